@@ -1,0 +1,41 @@
+// Path texts. Paths travel as UTF-8 text; a name that is not valid text (invalid
+// UTF-8 here, an unpaired UTF-16 surrogate on Windows) is shown with U+FFFD in
+// place of the bad characters.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace texmint::platform {
+
+// The separator this platform joins path texts with: "/" here, "\\" on Windows.
+inline constexpr char kSeparator =
+#ifdef _WIN32
+    '\\';
+#else
+    '/';
+#endif
+
+// True when `c` separates path components on this platform ("/" here; "\\" and "/" on Windows).
+bool is_separator(char c);
+
+bool is_valid_utf8(std::string_view bytes);
+
+// UTF-8 text with each invalid sequence replaced by U+FFFD (the usual maximal-subpart rule).
+std::string utf8_lossy(std::string_view bytes);
+
+// The path as text, or nothing when it is not valid text.
+std::optional<std::string> path_text(const std::filesystem::path& path);
+
+// The path as text with invalid characters replaced by U+FFFD.
+std::string path_text_lossy(const std::filesystem::path& path);
+
+// The path named by a text received from the page or the command line, unchanged.
+std::filesystem::path path_from_text(std::string_view text);
+
+// ASCII-only lower-casing (A to Z); every other byte stays as it is.
+std::string ascii_lower(std::string_view text);
+
+}  // namespace texmint::platform
