@@ -1,0 +1,38 @@
+// What the engine is asked for, per texture: the block format with its reported
+// label, the size options, and the complete ordered argument list.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/records.h"
+
+namespace texmint::convert {
+
+// The engine's output format and the label the report carries for it.
+struct CompressionChoice {
+    std::string_view format;
+    std::string_view label;
+
+    friend bool operator==(const CompressionChoice&, const CompressionChoice&) = default;
+};
+
+inline constexpr CompressionChoice kOpaque{"BC1_UNORM", "DXT1 / BC1"};
+inline constexpr CompressionChoice kTransparent{"BC3_UNORM", "DXT5 / BC3"};
+inline constexpr CompressionChoice kAlphaUnknown{"BC3_UNORM", "DXT5 / BC3 (safe)"};
+
+// "bc1" and "bc3" force their format; anything else decides by the page's alpha
+// verdict, and when that is not known, by the file's header (BC3 when even that is silent).
+CompressionChoice choose_compression(const TextureInput& texture);
+
+// None, "-pow2", or "-w" W "-h" H, by the resolution text.
+std::vector<std::string> size_arguments(const TextureInput& texture);
+
+// -ft dds -f FORMAT -if CUBIC -m 0 [size] -y -o WORK_FOLDER SOURCE
+std::vector<std::string> engine_arguments(const TextureInput& texture,
+                                          const CompressionChoice& choice,
+                                          const std::filesystem::path& work_folder);
+
+}  // namespace texmint::convert

@@ -1,0 +1,37 @@
+#include "preview/cache.h"
+
+#include <system_error>
+
+#include "convert/path_rules.h"
+#include "platform/siphash.h"
+
+namespace texmint::preview {
+
+namespace fs = std::filesystem;
+
+std::optional<FileStamp> stamp_of(const fs::path& path) {
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    fs::file_time_type written = fs::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(size),
+                     static_cast<std::int64_t>(written.time_since_epoch().count())};
+}
+
+std::string preview_key(std::string_view path, const std::optional<FileStamp>& stamp) {
+    platform::SipHasher hasher = platform::folder_key_hasher();
+    hasher.write(path);
+    hasher.write_u8(0xFF);
+    if (stamp) {
+        hasher.write_u64_le(stamp->size);
+        hasher.write_u64_le(static_cast<std::uint64_t>(stamp->write_time));
+    }
+    return platform::hex_key(hasher.finish());
+}
+
+std::string expected_image_name(std::string_view path) {
+    return convert::stem_of(path, convert::kNativeStyle) + ".png";
+}
+
+}  // namespace texmint::preview

@@ -1,0 +1,31 @@
+// The preview cache: one folder per rendered file under the user's temporary directory,
+// named by a hash of the path text, the file's size and its last-write time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace texmint::preview {
+
+inline constexpr std::string_view kPreviewRootName = "previews";
+
+// What the key knows of the file when its attributes could be read.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t write_time = 0;  // last-write time in the file clock's ticks
+};
+
+// Size and last-write time of the file at `path` (following links), when readable.
+std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
+
+// SipHash-1-3 (zero key) over the UTF-8 path text and a 0xFF byte, then, when known, the
+// size and the write time as 8 little-endian bytes each; in lower-case hexadecimal.
+std::string preview_key(std::string_view path, const std::optional<FileStamp>& stamp);
+
+// The PNG's file name for `path`: its stem (or "texture") followed by ".png".
+std::string expected_image_name(std::string_view path);
+
+}  // namespace texmint::preview

@@ -1,0 +1,27 @@
+// One engine run that renders a file to PNG in a private folder of its own, and the
+// move of that PNG into the cache.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace texmint::preview {
+
+// -ft png -y -o FOLDER PATH: the engine renders at the stored size with its defaults.
+std::vector<std::string> preview_arguments(const std::filesystem::path& folder,
+                                           std::string_view path);
+
+// The first entry of `folder` with the extension "png" in any letter case.
+std::optional<std::filesystem::path> find_png(const std::filesystem::path& folder);
+
+// Renders `path` with `engine` inside a fresh private folder under `preview_folder` and
+// moves the PNG to `image` in one step; the render folder is removed either way.
+Status render_into(const std::filesystem::path& engine, std::string_view path,
+                   const std::filesystem::path& preview_folder, const std::filesystem::path& image);
+
+}  // namespace texmint::preview
