@@ -1,0 +1,75 @@
+// The fixed lists of the page: extensions, texture types, filters and the
+// options of every drop-down, value first and visible text second.
+
+export const SUPPORTED_EXTS = ["png", "jpg", "jpeg", "tga", "bmp", "dds"];
+export const DISPLAYABLE_EXTS = ["png", "jpg", "jpeg", "bmp"];
+export const PREVIEW_EXTS = ["tga", "dds"];
+
+export const TYPES = [
+  ["diffuse", "Diffuse"],
+  ["normal", "Normal"],
+  ["specular", "Specular"],
+  ["emissive", "Emissive"],
+  ["unclassified", "Unclassified"],
+];
+
+export const FILTERS = [
+  ["all", "All"],
+  ["ready", "Ready"],
+  ["review", "Needs Review"],
+  ["alpha", "Has Alpha"],
+  ["no-alpha", "No Alpha"],
+  ["diffuse", "Diffuse"],
+  ["normal", "Normal"],
+  ["specular", "Specular"],
+  ["emissive", "Emissive"],
+  ["converted", "Converted"],
+  ["failed", "Failed"],
+];
+
+const SIZES = [
+  ["original", "Keep Original"],
+  ["512", "512"],
+  ["1024", "1K / 1024"],
+  ["2048", "2K / 2048"],
+  ["4096", "4K / 4096"],
+  ["pow2", "Nearest Power of Two"],
+];
+
+// Option lists by element id; every row's type list uses `typeSelect`'s options.
+export const SELECT_OPTIONS = {
+  bulkType: [["", "Type…"], ["auto", "Auto Detect"], ...TYPES],
+  bulkResolution: [["", "Size…"], ...SIZES],
+  bulkAlpha: [["", "Alpha…"], ["auto", "Auto Detect"], ["yes", "Has Alpha"], ["no", "No Alpha"]],
+  typeSelect: TYPES,
+  resolution: [...SIZES, ["custom", "Custom"]],
+  compression: [["auto", "Auto (Recommended)"], ["bc1", "DXT1 / BC1"], ["bc3", "DXT5 / BC3"]],
+  outputMode: [["dds-folder", "DDS Output folder"], ["same", "Same folder"], ["custom", "Choose folder…"]],
+  existing: [["rename", "Create a Copy"], ["replace", "Replace Existing"], ["skip", "Skip Existing"]],
+};
+
+export const ENTRY_DEFAULTS = {
+  resolution: "original",
+  customWidth: 1024,
+  customHeight: 1024,
+  compression: "auto",
+  alphaMode: "auto",
+};
+
+export const DROP_TEXT = {
+  idle: ["Drop textures or a folder here", "PNG · JPG · JPEG · TGA · BMP · DDS"],
+  loading: "Loading textures…",
+};
+
+export const CONVERT_LABEL = "CONVERT TO DDS →";
+
+export const CHOOSERS = {
+  files: {
+    multiple: true,
+    directory: false,
+    title: "Add FiveM textures",
+    filters: [{ name: "Textures", extensions: SUPPORTED_EXTS }],
+  },
+  folder: { multiple: false, directory: true, recursive: true, title: "Add texture folder" },
+  output: { multiple: false, directory: true, title: "Choose DDS output folder" },
+};
