@@ -1,0 +1,42 @@
+// texmint invoke <command> <json-arguments | ->: one command through the dispatcher, the
+// JSON result on standard output or the error string on standard error.
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "commands/dispatcher.h"
+#include "subcommands.h"
+
+namespace texmint::cli {
+
+namespace {
+
+std::string read_all(std::istream& in) {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int run_invoke(const Arguments& arguments) {
+    if (arguments.size() != 2) {
+        return usage_error("invoke takes a command name and its JSON arguments (or - for stdin)");
+    }
+    const std::string& name = arguments[0];
+    const std::string text = arguments[1] == "-" ? read_all(std::cin) : arguments[1];
+    const nlohmann::json args = nlohmann::json::parse(text, nullptr, false);
+    if (args.is_discarded()) return usage_error("the arguments of invoke are not valid JSON");
+
+    if (commands::command_kind(name) == commands::CommandKind::kUnknown) {
+        std::cerr << commands::unknown_command_error(name) << '\n';
+        return kExitFailed;
+    }
+    const auto result = commands::run_command(name, args);
+    if (!result) {
+        std::cerr << result.error() << '\n';
+        return kExitFailed;
+    }
+    std::cout << result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    return kExitOk;
+}
+
+}  // namespace texmint::cli

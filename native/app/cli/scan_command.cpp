@@ -1,0 +1,88 @@
+// texmint scan [--json] PATH...: what scan_paths finds, as a table or as its JSON result.
+#include <algorithm>
+#include <iomanip>
+#include <iostream>
+
+#include "commands/write_records.h"
+#include "intake/scan.h"
+#include "subcommands.h"
+
+namespace texmint::cli {
+
+namespace {
+
+struct ScanOptions {
+    bool json = false;
+    std::vector<std::string> paths;
+};
+
+// Options come first; "--" ends them, so that a path may start with a dash.
+std::optional<ScanOptions> parse(const Arguments& arguments, std::string& problem) {
+    ScanOptions options;
+    bool options_done = false;
+    for (const std::string& word : arguments) {
+        if (!options_done && word == "--") {
+            options_done = true;
+        } else if (!options_done && word == "--json") {
+            options.json = true;
+        } else if (!options_done && word.size() > 1 && word[0] == '-') {
+            problem = "scan: unknown option '" + word + "'";
+            return std::nullopt;
+        } else {
+            options.paths.push_back(word);
+        }
+    }
+    if (options.paths.empty()) {
+        problem = "scan needs at least one file or folder";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string dimensions(const ScannedTexture& texture) {
+    if (!texture.width || !texture.height) return "-";
+    return std::to_string(*texture.width) + "x" + std::to_string(*texture.height);
+}
+
+std::string alpha(const AlphaKnowledge& has_alpha) {
+    if (!has_alpha) return "unknown";
+    return *has_alpha ? "yes" : "no";
+}
+
+void print_table(const std::vector<ScannedTexture>& textures, std::ostream& out) {
+    std::size_t path_width = 4;
+    for (const ScannedTexture& texture : textures) {
+        path_width = std::max(path_width, texture.relative_path.size());
+    }
+    auto row = [&](std::string_view path, std::string_view format, std::string_view size,
+                   std::string_view dims, std::string_view has_alpha) {
+        out << std::left << std::setw(static_cast<int>(path_width)) << path << "  " << std::setw(6)
+            << format << "  " << std::right << std::setw(12) << size << "  " << std::left
+            << std::setw(11) << dims << "  " << has_alpha << '\n';
+    };
+    row("PATH", "FORMAT", "SIZE", "DIMENSIONS", "ALPHA");
+    for (const ScannedTexture& texture : textures) {
+        row(texture.relative_path, texture.ext, std::to_string(texture.size), dimensions(texture),
+            alpha(texture.has_alpha));
+    }
+    out << textures.size() << (textures.size() == 1 ? " texture\n" : " textures\n");
+}
+
+}  // namespace
+
+int run_scan(const Arguments& arguments) {
+    std::string problem;
+    const auto options = parse(arguments, problem);
+    if (!options) return usage_error(problem);
+    const std::vector<ScannedTexture> textures = intake::scan_paths(options->paths);
+    if (options->json) {
+        std::cout << commands::to_json(textures).dump(-1, ' ', false,
+                                                      nlohmann::json::error_handler_t::replace)
+                  << '\n';
+    } else {
+        print_table(textures, std::cout);
+    }
+    return kExitOk;
+}
+
+}  // namespace texmint::cli

@@ -1,0 +1,195 @@
+#include "commands/read_records.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+namespace texmint::commands {
+
+namespace {
+
+using nlohmann::json;
+
+// Where a value sits, for the error sentence: the command and the argument's path
+// ("files[2].customWidth").
+struct Place {
+    std::string_view command;
+    std::string argument;
+
+    Place key(std::string_view name) const { return {command, argument + "." + std::string(name)}; }
+    Place index(std::size_t i) const { return {command, argument + "[" + std::to_string(i) + "]"}; }
+    Error fault(std::string_view what) const {
+        return make_error(std::string(command) + ": argument " + argument + " " +
+                          std::string(what));
+    }
+};
+
+// The value under `name`, or nothing when the key is absent.
+const json* find_key(const json& object, std::string_view name) {
+    const auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+Result<const json*> required(const json& object, std::string_view name, const Place& place) {
+    const json* value = find_key(object, name);
+    if (value == nullptr) return place.fault("is missing");
+    return value;
+}
+
+Result<std::string> read_string(const json& value, const Place& place) {
+    if (!value.is_string()) return place.fault("must be a string");
+    return value.get<std::string>();
+}
+
+Result<std::uint32_t> read_u32(const json& value, const Place& place) {
+    constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
+    const bool whole = (value.is_number_unsigned() && value.get<std::uint64_t>() <= kMax) ||
+                       (value.is_number_integer() && !value.is_number_unsigned() &&
+                        value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= kMax);
+    if (!whole) return place.fault("must be a whole number from 0 to 4294967295");
+    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+}
+
+Result<AlphaKnowledge> read_alpha(const json* value, const Place& place) {
+    if (value == nullptr || value->is_null()) return AlphaKnowledge{};
+    if (!value->is_boolean()) return place.fault("must be true, false or null");
+    return AlphaKnowledge{value->get<bool>()};
+}
+
+Result<std::optional<std::string>> read_optional_string(const json* value, const Place& place) {
+    if (value == nullptr || value->is_null()) return std::optional<std::string>{};
+    auto text = read_string(*value, place);
+    if (!text) return Error{text.error()};
+    return std::optional<std::string>{std::move(*text)};
+}
+
+Result<const json*> top_level(const json& args, std::string_view name, std::string_view command) {
+    const Place place{command, std::string(name)};
+    if (!args.is_object()) return place.fault("is missing: the arguments must be a JSON object");
+    return required(args, name, place);
+}
+
+// A record's fields as data: each key with the member it fills; the member's type says how
+// the value is read. Strings and numbers are required; alpha and the optional string may be
+// missing or null.
+template <class Record>
+using Member = std::variant<std::string Record::*, std::uint32_t Record::*,
+                            AlphaKnowledge Record::*, std::optional<std::string> Record::*>;
+
+template <class Record>
+struct Field {
+    std::string_view key;
+    Member<Record> member;
+};
+
+const Field<TextureInput> kTextureInputFields[] = {
+    {"path", &TextureInput::path},
+    {"type", &TextureInput::type},
+    {"hasAlpha", &TextureInput::has_alpha},
+    {"resolution", &TextureInput::resolution},
+    {"customWidth", &TextureInput::custom_width},
+    {"customHeight", &TextureInput::custom_height},
+    {"compression", &TextureInput::compression},
+};
+
+const Field<ConvertOptions> kConvertOptionsFields[] = {
+    {"outputMode", &ConvertOptions::output_mode},
+    {"existingMode", &ConvertOptions::existing_mode},
+    {"customOutputDir", &ConvertOptions::custom_output_dir},
+};
+
+// Reads one field into `record`; nothing on success, else the fault.
+template <class Record>
+std::optional<Error> read_field(const json& object, const Field<Record>& field, const Place& at,
+                                Record& record) {
+    const json* value = find_key(object, field.key);
+    const Place place = at.key(field.key);
+    auto store = [&](auto read, auto Record::*member) -> std::optional<Error> {
+        auto got = read(value, place);
+        if (!got) return Error{got.error()};
+        record.*member = std::move(*got);
+        return std::nullopt;
+    };
+    auto present = [](auto read) {
+        return [read](const json* v, const Place& p) -> decltype(read(*v, p)) {
+            if (v == nullptr) return p.fault("is missing");
+            return read(*v, p);
+        };
+    };
+    return std::visit(
+        [&](auto member) -> std::optional<Error> {
+            using Value = std::remove_reference_t<decltype(record.*member)>;
+            if constexpr (std::is_same_v<Value, std::string>) {
+                return store(present(read_string), member);
+            } else if constexpr (std::is_same_v<Value, std::uint32_t>) {
+                return store(present(read_u32), member);
+            } else if constexpr (std::is_same_v<Value, AlphaKnowledge>) {
+                return store(read_alpha, member);
+            } else {
+                return store(read_optional_string, member);
+            }
+        },
+        field.member);
+}
+
+template <class Record, std::size_t N>
+Result<Record> read_record(const json& value, const Field<Record> (&fields)[N],
+                           const Place& place) {
+    if (!value.is_object()) return place.fault("must be an object");
+    Record record;
+    for (const Field<Record>& field : fields) {
+        if (auto fault = read_field(value, field, place, record)) return *fault;
+    }
+    return record;
+}
+
+// An array whose every element is read by `read_element`.
+template <class Element, class ReadElement>
+Result<std::vector<Element>> read_array(const json& value, const Place& place,
+                                        ReadElement read_element) {
+    if (!value.is_array()) return place.fault("must be an array");
+    std::vector<Element> elements;
+    elements.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        auto element = read_element(value[i], place.index(i));
+        if (!element) return Error{element.error()};
+        elements.push_back(std::move(*element));
+    }
+    return elements;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> read_scan_args(const json& args) {
+    constexpr std::string_view kCommand = "scan_paths";
+    auto paths = top_level(args, "paths", kCommand);
+    if (!paths) return Error{paths.error()};
+    return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
+}
+
+Result<std::string> read_preview_args(const json& args) {
+    constexpr std::string_view kCommand = "generate_preview";
+    auto path = top_level(args, "path", kCommand);
+    if (!path) return Error{path.error()};
+    return read_string(**path, Place{kCommand, "path"});
+}
+
+Result<ConvertArgs> read_convert_args(const json& args) {
+    constexpr std::string_view kCommand = "convert_textures";
+    auto files_value = top_level(args, "files", kCommand);
+    if (!files_value) return Error{files_value.error()};
+    auto files = read_array<TextureInput>(
+        **files_value, Place{kCommand, "files"},
+        [](const json& v, const Place& p) { return read_record(v, kTextureInputFields, p); });
+    if (!files) return Error{files.error()};
+
+    auto options_value = top_level(args, "options", kCommand);
+    if (!options_value) return Error{options_value.error()};
+    auto options = read_record(**options_value, kConvertOptionsFields, Place{kCommand, "options"});
+    if (!options) return Error{options.error()};
+    return ConvertArgs{std::move(*files), std::move(*options)};
+}
+
+}  // namespace texmint::commands

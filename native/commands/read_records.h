@@ -1,0 +1,29 @@
+// Reading the commands' arguments strictly: every listed key with exactly its JSON type,
+// unknown keys ignored. The first fault fails the whole command with a sentence that names
+// the command and the argument.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "commands/records.h"
+#include "platform/result.h"
+
+namespace texmint::commands {
+
+struct ConvertArgs {
+    std::vector<TextureInput> files;
+    ConvertOptions options;
+};
+
+// scan_paths: `paths`, an array of strings.
+Result<std::vector<std::string>> read_scan_args(const nlohmann::json& args);
+
+// generate_preview: `path`, a string.
+Result<std::string> read_preview_args(const nlohmann::json& args);
+
+// convert_textures: `files` (array of TextureInput) first, then `options` (ConvertOptions).
+Result<ConvertArgs> read_convert_args(const nlohmann::json& args);
+
+}  // namespace texmint::commands

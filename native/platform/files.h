@@ -1,0 +1,74 @@
+// The few file-system queries the scan and the header probes rely on, all following links,
+// without exceptions: what a path is, what a folder holds, and reading a file's first bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace texmint::platform {
+
+// What identifies a file or folder on this machine (device and inode here, volume serial
+// and file index on Windows): two paths with equal identities name the same thing.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileFacts {
+    bool is_folder = false;  // otherwise it counts as a file
+    std::uint64_t size = 0;  // bytes; 0 for folders
+    FileIdentity identity;
+};
+
+// The facts of what `path` names, following links; nothing when it does not exist or
+// cannot be queried.
+std::optional<FileFacts> file_facts(const std::filesystem::path& path);
+
+// What the listing already tells about an entry; kUnknown (links among them) needs file_facts.
+enum class EntryKind { kFile, kFolder, kUnknown };
+
+struct FolderEntry {
+    std::filesystem::path::string_type name;  // the entry's name, without a folder
+    EntryKind kind = EntryKind::kUnknown;
+};
+
+// The entries of `folder` in the order the file system lists them, without "." and "..",
+// hidden ones included; nothing when it cannot be listed. A listing that fails part way
+// ends with the entries read until then.
+std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
+
+// A file opened for reading from its start; closed when the object goes.
+class InputFile {
+  public:
+    static std::optional<InputFile> open(const std::filesystem::path& path);
+
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Fills `buffer` from the current position; fewer bytes only at the end of the file.
+    // Nothing when the read fails.
+    std::optional<std::size_t> read(std::span<std::uint8_t> buffer);
+
+    // Moves the read position `count` bytes forward without reading them.
+    bool skip(std::uint64_t count);
+
+    // The open file's size in bytes.
+    std::optional<std::uint64_t> size() const;
+
+  private:
+    explicit InputFile(std::intptr_t handle) : handle_(handle) {}
+    void close();
+
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t handle_ = kClosed;  // a file descriptor here, a HANDLE on Windows
+};
+
+}  // namespace texmint::platform

@@ -1,0 +1,113 @@
+// File-system queries on POSIX systems: stat, opendir/readdir, open/read/lseek.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace texmint::platform {
+
+namespace {
+
+// A path text with a NUL inside cannot name anything; the system would see only its start.
+bool is_nameable(const std::filesystem::path& path) {
+    return path.native().find('\0') == std::string::npos;
+}
+
+EntryKind entry_kind(unsigned char type) {
+    if (type == DT_REG) return EntryKind::kFile;
+    if (type == DT_DIR) return EntryKind::kFolder;
+    return EntryKind::kUnknown;
+}
+
+bool is_dot_or_dot_dot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
+    struct stat info {};
+    if (!is_nameable(path) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    FileFacts facts;
+    facts.is_folder = S_ISDIR(info.st_mode);
+    facts.size = facts.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
+    facts.identity = {static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+    return facts;
+}
+
+std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
+    if (!is_nameable(folder)) return std::nullopt;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return std::nullopt;
+    std::vector<FolderEntry> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (is_dot_or_dot_dot(entry->d_name)) continue;
+        entries.push_back({entry->d_name, entry_kind(entry->d_type)});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+// Non-blocking, so that a named pipe among the textures cannot hold the scan up.
+std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {
+    if (!is_nameable(path)) return std::nullopt;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return std::nullopt;
+    return InputFile(fd);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = kClosed;
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        other.handle_ = kClosed;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    close();
+}
+
+void InputFile::close() {
+    if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+    handle_ = kClosed;
+}
+
+std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t got =
+            ::read(static_cast<int>(handle_), buffer.data() + filled, buffer.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+bool InputFile::skip(std::uint64_t count) {
+    if (count > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    return ::lseek(static_cast<int>(handle_), static_cast<off_t>(count), SEEK_CUR) >= 0;
+}
+
+std::optional<std::uint64_t> InputFile::size() const {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle_), &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace texmint::platform

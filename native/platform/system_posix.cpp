@@ -1,0 +1,79 @@
+// System facts on POSIX systems: /proc/self/exe, errno texts, private folders by mode and owner.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace texmint::platform {
+
+namespace {
+
+std::string octal_mode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+std::error_code last_error() {
+    return {errno, std::generic_category()};
+}
+
+// Creates `folder` with mode 0700 unless something exists there already.
+Status make_folder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return Done{};
+    return make_error(path_text_lossy(folder) + ": " + describe(last_error()));
+}
+
+// Creates every missing folder down to `folder`, each with mode 0700.
+Status make_folders(const std::filesystem::path& folder) {
+    std::filesystem::path partial;
+    for (const auto& component : folder) {
+        partial /= component;
+        if (component.empty() || component == partial.root_path()) continue;
+        if (Status made = make_folder(partial); !made) return made;
+    }
+    return Done{};
+}
+
+// Checks that `folder` is a real folder (not a link), owned by this user, closed to others.
+Status check_private(const std::filesystem::path& folder) {
+    const std::string shown = path_text_lossy(folder);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        return make_error(shown + ": " + describe(last_error()));
+    if (S_ISLNK(info.st_mode)) return make_error(shown + " is a link, not a folder");
+    if (!S_ISDIR(info.st_mode)) return make_error(shown + " is not a folder");
+    if (info.st_uid != ::geteuid()) return make_error(shown + " belongs to another user");
+    if ((info.st_mode & 077) != 0) {
+        return make_error(shown + " is open to other users (mode " + octal_mode(info.st_mode) +
+                          ")");
+    }
+    return Done{};
+}
+
+}  // namespace
+
+Result<std::filesystem::path> executable_path() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return make_error(describe(error));
+    return path;
+}
+
+std::string describe(const std::error_code& error) {
+    return error.message();
+}
+
+Status ensure_private_folder(const std::filesystem::path& folder) {
+    if (folder.native().find('\0') != std::string::npos || folder.empty()) {
+        return make_error("the folder name \"" + path_text_lossy(folder) + "\" is not usable");
+    }
+    if (Status made = make_folders(folder); !made) return made;
+    return check_private(folder);
+}
+
+}  // namespace texmint::platform
