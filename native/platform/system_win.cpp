@@ -1,4 +1,5 @@
-// What Windows tells about this process and its user.
+// What Windows tells about this process and its user. The temporary directory
+// (GetTempPathW) and the clock come from the standard library, in system.cpp.
 #include <windows.h>
 
 #include <cwctype>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/text.h"
 #include "platform/utf16_win.h"
 
 namespace texmint::platform {
@@ -32,14 +34,6 @@ std::string windows_message(DWORD code) {
     return utf16_to_utf8_lossy(text);
 }
 
-// Drops the trailing separator of a folder path unless it is a root ("C:\").
-std::wstring without_trailing_separator(std::wstring folder) {
-    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) {
-        folder.pop_back();
-    }
-    return folder;
-}
-
 }  // namespace
 
 Result<std::filesystem::path> executable_path() {
@@ -55,33 +49,11 @@ Result<std::filesystem::path> executable_path() {
     }
 }
 
-Result<std::filesystem::path> temp_directory() {
-    std::vector<wchar_t> buffer(MAX_PATH + 1);
-    DWORD length = GetTempPathW(buffer.size(), buffer.data());
-    if (length > buffer.size()) {
-        buffer.resize(length);
-        length = GetTempPathW(buffer.size(), buffer.data());
-    }
-    if (length == 0 || length > buffer.size()) return make_error(describe(last_error()));
-    return std::filesystem::path(without_trailing_separator(std::wstring(buffer.data(), length)));
-}
-
 std::string describe(const std::error_code& error) {
     if (error.category() == std::system_category()) {
         return windows_message(static_cast<DWORD>(error.value()));
     }
     return error.message();
-}
-
-unsigned __int128 wall_clock_ns() {
-    // FILETIME counts 100 ns steps since 1601-01-01 UTC.
-    constexpr std::uint64_t kStepsFrom1601To1970 = 116444736000000000ULL;
-    FILETIME now;
-    GetSystemTimePreciseAsFileTime(&now);
-    const std::uint64_t steps =
-        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-    if (steps < kStepsFrom1601To1970) return 0;
-    return static_cast<unsigned __int128>(steps - kStepsFrom1601To1970) * 100;
 }
 
 // Windows gives every user a temporary directory that only they (and administrators)
@@ -90,17 +62,21 @@ unsigned __int128 wall_clock_ns() {
 // a folder and not a reparse point (a symbolic link or junction that could lead the
 // program's files somewhere else).
 Status ensure_private_folder(const std::filesystem::path& folder) {
+    const std::string shown = path_text_lossy(folder);
+    if (folder.empty() || folder.native().find(L'\0') != std::wstring::npos) {
+        return make_error("the folder name \"" + shown + "\" is not usable");
+    }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return make_error(describe(error));
+    if (error) return make_error(shown + ": " + describe(error));
     const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return make_error(describe(last_error()));
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return make_error(describe(std::make_error_code(std::errc::not_a_directory)));
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return make_error(shown + ": " + describe(last_error()));
     }
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        return make_error(describe(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
+        return make_error(shown + " is a link, not a folder");
     }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return make_error(shown + " is not a folder");
     return Done{};
 }
 

@@ -1,0 +1,151 @@
+// File-system queries on Windows: CreateFileW and GetFileInformationByHandle,
+// FindFirstFileExW, ReadFile. Every name goes to the wide API as it is.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/files.h"
+
+namespace texmint::platform {
+
+namespace {
+
+// A path text with a NUL inside cannot name anything; the system would see only its start.
+bool is_nameable(const std::filesystem::path& path) {
+    return !path.empty() && path.native().find(L'\0') == std::wstring::npos;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens what `path` names (following links) for `access`, folders too when
+// `folders` is set. Device names such as "CON" or "NUL", which Windows accepts in
+// any folder and with any extension, do not count as files: nothing is returned.
+HANDLE open_disk_object(const std::filesystem::path& path, DWORD access, bool folders) {
+    if (!is_nameable(path)) return INVALID_HANDLE_VALUE;
+    const DWORD flags = folders ? FILE_FLAG_BACKUP_SEMANTICS : FILE_FLAG_SEQUENTIAL_SCAN;
+    HANDLE handle =
+        CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+HANDLE as_handle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+EntryKind entry_kind(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kUnknown;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kFolder;
+    return EntryKind::kFile;
+}
+
+bool is_dot_or_dot_dot(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+// The pattern that lists every entry of `folder`.
+std::wstring everything_in(const std::filesystem::path& folder) {
+    std::wstring pattern = folder.native();
+    if (pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    return pattern + L'*';
+}
+
+}  // namespace
+
+std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
+    HANDLE handle = open_disk_object(path, FILE_READ_ATTRIBUTES, true);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL known = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!known) return std::nullopt;
+    FileFacts facts;
+    facts.is_folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const auto size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.size = facts.is_folder ? 0 : size;
+    facts.identity = {info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return facts;
+}
+
+std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
+    if (!is_nameable(folder)) return std::nullopt;
+    WIN32_FIND_DATAW data{};
+    HANDLE search = FindFirstFileExW(everything_in(folder).c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    std::vector<FolderEntry> entries;
+    if (search == INVALID_HANDLE_VALUE) {
+        // An empty drive root has not even "." and "..".
+        const bool empty = GetLastError() == ERROR_FILE_NOT_FOUND && file_facts(folder) &&
+                           file_facts(folder)->is_folder;
+        if (empty) return entries;
+        return std::nullopt;
+    }
+    do {
+        if (is_dot_or_dot_dot(data.cFileName)) continue;
+        entries.push_back({data.cFileName, entry_kind(data.dwFileAttributes)});
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return entries;
+}
+
+std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {
+    HANDLE handle = open_disk_object(path, GENERIC_READ, false);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    return InputFile(reinterpret_cast<std::intptr_t>(handle));
+}
+
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = kClosed;
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        other.handle_ = kClosed;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    close();
+}
+
+void InputFile::close() {
+    if (handle_ != kClosed) CloseHandle(as_handle(handle_));
+    handle_ = kClosed;
+}
+
+std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const auto wanted =
+            static_cast<DWORD>(std::min<std::size_t>(buffer.size() - filled, 1 << 30));
+        DWORD got = 0;
+        if (!ReadFile(as_handle(handle_), buffer.data() + filled, wanted, &got, nullptr)) {
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    return filled;
+}
+
+bool InputFile::skip(std::uint64_t count) {
+    if (count > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    LARGE_INTEGER distance;
+    distance.QuadPart = static_cast<LONGLONG>(count);
+    return SetFilePointerEx(as_handle(handle_), distance, nullptr, FILE_CURRENT) != 0;
+}
+
+std::optional<std::uint64_t> InputFile::size() const {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(as_handle(handle_), &size)) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+}  // namespace texmint::platform
