@@ -1,0 +1,99 @@
+#include "convert.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "dds_write.h"
+#include "decode.h"
+#include "file_io.h"
+#include "image_codec.h"
+#include "resample.h"
+
+namespace texmint::engine {
+namespace {
+
+// No image the engine reads can be larger: the biggest is a 16384 x 16384 DDS of 32-bit texels.
+constexpr std::uintmax_t kMaxInputBytes = std::uintmax_t{kMaxSide} * kMaxSide * 4 + 4096;
+
+std::string lower_extension(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+Result<Image> load(const std::filesystem::path& source) {
+    auto bytes = read_whole_file(source, kMaxInputBytes);
+    if (!bytes) return bytes.failure();
+    return decode_image(*bytes, lower_extension(source));
+}
+
+std::uint32_t level_count(const Options& options, Size top) {
+    const std::uint32_t full = full_mip_count(top);
+    return options.mip_levels == 0 ? full : std::min(options.mip_levels, full);
+}
+
+// Streams the chain: each level is encoded and written before the next is made from it, so
+// at most two levels are held at once.
+Status write_dds(Image top, const Options& options, PendingFile& out) {
+    const std::uint32_t levels = level_count(options, {top.width, top.height});
+    if (auto w = out.write(dds_header(options.format, top.width, top.height, levels)); !w) return w;
+    Image level = std::move(top);
+    for (std::uint32_t i = 0; i < levels; ++i) {
+        if (auto w = out.write(level_bytes(level, options.format)); !w) return w;
+        if (i + 1 < levels) level = next_mip_level(level, options.filter);
+    }
+    return Done{};
+}
+
+Status write_png(const Image& top, PendingFile& out) {
+    auto png = encode_png(top);
+    if (!png) return png.failure();
+    return out.write(*png);
+}
+
+void note_block_alignment(const Options& options, Size size, std::ostream& notes,
+                          const std::filesystem::path& destination) {
+    if (options.file_type != FileType::kDds || !is_block_compressed(options.format)) return;
+    if (size.width % 4 == 0 && size.height % 4 == 0) return;
+    notes << "texconv: warning: " << path_for_display(destination) << " is " << size.width << "x"
+          << size.height << ", not a multiple of 4: the game needs both sides in multiples of 4"
+          << " (whole 4x4 blocks) and may refuse this texture; the edge blocks are padded.\n";
+}
+
+}  // namespace
+
+std::filesystem::path output_path_for(const std::filesystem::path& source, const Options& options) {
+    const std::filesystem::path folder = options.output_dir.value_or(source.parent_path());
+    std::filesystem::path name = source.stem();
+    name += options.file_type == FileType::kPng ? ".png" : ".dds";
+    return folder / name;
+}
+
+Result<std::filesystem::path> convert_file(const std::filesystem::path& source,
+                                           const Options& options, std::ostream& notes) {
+    const std::filesystem::path destination = output_path_for(source, options);
+    std::error_code error;
+    if (!options.overwrite && std::filesystem::exists(destination, error)) {
+        return make_error("the output file " + path_for_display(destination) +
+                          " already exists (use -y to overwrite it)");
+    }
+    auto image = load(source);
+    if (!image) return image.failure();
+    const Size size = target_size({image->width, image->height}, options.size);
+    Image top = std::move(*image);
+    if (size != Size{top.width, top.height}) {
+        top = resize(top, size.width, size.height, options.filter);
+    }
+    auto out = PendingFile::create(destination);
+    if (!out) return out.failure();
+    auto written = options.file_type == FileType::kPng ? write_png(top, *out)
+                                                       : write_dds(std::move(top), options, *out);
+    if (!written) return written.failure();
+    if (auto committed = out->commit(options.overwrite); !committed) return committed.failure();
+    note_block_alignment(options, size, notes, destination);
+    return destination;
+}
+
+}  // namespace texmint::engine
