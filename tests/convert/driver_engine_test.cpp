@@ -1,0 +1,110 @@
+// The batch driver with the real engine from the build, when it has been built.
+#include <gtest/gtest.h>
+
+#include "convert/batch.h"
+#include "image_fixtures.h"
+#include "test_support.h"
+
+namespace texmint::convert {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::entries_of;
+using testing::read_file;
+using testing::write_file;
+using Strings = std::vector<std::string>;
+
+class RealEngine : public testing::TempTreeTest {
+  protected:
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        engine_ = fs::path(TEXMINT_BIN_DIR) / "texconv";
+        if (!fs::exists(engine_)) GTEST_SKIP() << "no engine built at " << engine_;
+    }
+
+    TextureInput texture(const std::string& relative, const std::string& content,
+                         const std::string& resolution = "original") {
+        write_file(root() / relative, content);
+        return {.path = (root() / relative).string(),
+                .type = "diffuse",
+                .has_alpha = std::nullopt,
+                .resolution = resolution,
+                .compression = "auto"};
+    }
+
+    fs::path engine_;
+};
+
+void expect_dds(const fs::path& file, const std::string& four_cc, std::uint32_t width,
+                std::uint32_t height) {
+    std::optional<testing::DdsFacts> dds = testing::read_dds(read_file(file));
+    ASSERT_TRUE(dds) << file;
+    EXPECT_EQ(dds->four_cc, four_cc) << file;
+    EXPECT_EQ(dds->width, width) << file;
+    EXPECT_EQ(dds->height, height) << file;
+    EXPECT_EQ(dds->mip_count, testing::full_mip_count(width, height)) << file;
+    EXPECT_TRUE(dds->size_matches) << file;
+}
+
+TEST_F(RealEngine, ConvertsByAlphaAndSizeWithFullMipChains) {
+    std::vector<TextureInput> files = {
+        texture("mod/opaque.bmp", testing::bmp_opaque(64, 32)),
+        texture("mod/alpha.tga", testing::tga_with_alpha(40, 40)),
+        texture("mod/square.bmp", testing::bmp_opaque(48, 16), "512"),
+        texture("mod/custom.tga", testing::tga_with_alpha(16, 16), "custom"),
+    };
+    files[3].custom_width = 32;
+    files[3].custom_height = 8;
+    Result<ConvertReport> report = convert_batch(
+        Result<fs::path>(engine_), files, {.output_mode = "dds-folder", .existing_mode = "rename"});
+    ASSERT_TRUE(report.ok()) << report.error();
+    EXPECT_EQ(report->message, "4 converted \u00b7 0 skipped \u00b7 0 failed");
+    fs::path out = root() / "mod" / "DDS Output";
+    expect_dds(out / "opaque.dds", "DXT1", 64, 32);
+    expect_dds(out / "alpha.dds", "DXT5", 40, 40);
+    expect_dds(out / "square.dds", "DXT1", 512, 512);
+    expect_dds(out / "custom.dds", "DXT5", 32, 8);
+    EXPECT_EQ(report->outputs[0].compression, "DXT1 / BC1");
+    EXPECT_EQ(report->outputs[1].compression, "DXT5 / BC3");
+    EXPECT_TRUE(entries_of(temp_root() / "convert").empty());
+}
+
+TEST_F(RealEngine, ASourceDeletedMidBatchFailsAlone) {
+    std::vector<TextureInput> files = {
+        texture("mod/a.bmp", testing::bmp_opaque(8, 8)),
+        texture("mod/b.bmp", testing::bmp_opaque(8, 8)),
+        texture("mod/c.bmp", testing::bmp_opaque(8, 8)),
+    };
+    auto delete_second = [&](std::size_t done, std::size_t) {
+        if (done == 1) fs::remove(files[1].path);
+    };
+    Result<ConvertReport> report =
+        convert_batch(Result<fs::path>(engine_), files,
+                      {.output_mode = "same", .existing_mode = "rename"}, delete_second);
+    ASSERT_TRUE(report.ok()) << report.error();
+    EXPECT_EQ(report->converted, (Strings{files[0].path, files[2].path}));
+    EXPECT_EQ(report->failed, Strings{files[1].path});
+    EXPECT_EQ(report->message, "2 converted \u00b7 0 skipped \u00b7 1 failed");
+    EXPECT_TRUE(entries_of(temp_root() / "convert").empty());
+}
+
+TEST_F(RealEngine, ADdsSourceConvertsBesideItself) {
+    TextureInput first = texture("mod/paint.bmp", testing::bmp_opaque(16, 16));
+    Result<ConvertReport> made = convert_batch(Result<fs::path>(engine_), {first},
+                                               {.output_mode = "same", .existing_mode = "rename"});
+    ASSERT_TRUE(made.ok() && made->converted.size() == 1);
+    TextureInput dds = first;
+    dds.path = made->outputs[0].output;
+    std::string before = read_file(dds.path);
+    dds.resolution = "2048";
+    Result<ConvertReport> again = convert_batch(
+        Result<fs::path>(engine_), {dds}, {.output_mode = "same", .existing_mode = "replace"});
+    ASSERT_TRUE(again.ok());
+    ASSERT_EQ(again->converted.size(), 1u) << again->message;
+    EXPECT_EQ(read_file(dds.path), before);
+    // A DXT1 header says nothing about alpha: the safe format.
+    expect_dds(root() / "mod" / "paint_converted.dds", "DXT5", 2048, 2048);
+}
+
+}  // namespace
+}  // namespace texmint::convert
