@@ -70,6 +70,7 @@ async function loaded(page, total = 7) {
 }
 
 const rowOf = (page, name) => page.locator("#rows tr", { has: page.locator(".texName", { hasText: name }) });
+const pick = (page, name) => rowOf(page, name).locator("td").nth(3).click();
 const cells = async (page, name) => (await rowOf(page, name).locator("td").allInnerTexts()).map((t) => t.trim());
 const rowNames = (page) => texts(page, "#rows .texName");
 
@@ -165,12 +166,12 @@ describe("browser mode", () => {
     assert.equal(await page.textContent("#selectedCount"), "1");
 
     // Back on wall.bmp the settings are its own.
-    await rowOf(page, "wall.bmp").click();
+    await pick(page, "wall.bmp");
     assert.equal(await page.inputValue("#resolution"), "custom");
     assert.equal(await page.inputValue("#compression"), "bc3");
 
     // Targa cannot be shown by a browser.
-    await rowOf(page, "car_glow.tga").click();
+    await pick(page, "car_glow.tga");
     assert.equal(await page.isHidden("#previewImg"), true);
     assert.equal(await page.textContent("#previewBlank"), "Preview unavailable for this texture.");
     assert.equal(await page.isHidden("#previewTabs"), true);
@@ -237,7 +238,7 @@ describe("browser mode", () => {
     await page.click('#filters [data-filter="specular"]');
     assert.deepEqual(await rowNames(page), ["rock_n.png", "glass_s.png", "wall.bmp"]);
     assert.equal((await cells(page, "rock_n.png"))[4], "Yes");
-    await rowOf(page, "rock_n.png").click();
+    await pick(page, "rock_n.png");
     assert.equal(await page.inputValue("#resolution"), "pow2");
     assert.equal((await texts(page, "#checks li"))[3], "✓ DXT5 / BC3 automatically");
 
@@ -252,7 +253,7 @@ describe("browser mode", () => {
     await page.selectOption("#bulkType", "auto");
     await page.click("#applyBulk");
     await page.locator("#toast.show", { hasText: "Updated 1 selected texture." }).waitFor();
-    await rowOf(page, "wall.bmp").click();
+    await pick(page, "wall.bmp");
     assert.equal(await page.textContent("#metaType"), "Normal ?", "wall.bmp is re-detected from its pixels");
 
     await page.click("#removeSelected");

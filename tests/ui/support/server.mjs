@@ -53,8 +53,9 @@ export async function startPageServer() {
 
 /**
  * Serves registered files by their (URL-encoded) absolute path, with the CORS
- * header the desktop shell sends. Requests can be held back until released,
- * and the server counts how many image reads with an Origin (the page's
+ * header the desktop shell sends. The page's anonymous cross-origin loads
+ * (the pixel probes; plain image loads carry no Origin) can be held back
+ * until released, and the server counts how many image reads with an Origin (the page's
  * anonymous cross-origin loads) were in flight at once.
  */
 export async function startAssetServer() {
@@ -73,7 +74,7 @@ export async function startAssetServer() {
       stats.corsMaxInFlight = Math.max(stats.corsMaxInFlight, stats.corsInFlight);
     }
     try {
-      if (gate) await gate;
+      if (gate && cors) await gate;
       const file = files.get(path);
       const headers = { "access-control-allow-origin": "*", "cache-control": "no-store" };
       if (!file) {

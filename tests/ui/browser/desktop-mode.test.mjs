@@ -1,0 +1,365 @@
+// The page as the desktop program shows it: a scripted bridge answers the
+// commands and choosers, a second server stands in for the shell's local-file
+// URLs (a different origin, with the CORS header the shell sends).
+
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { startAssetServer, startPageServer } from "../support/server.mjs";
+import { installBridge } from "../support/bridge.mjs";
+import { WAIT_MS, launch, newPage, screenshot, texts } from "../support/browser.mjs";
+import { bmp, cutOut, normalBlue, png, warmOpaque } from "../support/images.mjs";
+
+const DIR = "C:\\mods\\car\\";
+const PREVIEWS = "C:\\Temp\\QuillmoorTexmint\\previews\\";
+const EXTS = ["png", "jpg", "jpeg", "tga", "bmp", "dds"];
+
+let server;
+let assets;
+let browser;
+const records = [];
+
+// name, bytes served, header facts reported by the scan
+const FILES = [
+  ["body_d.png", png(256, 256, warmOpaque), { width: 256, height: 256, hasAlpha: true }],
+  ["glass.png", png(64, 64, cutOut), { width: null, height: null, hasAlpha: false }],
+  ["wall.bmp", bmp(128, 128, normalBlue), { width: 128, height: 128, hasAlpha: false }],
+  ["trim_n.png", png(64, 64, normalBlue), { width: 64, height: 64, hasAlpha: false }],
+  ["decal_s.png", png(32, 32, cutOut), { width: 32, height: 32, hasAlpha: true }],
+  ["roof_d.png", png(100, 50, warmOpaque), { width: 100, height: 50, hasAlpha: false }],
+  ["paint.tga", Buffer.from("targa"), { width: 512, height: 512, hasAlpha: false }],
+  ["glass_s.dds", Buffer.from("dds"), { width: 1024, height: 1024, hasAlpha: null }],
+];
+const PROBED = 6;
+const path = (name) => DIR + name;
+
+before(async () => {
+  server = await startPageServer();
+  assets = await startAssetServer();
+  browser = await launch();
+  for (const [name, bytes, facts] of FILES) {
+    assets.add(path(name), bytes);
+    const ext = name.split(".").pop();
+    records.push({ path: path(name), name, relativePath: `car\\${name}`, ext, size: bytes.length, ...facts });
+  }
+  assets.add(`${PREVIEWS}a1\\paint.png`, png(64, 64, warmOpaque));
+  assets.add(`${PREVIEWS}b2\\body_d.png`, png(64, 64, normalBlue));
+});
+
+after(async () => {
+  await browser?.close();
+  await assets?.close();
+  await server?.close();
+});
+
+async function openDesktop() {
+  const page = await newPage(browser.context);
+  await page.addInitScript(installBridge, { assetBase: assets.base });
+  await page.goto(server.url);
+  await page.locator("#filters .filterBtn").first().waitFor({ state: "attached" });
+  await page.waitForFunction(() => window.__mock.listening().length === 4);
+  return page;
+}
+
+const queue = (page, cmd, ...answers) => page.evaluate(([c, a]) => window.__mock.queue(c, ...a), [cmd, answers]);
+const calls = (page, cmd) => page.evaluate((c) => window.__mock.calls.filter((x) => x.cmd === c), cmd);
+const emit = (page, event, payload) => page.evaluate(([e, p]) => window.__mock.emit(e, p), [event, payload]);
+const settle = (page, index, answer) => page.evaluate(([i, a]) => window.__mock.settle(i, a), [index, answer]);
+const heldIndex = (page, cmd) =>
+  page.waitForFunction((c) => window.__mock.held.find((h) => h.cmd === c && !h.done)?.index, cmd).then((h) => h.jsonValue());
+const toast = (page, text) => page.locator("#toast.show", { hasText: text }).waitFor();
+const rowOf = (page, name) => page.locator("#rows tr", { has: page.locator(".texName", { hasText: name }) });
+const pick = (page, name) => rowOf(page, name).locator("td").nth(3).click();
+const cells = async (page, name) => (await rowOf(page, name).locator("td").allInnerTexts()).map((t) => t.trim());
+
+async function until(check, what) {
+  const end = Date.now() + WAIT_MS;
+  while (!check()) {
+    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+/** Adds every fixture through the files chooser and waits for the pixel checks. */
+async function addAll(page) {
+  await queue(page, "dialog|open", { value: records.map((r) => r.path) });
+  await queue(page, "scan_paths", { value: records });
+  await page.click("#filesBtn");
+  await toast(page, `${records.length} textures added.`);
+  await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor();
+}
+
+describe("desktop mode", () => {
+  test("chooser intake, background checks at most four at a time, duplicates and drops", async () => {
+    const page = await openDesktop();
+    await queue(page, "dialog|open", { value: records.map((r) => r.path) });
+    await queue(page, "scan_paths", { hold: true });
+    assets.hold();
+    const corsBefore = assets.stats.corsRequests.length;
+    assets.stats.corsMaxInFlight = 0;
+    await page.click("#filesBtn");
+
+    const scanIndex = await heldIndex(page, "scan_paths");
+    assert.equal(await page.textContent("#dropTitle"), "Loading textures…");
+    assert.equal(await page.textContent("#dropLine"), "Scanning dropped files/folder…");
+    assert.equal(await page.isDisabled("#filesBtn"), true);
+    assert.equal(await page.isDisabled("#folderBtn"), true);
+    await screenshot(page, "desktop-scanning-1440");
+    const [chooser] = await calls(page, "dialog|open");
+    assert.deepEqual(chooser.args, {
+      multiple: true, directory: false, title: "Add FiveM textures", filters: [{ name: "Textures", extensions: EXTS }],
+    });
+    await settle(page, scanIndex, { value: records });
+    await toast(page, "8 textures added.");
+    assert.deepEqual((await calls(page, "scan_paths"))[0].args, { paths: records.map((r) => r.path) });
+
+    // The batch is usable while the pixels are checked.
+    assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
+    assert.equal(await page.isEnabled("#filesBtn"), true);
+    assert.equal(await page.textContent("#summaryLine"), `Checking previews 0/${PROBED}… You can already use the batch.`);
+    await until(() => assets.stats.corsInFlight >= 4, "four probes in flight");
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(assets.stats.corsInFlight, 4, "no fifth probe while four run");
+    await screenshot(page, "desktop-checking-1440");
+    await pick(page, "roof_d.png");
+    assert.equal(await page.textContent("#previewName"), "roof_d.png");
+    assets.release();
+    await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor();
+    assert.equal(assets.stats.corsMaxInFlight, 4);
+    assert.deepEqual(
+      assets.stats.corsRequests.slice(corsBefore).sort(),
+      records.filter((r) => !/\.(tga|dds)$/.test(r.name)).map((r) => r.path).sort(),
+      "every displayable texture is probed once, with a readable canvas",
+    );
+
+    // The pixels' answer replaces the header's.
+    assert.deepEqual((await cells(page, "body_d.png")).slice(3), ["256×256", "No", "✓ Ready", "Ready"]);
+    assert.deepEqual((await cells(page, "glass.png")).slice(3), ["64×64", "Yes", "✓ Ready", "Review"]);
+    assert.deepEqual((await cells(page, "roof_d.png")).slice(3), ["100×50", "No", "! Resize", "Review"]);
+    assert.deepEqual((await cells(page, "paint.tga")).slice(3), ["512×512", "No", "✓ Ready", "Review"]);
+    assert.deepEqual((await cells(page, "glass_s.dds")).slice(3), ["1024×1024", "Auto", "✓ Ready", "Ready"]);
+    await pick(page, "wall.bmp");
+    assert.equal(await page.textContent("#metaType"), "Normal ?");
+    assert.equal(await page.textContent("#count"), "8 textures");
+
+    // The same files dropped again add nothing; a changed size is a new texture.
+    await queue(page, "scan_paths", { value: records });
+    await emit(page, "drag-drop", { paths: [DIR], position: { x: 5, y: 5 } });
+    await toast(page, "No new supported textures found.");
+    const grown = { ...records[0], size: records[0].size + 10 };
+    await queue(page, "scan_paths", { value: [records[1], grown] });
+    await emit(page, "drag-drop", { paths: [DIR], position: { x: 5, y: 5 } });
+    await toast(page, "1 textures added.");
+    assert.equal(await page.textContent("#count"), "9 textures");
+    assert.deepEqual((await calls(page, "scan_paths")).at(-1).args, { paths: [DIR] });
+
+    // An empty folder scans to nothing.
+    await queue(page, "scan_paths", { value: [] });
+    await emit(page, "drag-drop", { paths: ["C:\\empty"], position: { x: 1, y: 1 } });
+    await toast(page, "No new supported textures found.");
+    await page.close();
+  });
+
+  test("drag highlight, folder chooser, cancel and a failing scan", async () => {
+    const page = await openDesktop();
+    await emit(page, "drag-enter", { paths: [DIR], position: { x: 1, y: 1 } });
+    assert.equal(await page.locator("#drop.dragging").count(), 1);
+    await emit(page, "drag-leave", {});
+    assert.equal(await page.locator("#drop.dragging").count(), 0);
+    await emit(page, "drag-over", { position: { x: 1, y: 1 } });
+    assert.equal(await page.locator("#drop.dragging").count(), 1);
+    await emit(page, "drag-drop", { paths: [], position: { x: 1, y: 1 } });
+    assert.equal(await page.locator("#drop.dragging").count(), 0);
+
+    await queue(page, "dialog|open", { value: null });
+    await page.click("#folderBtn");
+    await page.waitForFunction(() => window.__mock.calls.length === 1);
+    const [chooser] = await calls(page, "dialog|open");
+    assert.deepEqual(chooser.args, { multiple: false, directory: true, recursive: true, title: "Add texture folder" });
+
+    await queue(page, "dialog|open", { value: DIR });
+    await queue(page, "scan_paths", { error: "The scan broke." });
+    await page.click("#folderBtn");
+    await toast(page, "Could not load textures: The scan broke.");
+    assert.deepEqual((await calls(page, "scan_paths")).map((c) => c.args), [{ paths: [DIR] }]);
+    assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
+    assert.equal(await page.isEnabled("#folderBtn"), true);
+    assert.equal(await page.isHidden("#grid"), true);
+
+    await queue(page, "dialog|open", { error: "dialog|open is not allowed" });
+    await page.click("#filesBtn");
+    await toast(page, "dialog|open is not allowed");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("previews of TGA and DDS sources are made on demand, once", async () => {
+    const page = await openDesktop();
+    await addAll(page);
+    await queue(page, "generate_preview", { hold: true });
+    await pick(page, "paint.tga");
+    const index = await heldIndex(page, "generate_preview");
+    assert.deepEqual((await calls(page, "generate_preview"))[0].args, { path: path("paint.tga") });
+    assert.equal(await page.textContent("#previewBlank"), "Loading preview…");
+    assert.equal(await page.isHidden("#previewImg"), true);
+    assert.match(await rowOf(page, "paint.tga").locator(".extBox").textContent(), /\.TGA/);
+    await settle(page, index, { value: `${PREVIEWS}a1\\paint.png` });
+    await page.locator("#previewImg:not([hidden])").waitFor();
+    assert.equal(await page.getAttribute("#previewImg", "src"), assets.base + encodeURIComponent(`${PREVIEWS}a1\\paint.png`));
+    assert.equal(await page.evaluate(() => document.getElementById("previewImg").naturalWidth), 64);
+
+    await queue(page, "generate_preview", { error: "DDS engine missing." });
+    await pick(page, "glass_s.dds");
+    await page.locator("#previewBlank", { hasText: "Preview unavailable for this texture." }).waitFor();
+    await pick(page, "paint.tga");
+    assert.equal(await rowOf(page, "paint.tga").locator("img.thumb").count(), 1, "the row shows the preview now");
+    await pick(page, "glass_s.dds");
+    assert.equal(await page.textContent("#previewBlank"), "Preview unavailable for this texture.");
+    assert.equal((await calls(page, "generate_preview")).length, 2, "neither preview is asked for again");
+    assert.equal(await page.isHidden("#previewTabs"), true);
+    await page.close();
+  });
+
+  test("output folder chooser and the conversion round trip", async () => {
+    const page = await openDesktop();
+    await addAll(page);
+
+    // Custom sizes as typed by the user.
+    await pick(page, "body_d.png");
+    await page.selectOption("#resolution", "custom");
+    await page.fill("#customW", "2");
+    await page.locator("#customW").dispatchEvent("change");
+    await page.fill("#customH", "512.5");
+    await page.locator("#customH").dispatchEvent("change");
+    await page.selectOption("#compression", "bc1");
+
+    // A cancelled first choice falls back to the default folder.
+    await queue(page, "dialog|open", { value: null });
+    await page.selectOption("#outputMode", "custom");
+    await page.waitForFunction(() => document.getElementById("outputMode").value === "dds-folder");
+    assert.deepEqual((await calls(page, "dialog|open")).at(-1).args, {
+      multiple: false, directory: true, title: "Choose DDS output folder",
+    });
+    assert.equal(await page.textContent("#outputText"), "DDS Output folder beside source · Keep original names");
+    await queue(page, "dialog|open", { value: "D:\\out" });
+    await page.selectOption("#outputMode", "custom");
+    await toast(page, "Output folder selected.");
+    assert.equal(await page.textContent("#outputText"), "Chosen folder: D:\\out");
+    await page.selectOption("#outputMode", "same");
+    assert.equal(await page.textContent("#outputText"), "Same folder as each source texture · Keep original names");
+    await queue(page, "dialog|open", { value: null });
+    await page.selectOption("#outputMode", "custom");
+    await page.waitForFunction(() => window.__mock.calls.filter((c) => c.cmd === "dialog|open").length === 4);
+    assert.equal(await page.inputValue("#outputMode"), "custom", "an earlier folder keeps the choice");
+    assert.equal(await page.textContent("#outputText"), "Chosen folder: D:\\out");
+    await page.selectOption("#existing", "skip");
+
+    // Two selected textures hidden by the filter are exactly what is sent.
+    await rowOf(page, "body_d.png").locator(".rowCheck").check();
+    await rowOf(page, "glass.png").locator(".rowCheck").check();
+    await page.click('#filters [data-filter="normal"]');
+    assert.equal(await rowOf(page, "body_d.png").count(), 0);
+    await queue(page, "convert_textures", { hold: true });
+    await page.click("#convert");
+    const index = await heldIndex(page, "convert_textures");
+    assert.equal(await page.textContent("#convert"), "CONVERTING 2…");
+    assert.equal(await page.isDisabled("#convert"), true);
+    await screenshot(page, "desktop-converting-1440");
+    const sent = (await calls(page, "convert_textures"))[0].args;
+    assert.deepEqual(sent, {
+      files: [
+        { path: path("body_d.png"), type: "diffuse", hasAlpha: false, resolution: "custom", customWidth: 4, customHeight: 512.5, compression: "bc1" },
+        { path: path("glass.png"), type: "unclassified", hasAlpha: true, resolution: "original", customWidth: 1024, customHeight: 1024, compression: "auto" },
+      ],
+      options: { outputMode: "custom", existingMode: "skip", customOutputDir: "D:\\out" },
+    });
+    // Settings stay usable while the batch converts.
+    await page.click('#filters [data-filter="all"]');
+    await settle(page, index, {
+      value: {
+        converted: [path("body_d.png")],
+        failed: [path("glass.png")],
+        skipped: [],
+        outputs: [{ source: path("body_d.png"), output: "D:\\out\\body_d.dds", compression: "DXT1 / BC1" }],
+        message: "Converted 1 of 2 textures. 1 failed.",
+      },
+    });
+    await toast(page, "Converted 1 of 2 textures. 1 failed.");
+    assert.equal(await page.textContent("#convert"), "CONVERT TO DDS →");
+    assert.equal(await page.isEnabled("#convert"), true);
+    assert.equal((await cells(page, "body_d.png"))[6], "Converted");
+    assert.equal((await cells(page, "glass.png"))[6], "Issue");
+    assert.equal(await page.textContent("#issue"), "1");
+    await page.click('.chip[data-filter="issue"]');
+    assert.deepEqual(await texts(page, "#rows .texName"), ["glass.png"]);
+    await page.click('#filters [data-filter="converted"]');
+    assert.deepEqual(await texts(page, "#rows .texName"), ["body_d.png"]);
+
+    // The result and its preview.
+    await pick(page, "body_d.png");
+    assert.equal(await page.isVisible("#previewTabs"), true);
+    assert.deepEqual(await texts(page, "#previewTabs .tab.active"), ["Original"]);
+    await queue(page, "generate_preview", { value: `${PREVIEWS}b2\\body_d.png` });
+    await page.click('#previewTabs [data-mode="converted"]');
+    await page.waitForFunction(
+      (src) => document.getElementById("previewImg").getAttribute("src") === src,
+      assets.base + encodeURIComponent(`${PREVIEWS}b2\\body_d.png`),
+    );
+    assert.deepEqual((await calls(page, "generate_preview")).at(-1).args, { path: "D:\\out\\body_d.dds" });
+    assert.deepEqual(await texts(page, "#previewTabs .tab.active"), ["DDS Result"]);
+    await page.locator("#previewImg:not([hidden])").waitFor();
+    await page.evaluate(() => document.getElementById("previewImg").decode());
+    await screenshot(page, "desktop-converted-1440");
+    // A row's type list keeps the tab; a click on a row shows the original.
+    await rowOf(page, "body_d.png").locator(".typeSel").selectOption("specular");
+    assert.deepEqual(await texts(page, "#previewTabs .tab.active"), ["DDS Result"]);
+    await page.click('#filters [data-filter="all"]');
+    await rowOf(page, "body_d.png").locator("td").nth(4).click();
+    assert.deepEqual(await texts(page, "#previewTabs .tab.active"), ["Original"]);
+
+    // A failing command leaves the batch as it was.
+    await queue(page, "convert_textures", { error: "DDS engine missing. Keep texconv.exe in the same folder as Quillmoor Texmint.exe" });
+    await page.click("#convert");
+    await toast(page, "Conversion error: DDS engine missing. Keep texconv.exe in the same folder as Quillmoor Texmint.exe");
+    assert.equal((await calls(page, "convert_textures")).at(-1).args.files.length, 2);
+    assert.equal((await cells(page, "body_d.png"))[6], "Converted");
+    assert.equal(await page.textContent("#convert"), "CONVERT TO DDS →");
+
+    // Nothing selected: the whole batch; a skipped texture keeps its status.
+    await rowOf(page, "body_d.png").locator(".rowCheck").uncheck();
+    await rowOf(page, "glass.png").locator(".rowCheck").uncheck();
+    await queue(page, "convert_textures", {
+      value: { converted: [], failed: [], skipped: [path("glass.png")], outputs: [], message: "" },
+    });
+    await page.click("#convert");
+    await toast(page, "Conversion finished.");
+    const whole = (await calls(page, "convert_textures")).at(-1).args.files.map((f) => f.path);
+    assert.deepEqual(whole, records.map((r) => r.path));
+    assert.equal((await cells(page, "glass.png"))[6], "Issue");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("custom output without a folder asks first; an empty batch has nothing to convert", async () => {
+    const page = await openDesktop();
+    await addAll(page);
+    await page.evaluate(() => {
+      document.getElementById("outputMode").value = "custom";
+    });
+    await queue(page, "dialog|open", { value: null });
+    await page.click("#convert");
+    await toast(page, "Choose an output folder first.");
+    assert.equal((await calls(page, "convert_textures")).length, 0);
+
+    await queue(page, "dialog|open", { value: "E:\\dds" });
+    await queue(page, "convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "Nothing to do." } });
+    await page.click("#convert");
+    await toast(page, "Nothing to do.");
+    assert.equal((await calls(page, "convert_textures"))[0].args.options.customOutputDir, "E:\\dds");
+    assert.equal(await page.textContent("#outputText"), "Chosen folder: E:\\dds");
+
+    await page.click("#clearBtn");
+    await page.evaluate(() => document.getElementById("convert").click());
+    await toast(page, "Add a texture first.");
+    await page.close();
+  });
+});
