@@ -63,8 +63,12 @@ function wireDesktopDrops(app) {
 
 // A file dropped beside the drop zone must not make the view open it in
 // place of the page (that would lose the batch).
-function guardWindowDrops() {
-  for (const type of ["dragover", "drop"]) window.addEventListener(type, (event) => event.preventDefault());
+function guardWindowDrops(els) {
+  window.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    if (event.dataTransfer && !els.drop.contains(event.target)) event.dataTransfer.dropEffect = "none";
+  });
+  window.addEventListener("drop", (event) => event.preventDefault());
 }
 
 function wireRows(app) {
@@ -154,7 +158,7 @@ function wireOutput(app) {
 
 export function wirePage(app) {
   wireAdding(app);
-  guardWindowDrops();
+  guardWindowDrops(app.els);
   if (app.desktop) wireDesktopDrops(app);
   else wireBrowserDrops(app);
   wireRows(app);
