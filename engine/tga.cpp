@@ -160,10 +160,12 @@ Result<Image> decode_tga(std::span<const std::uint8_t> file) {
 
     std::size_t offset = kHeaderSize + in.u8(0);
     std::vector<std::array<std::uint8_t, 4>> map;
-    if (in.u8(1) == 1) {
-        auto read = read_colour_map(in, h, offset);
-        if (!read) return read.failure();
-        if (h.kind == Kind::kColourMapped) map = std::move(*read);
+    if (in.u8(1) == 1) {  // a colour map is present; other image types skip over it
+        if (h.kind == Kind::kColourMapped) {
+            auto read = read_colour_map(in, h, offset);
+            if (!read) return read.failure();
+            map = std::move(*read);
+        }
         offset += h.map_length * ((h.map_entry_bits + 7) / 8);
     }
     const std::size_t count = std::size_t{h.width} * h.height, bpp = bytes_per_pixel(h);
