@@ -357,6 +357,30 @@ describe("desktop mode", () => {
     assert.equal((await calls(page, "convert_textures"))[0].args.options.customOutputDir, "E:\\dds");
     assert.equal(await page.textContent("#outputText"), "Chosen folder: E:\\dds");
 
+    // A result preview that failed is not asked for again, not even for a newer result.
+    const converted = (output) => ({
+      value: {
+        converted: [path("body_d.png")], failed: [], skipped: [],
+        outputs: [{ source: path("body_d.png"), output, compression: "DXT1 / BC1" }], message: "Done.",
+      },
+    });
+    await rowOf(page, "body_d.png").locator(".rowCheck").check();
+    await queue(page, "convert_textures", converted("E:\\dds\\body_d.dds"));
+    await page.click("#convert");
+    await toast(page, "Done.");
+    await pick(page, "body_d.png");
+    await queue(page, "generate_preview", { error: "Texture file was not found." });
+    await page.click('#previewTabs [data-mode="converted"]');
+    await page.locator("#previewBlank", { hasText: "Preview unavailable for this texture." }).waitFor();
+    await queue(page, "convert_textures", converted("E:\\dds\\body_d_1.dds"));
+    await page.click("#convert");
+    await page.waitForFunction(() =>
+      window.__mock.calls.filter((c) => c.cmd === "convert_textures").length === 3 &&
+      document.getElementById("convert").textContent === "CONVERT TO DDS →");
+    assert.deepEqual(await texts(page, "#previewTabs .tab.active"), ["DDS Result"]);
+    assert.equal(await page.textContent("#previewBlank"), "Preview unavailable for this texture.");
+    assert.equal((await calls(page, "generate_preview")).length, 1);
+
     await page.click("#clearBtn");
     await page.evaluate(() => document.getElementById("convert").click());
     await toast(page, "Add a texture first.");
