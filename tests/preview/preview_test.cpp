@@ -1,0 +1,236 @@
+// Preview rendering with fake engines: the cache, its key, and every failure message.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "../convert/image_fixtures.h"
+#include "../convert/test_support.h"
+#include "convert/engine.h"
+#include "preview/cache.h"
+#include "preview/preview.h"
+#include "preview/request.h"
+
+namespace texmint::preview {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::entries_of;
+using testing::read_file;
+using testing::read_lines;
+using testing::write_file;
+using testing::write_script;
+
+class Preview : public testing::TempTreeTest {
+  protected:
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        engine_ = root() / "app" / "texconv";
+        log_ = root() / "engine.log";
+        write_script(engine_, testing::fake_engine_body(log_));
+    }
+
+    Result<std::string> preview(const std::string& path) {
+        return generate_preview_with(path, [&] { return Result<fs::path>(engine_); });
+    }
+
+    std::size_t engine_runs() const {
+        std::vector<std::string> lines = read_lines(log_);
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), "--"));
+    }
+
+    fs::path previews() const { return temp_root() / "previews"; }
+
+    fs::path engine_;
+    fs::path log_;
+};
+
+TEST_F(Preview, RendersOnceAndAnswersFromTheCacheAfterwards) {
+    write_file(root() / "mod" / "paint.tga", "pixels");
+    const std::string path = (root() / "mod" / "paint.tga").string();
+    Result<std::string> first = preview(path);
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_EQ(fs::path(*first).filename(), "paint.png");
+    EXPECT_EQ(fs::path(*first).parent_path().parent_path(), previews());
+    EXPECT_EQ(read_file(*first), "rendered " + path);
+    EXPECT_EQ(engine_runs(), 1u);
+
+    Result<std::string> second = preview(path);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*second, *first);
+    EXPECT_EQ(engine_runs(), 1u);
+    // Only the PNG is left in the preview folder: the render folder is gone.
+    EXPECT_EQ(entries_of(fs::path(*first).parent_path()), std::vector<std::string>{"paint.png"});
+}
+
+TEST_F(Preview, TheEngineGetsTheSixArguments) {
+    write_file(root() / "my mod" / "a b.dds", "pixels");
+    const std::string path = (root() / "my mod" / "a b.dds").string();
+    ASSERT_TRUE(preview(path).ok());
+    std::vector<std::string> arguments = read_lines(log_);
+    ASSERT_EQ(arguments.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(arguments.begin() + 1, arguments.begin() + 5),
+              (std::vector<std::string>{"-ft", "png", "-y", "-o"}));
+    EXPECT_EQ(fs::path(arguments[5]).parent_path().parent_path(), previews());
+    EXPECT_EQ(arguments[6], path);
+}
+
+TEST_F(Preview, AChangedSizeOrWriteTimeRendersAfresh) {
+    const fs::path file = root() / "paint.dds";
+    write_file(file, "pixels");
+    Result<std::string> first = preview(file.string());
+    ASSERT_TRUE(first.ok());
+
+    write_file(file, "pixels, more of them");
+    Result<std::string> resized = preview(file.string());
+    ASSERT_TRUE(resized.ok());
+    EXPECT_NE(*resized, *first);
+    EXPECT_EQ(engine_runs(), 2u);
+
+    write_file(file, "PIXELS, more of them");  // same size, rewritten in place
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    Result<std::string> rewritten = preview(file.string());
+    ASSERT_TRUE(rewritten.ok());
+    EXPECT_NE(*rewritten, *resized);
+    EXPECT_EQ(engine_runs(), 3u);
+    EXPECT_TRUE(fs::exists(*first));  // old renderings stay
+}
+
+TEST_F(Preview, ThePathTextIsTheKeyAsSent) {
+    write_file(root() / "mod" / "paint.tga", "pixels");
+    Result<std::string> plain = preview((root() / "mod" / "paint.tga").string());
+    Result<std::string> dotted = preview((root() / "mod" / "." / "paint.tga").string());
+    ASSERT_TRUE(plain.ok() && dotted.ok());
+    EXPECT_NE(*plain, *dotted);
+    EXPECT_EQ(engine_runs(), 2u);
+}
+
+TEST(PreviewKey, IsPathThenSizeThenWriteTime) {
+    const std::string a = preview_key("/x/a.tga", FileStamp{10, 99});
+    EXPECT_EQ(a, preview_key("/x/a.tga", FileStamp{10, 99}));
+    EXPECT_NE(a, preview_key("/x/a.tga", FileStamp{11, 99}));
+    EXPECT_NE(a, preview_key("/x/a.tga", FileStamp{10, 100}));
+    EXPECT_NE(a, preview_key("/x/A.tga", FileStamp{10, 99}));
+    EXPECT_NE(a, preview_key("/x/a.tga", std::nullopt));
+}
+
+TEST(ExpectedImage, IsTheStemWithPng) {
+    EXPECT_EQ(expected_image_name("/x/a.b.dds"), "a.b.png");
+    EXPECT_EQ(expected_image_name("/x/noext"), "noext.png");
+    EXPECT_EQ(expected_image_name("/"), "texture.png");
+    EXPECT_EQ(expected_image_name("/x/.."), "texture.png");
+}
+
+TEST_F(Preview, AnEngineNamingItsPngDifferentlyIsAcceptedUnderTheExpectedName) {
+    write_script(engine_, "echo -- >> '" + log_.string() +
+                              "'\nfor a; do o=$p; p=$a; done; echo image > \"$o/Other.PNG\"\n");
+    write_file(root() / "paint.tga", "pixels");
+    Result<std::string> first = preview((root() / "paint.tga").string());
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_EQ(fs::path(*first).filename(), "paint.png");
+    EXPECT_EQ(read_file(*first), "image\n");
+    ASSERT_TRUE(preview((root() / "paint.tga").string()).ok());
+    EXPECT_EQ(engine_runs(), 1u);
+}
+
+TEST_F(Preview, FailuresAreWordedForTheUser) {
+    write_file(root() / "paint.tga", "pixels");
+    const std::string path = (root() / "paint.tga").string();
+    struct Case {
+        std::string engine;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"exit 2\n", "This texture could not be previewed."},
+        {"for a; do o=$p; p=$a; done; echo > \"$o/paint.png\"; exit 1\n",
+         "This texture could not be previewed."},
+        {"exit 0\n", "Preview image was not created."},
+        {"for a; do o=$p; p=$a; done; echo > \"$o/paint.pngx\"\n",
+         "Preview image was not created."},
+    };
+    for (const Case& c : cases) {
+        write_script(engine_, c.engine);
+        Result<std::string> answer = preview(path);
+        ASSERT_FALSE(answer.ok()) << c.engine;
+        EXPECT_EQ(answer.error(), c.message) << c.engine;
+    }
+    // Nothing half-made is left in the cache: the next request runs the engine again.
+    for (const auto& entry : fs::directory_iterator(previews())) {
+        EXPECT_TRUE(fs::is_empty(entry.path())) << entry.path();
+    }
+}
+
+TEST_F(Preview, AMissingFileIsReportedBeforeTheEngineIsLooked) {
+    bool located = false;
+    Result<std::string> answer = generate_preview_with((root() / "absent.tga").string(), [&] {
+        located = true;
+        return Result<fs::path>(engine_);
+    });
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "Texture file was not found.");
+    EXPECT_FALSE(located);
+}
+
+TEST_F(Preview, AFolderPassesTheExistenceTest) {
+    fs::create_directories(root() / "folder.dds");
+    write_script(engine_, "exit 1\n");
+    Result<std::string> answer = preview((root() / "folder.dds").string());
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "This texture could not be previewed.");
+}
+
+TEST_F(Preview, AMissingEngineFailsBeforeAnyFolderIsMade) {
+    write_file(root() / "paint.tga", "pixels");
+    Result<std::string> answer = generate_preview_with((root() / "paint.tga").string(), [&] {
+        return convert::locate_engine_beside(root() / "empty" / "quillmoor-texmint");
+    });
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(),
+              "DDS engine missing. Keep texconv in the same folder as quillmoor-texmint");
+    EXPECT_FALSE(fs::exists(temp_root()));
+}
+
+TEST_F(Preview, AForeignPreviewRootIsRefused) {
+    write_file(root() / "paint.tga", "pixels");
+    fs::create_directories(root() / "elsewhere");
+    fs::create_directories(temp_root());
+    fs::create_symlink(root() / "elsewhere", previews());
+    Result<std::string> answer = preview((root() / "paint.tga").string());
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().rfind("Could not create preview folder: ", 0), 0u) << answer.error();
+    EXPECT_TRUE(fs::is_empty(root() / "elsewhere"));
+    EXPECT_EQ(engine_runs(), 0u);
+}
+
+TEST_F(Preview, SimultaneousRequestsForOneFileSeeAWholePng) {
+    write_script(engine_,
+                 "for a; do o=$p; p=$a; done\n"
+                 "head -c 200000 /dev/zero | tr '\\0' x > \"$o/paint.png\"\n");
+    write_file(root() / "paint.tga", "pixels");
+    const std::string path = (root() / "paint.tga").string();
+    std::vector<Result<std::string>> answers(4, make_error("not run"));
+    std::vector<std::thread> threads;
+    for (auto& answer : answers) {
+        threads.emplace_back([&] { answer = preview(path); });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const Result<std::string>& answer : answers) {
+        ASSERT_TRUE(answer.ok()) << answer.error();
+        EXPECT_EQ(read_file(*answer), std::string(200000, 'x'));
+    }
+}
+
+TEST_F(Preview, TheRealEngineRendersATgaToPng) {
+    const fs::path engine = fs::path(TEXMINT_BIN_DIR) / "texconv";
+    if (!fs::exists(engine)) GTEST_SKIP() << "no engine built at " << engine;
+    write_file(root() / "paint.tga", testing::tga_with_alpha(8, 4));
+    Result<std::string> answer = generate_preview_with((root() / "paint.tga").string(),
+                                                       [&] { return Result<fs::path>(engine); });
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    std::string png = read_file(*answer);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(testing::get_le32(png, 16), 0x08000000u);  // width 8, big-endian
+}
+
+}  // namespace
+}  // namespace texmint::preview
