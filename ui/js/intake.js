@@ -9,9 +9,9 @@ import { addedText, errorText } from "./texts.js";
 
 const MAX_PROBES = 4;
 
-function addToBatch(state, entries) {
-  state.files.push(...entries);
-  if (state.active === null && state.files.length > 0) state.active = state.files[0].id;
+/** Makes `entry` the inspector's texture when none is shown. */
+function activateIfNone(state, entry) {
+  if (state.active === null && entry) state.active = entry.id;
 }
 
 async function urlsByPath(app, records) {
@@ -65,7 +65,8 @@ export async function intakeByPaths(app, paths) {
     }
     const urls = await urlsByPath(app, kept);
     const entries = kept.map((record) => entryFromScan(record, (path) => urls.get(path) ?? null));
-    addToBatch(state, entries);
+    state.files.push(...entries);
+    activateIfNone(state, entries[0]);
     app.refresh();
     setLoading(app, null);
     app.toast(addedText(entries.length));
@@ -91,7 +92,7 @@ export async function browserIntake(app, fileList) {
       await applyProbe(entry, probePixels);
       app.state.files.push(entry);
     }
-    addToBatch(app.state, []);
+    activateIfNone(app.state, app.state.files[0]);
     app.refresh();
     app.toast(addedText(files.length));
   } finally {
