@@ -1,0 +1,208 @@
+#include "app/window/bridge.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "commands/dispatcher.h"
+
+namespace texmint::app {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A window system in the test's hands: background work and main-loop tasks wait in
+// queues until the test runs them, and choosers answer with what the test decides.
+class TestShell : public Shell {
+  public:
+    void run_in_background(std::function<void()> work) override {
+        background.push_back(std::move(work));
+    }
+    void post_to_main(std::function<void()> task) override { main.push_back(std::move(task)); }
+    void choose(const ChooserRequest& request,
+                std::function<void(std::vector<fs::path>)> done) override {
+        last_request = request;
+        done(chooser_answer);
+    }
+    void show_message(const std::string& title, const std::string& message,
+                      std::function<void()> done) override {
+        messages.push_back(title + ": " + message);
+        done();
+    }
+    WindowState window_state() const override {
+        WindowState state;
+        state.inner_width = 1440;
+        state.inner_height = 900;
+        state.maximized = maximized;
+        return state;
+    }
+    void toggle_maximize() override { maximized = !maximized; }
+    void emit(std::string_view, const json&) override {}
+
+    static void drain(std::deque<std::function<void()>>& queue) {
+        while (!queue.empty()) {
+            auto task = std::move(queue.front());
+            queue.pop_front();
+            task();
+        }
+    }
+
+    std::deque<std::function<void()>> background;
+    std::deque<std::function<void()>> main;
+    std::vector<fs::path> chooser_answer;
+    std::optional<ChooserRequest> last_request;
+    std::vector<std::string> messages;
+    bool maximized = false;
+};
+
+// What the page received for one call.
+struct Received {
+    int answers = 0;
+    std::optional<Answer> answer;
+};
+
+class BridgeTest : public ::testing::Test {
+  protected:
+    BridgeTest() : scope_(fs::temp_directory_path() / "texmint-bridge-previews") {
+        auto context = build_context();
+        EXPECT_TRUE(context.ok());
+        context_ = std::move(context).value();
+    }
+
+    std::shared_ptr<Received> call(const std::string& message) {
+        auto received = std::make_shared<Received>();
+        bridge_.handle(message, [received](Answer answer) {
+            ++received->answers;
+            received->answer = std::move(answer);
+        });
+        return received;
+    }
+    static std::string call_text(const std::string& cmd, const json& args) {
+        return json{{"cmd", cmd}, {"args", args}}.dump();
+    }
+
+    TestShell shell_;
+    AssetScope scope_;
+    AppContext context_;
+    Bridge bridge_{shell_, scope_, context_};
+};
+
+TEST_F(BridgeTest, ScanPathsIsAnsweredRightAway) {
+    const auto received = call(call_text("scan_paths", {{"paths", json::array()}}));
+    EXPECT_EQ(received->answers, 1);
+    ASSERT_TRUE(received->answer->ok());
+    EXPECT_EQ(received->answer->value(), json::array());
+    EXPECT_TRUE(shell_.background.empty());
+
+    const auto bad = call(call_text("scan_paths", {{"paths", json::array({1})}}));
+    EXPECT_EQ(bad->answers, 1);
+    EXPECT_FALSE(bad->answer->ok());
+}
+
+TEST_F(BridgeTest, BackgroundCommandsAnswerOnTheMainLoopOnce) {
+    const auto received =
+        call(call_text("generate_preview", {{"path", "/nonexistent/texmint/x.tga"}}));
+    EXPECT_EQ(received->answers, 0);
+    ASSERT_EQ(shell_.background.size(), 1u);
+    TestShell::drain(shell_.background);
+    EXPECT_EQ(received->answers, 0);  // not from the worker itself
+    ASSERT_EQ(shell_.main.size(), 1u);
+    TestShell::drain(shell_.main);
+    EXPECT_EQ(received->answers, 1);
+    ASSERT_FALSE(received->answer->ok());
+    EXPECT_FALSE(received->answer->error().empty());
+}
+
+TEST_F(BridgeTest, UnknownAndMalformedCallsFailOnce) {
+    const std::pair<std::string, std::string> cases[] = {
+        {call_text("frobnicate", json::object()), "frobnicate"},
+        {call_text("Scan_Paths", {{"paths", json::array()}}), "Scan_Paths"},
+        {call_text("scan_paths", json::array()), "scan_paths"},
+        {"not json", ""},
+        {R"({"args": {}})", ""},
+        {R"({"cmd": 7})", ""},
+    };
+    for (const auto& [message, named] : cases) {
+        const auto received = call(message);
+        EXPECT_EQ(received->answers, 1) << message;
+        ASSERT_FALSE(received->answer->ok()) << message;
+        EXPECT_NE(received->answer->error().find(named), std::string::npos)
+            << received->answer->error();
+    }
+    EXPECT_TRUE(shell_.background.empty());
+}
+
+TEST_F(BridgeTest, RefusedOperationsHaveNoEffect) {
+    for (const char* operation : {"window|close", "window|set_size", "webview|create"}) {
+        const auto received = call(call_text(operation, {{"width", 10}, {"height", 10}}));
+        EXPECT_EQ(received->answers, 1);
+        ASSERT_FALSE(received->answer->ok());
+        EXPECT_NE(received->answer->error().find(operation), std::string::npos);
+    }
+    EXPECT_FALSE(shell_.maximized);
+}
+
+TEST_F(BridgeTest, WindowQueriesAndToggleMaximize) {
+    const auto size = call(call_text("window|inner_size", json::object()));
+    ASSERT_TRUE(size->answer->ok());
+    EXPECT_EQ(size->answer->value(), (nlohmann::ordered_json{{"width", 1440}, {"height", 900}}));
+    call(call_text("window|toggle_maximize", json::object()));
+    EXPECT_TRUE(shell_.maximized);
+    const auto maximized = call(R"({"cmd": "window|is_maximized"})");
+    ASSERT_TRUE(maximized->answer->ok());
+    EXPECT_EQ(maximized->answer->value(), true);
+    const auto version = call(call_text("app|version", json::object()));
+    EXPECT_EQ(version->answer->value(), "0.1.0");
+}
+
+TEST_F(BridgeTest, ChosenPathsAreAnsweredAndAdmitted) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("texmint-bridge-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "sub/a.png") << "x";
+    const std::string request = "/" + (folder / "sub/a.png").string();  // no escapes needed
+    EXPECT_EQ(scope_.decide(request).decision, ScopeDecision::kRefused);
+
+    shell_.chooser_answer = {folder};
+    const auto single = call(call_text("dialog|open", {{"directory", true}, {"title", "Pick"}}));
+    ASSERT_TRUE(single->answer->ok());
+    EXPECT_EQ(single->answer->value(), folder.string());
+    EXPECT_EQ(shell_.last_request->title, "Pick");
+    EXPECT_EQ(scope_.decide(request).decision, ScopeDecision::kAllowed);
+
+    const auto list = call(call_text("dialog|open", {{"multiple", true}}));
+    EXPECT_EQ(list->answer->value(), json::array({folder.string()}));
+
+    shell_.chooser_answer.clear();
+    const auto cancelled = call(call_text("dialog|open", {{"multiple", true}}));
+    ASSERT_TRUE(cancelled->answer->ok());
+    EXPECT_TRUE(cancelled->answer->value().is_null());
+
+    const auto bad = call(call_text("dialog|open", {{"title", 5}}));
+    EXPECT_EQ(bad->answers, 1);
+    EXPECT_FALSE(bad->answer->ok());
+    fs::remove_all(folder);
+}
+
+TEST_F(BridgeTest, MessageBoxAnswersNullWhenClosed) {
+    const auto received = call(call_text("dialog|message", {{"title", "T"}, {"message", "Hi"}}));
+    ASSERT_TRUE(received->answer->ok());
+    EXPECT_TRUE(received->answer->value().is_null());
+    EXPECT_EQ(shell_.messages, std::vector<std::string>{"T: Hi"});
+}
+
+TEST(AnswerEncoding, WrapsResultsAndErrors) {
+    EXPECT_EQ(encode_answer(Answer(nlohmann::ordered_json::array())), R"({"ok":[]})");
+    EXPECT_EQ(encode_answer(Answer(nlohmann::ordered_json(nullptr))), R"({"ok":null})");
+    EXPECT_EQ(encode_answer(make_error("No.")), R"({"error":"No."})");
+    // Bytes that are not text travel with U+FFFD rather than breaking the answer.
+    EXPECT_EQ(encode_answer(Answer(nlohmann::ordered_json("a\xff"))), "{\"ok\":\"a\xEF\xBF\xBD\"}");
+}
+
+}  // namespace
+}  // namespace texmint::app
