@@ -60,9 +60,8 @@ Result<AlphaKnowledge> read_alpha(const json* value, const Place& place) {
 
 Result<std::optional<std::string>> read_optional_string(const json* value, const Place& place) {
     if (value == nullptr || value->is_null()) return std::optional<std::string>{};
-    auto text = read_string(*value, place);
-    if (!text) return Error{text.error()};
-    return std::optional<std::string>{std::move(*text)};
+    if (!value->is_string()) return place.fault("must be a string or null");
+    return std::optional<std::string>{value->get<std::string>()};
 }
 
 Result<const json*> top_level(const json& args, std::string_view name, std::string_view command) {

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/process.h"
+#include "support/temp_folder.h"
+
+namespace texmint {
+namespace {
+
+using platform::ProcessOutcome;
+
+ProcessOutcome texmint(const std::vector<std::string>& arguments) {
+    return platform::run_process(TEXMINT_CLI, arguments);
+}
+
+TEST(Cli, VersionAndHelp) {
+    const ProcessOutcome version = texmint({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "0.1.0\n");
+    const ProcessOutcome help = texmint({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("invoke"), std::string::npos);
+    EXPECT_NE(help.out.find("scan"), std::string::npos);
+}
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases{
+        {},
+        {"frobnicate"},
+        {"invoke"},
+        {"invoke", "scan_paths"},
+        {"invoke", "scan_paths", "{not json"},
+        {"invoke", "scan_paths", "{}", "extra"},
+        {"scan"},
+        {"scan", "--json"},
+        {"scan", "--tabel", "x"},
+    };
+    for (const auto& arguments : cases) {
+        const ProcessOutcome outcome = texmint(arguments);
+        EXPECT_EQ(outcome.exit_code, 2) << testing::PrintToString(arguments);
+        EXPECT_EQ(outcome.out, "") << testing::PrintToString(arguments);
+        EXPECT_NE(outcome.err.find("texmint: "), std::string::npos);
+    }
+}
+
+TEST(Cli, InvokePrintsTheResultOrTheError) {
+    testing_support::TempFolder temp;
+    testing_support::write_file(temp / "a b.dds", std::string("DDS ", 4) + std::string(124, '\0'));
+    const nlohmann::json args{{"paths", {temp.path().string()}}};
+
+    const ProcessOutcome found = texmint({"invoke", "scan_paths", args.dump()});
+    ASSERT_EQ(found.exit_code, 0) << found.err;
+    const auto records = nlohmann::ordered_json::parse(found.out);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].begin().key(), "path");
+    EXPECT_EQ(records[0]["relativePath"], "a b.dds");
+    EXPECT_EQ(records[0]["hasAlpha"], false);
+
+    const ProcessOutcome wrong = texmint({"invoke", "scan_paths", R"({"paths":[1]})"});
+    EXPECT_EQ(wrong.exit_code, 1);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err, "scan_paths: argument paths[0] must be a string\n");
+
+    const ProcessOutcome unknown = texmint({"invoke", "Scan_Paths", "{}"});
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_NE(unknown.err.find("Scan_Paths"), std::string::npos);
+
+    const ProcessOutcome work =
+        texmint({"invoke", "generate_preview", R"({"path":"/no/such.dds"})"});
+    EXPECT_EQ(work.exit_code, 1);
+    EXPECT_EQ(work.err, "Texture file was not found.\n");
+}
+
+TEST(Cli, InvokeReadsTheArgumentsFromStandardInput) {
+    testing_support::TempFolder temp;
+    testing_support::write_file(temp / "args.json", R"({"paths":[]})");
+    const std::string script = "\"$0\" invoke scan_paths - < \"$1\"";
+    const ProcessOutcome outcome = platform::run_process(
+        "/bin/sh", {"-c", script, TEXMINT_CLI, (temp / "args.json").string()});
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "[]\n");
+}
+
+TEST(Cli, ScanPrintsATableOrJson) {
+    testing_support::TempFolder temp;
+    std::string tga(18, '\0');
+    tga[12] = 64;
+    tga[14] = 32;
+    tga[16] = 32;
+    testing_support::write_file(temp / "sub/car.TGA", tga);
+
+    const ProcessOutcome table = texmint({"scan", temp.path().string()});
+    ASSERT_EQ(table.exit_code, 0) << table.err;
+    EXPECT_NE(table.out.find("sub/car.TGA"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("64x32"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("yes"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("1 texture\n"), std::string::npos) << table.out;
+
+    const ProcessOutcome json = texmint({"scan", "--json", temp.path().string(), "/no/such"});
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    const auto records = nlohmann::json::parse(json.out);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["ext"], "tga");
+    EXPECT_EQ(records[0]["width"], 64);
+}
+
+}  // namespace
+}  // namespace texmint

@@ -1,0 +1,35 @@
+#include "commands/write_records.h"
+
+#include <gtest/gtest.h>
+
+namespace texmint::commands {
+namespace {
+
+TEST(WriteRecords, ScannedTextureCarriesEveryKeyInOrderWithNulls) {
+    ScannedTexture unknown{"C:\\m\\a.png", "a.png", "a.png", "png", 0, {}, {}, {}};
+    EXPECT_EQ(to_json(unknown).dump(),
+              R"({"path":"C:\\m\\a.png","name":"a.png","relativePath":"a.png","ext":"png",)"
+              R"("size":0,"width":null,"height":null,"hasAlpha":null})");
+
+    ScannedTexture known{"/m/b.dds",  "b.dds", "sub/b.dds", "dds", 18446744073709551615ULL,
+                         4294967295u, 1u,      false};
+    EXPECT_EQ(to_json(std::vector<ScannedTexture>{known}).dump(),
+              R"([{"path":"/m/b.dds","name":"b.dds","relativePath":"sub/b.dds","ext":"dds",)"
+              R"("size":18446744073709551615,"width":4294967295,"height":1,"hasAlpha":false}])");
+    EXPECT_EQ(to_json(std::vector<ScannedTexture>{}).dump(), "[]");
+}
+
+TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {
+    ConvertReport report;
+    report.converted = {"C:\\a b\\é.png"};
+    report.failed = {"x"};
+    report.outputs = {{"C:\\a b\\é.png", "C:\\a b\\DDS Output\\é.dds", "DXT5 / BC3 (safe)"}};
+    report.message = "Converted 1 of 2 textures.";
+    EXPECT_EQ(to_json(report).dump(),
+              R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":[],)"
+              R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
+              R"x("compression":"DXT5 / BC3 (safe)"}],"message":"Converted 1 of 2 textures."})x");
+}
+
+}  // namespace
+}  // namespace texmint::commands
