@@ -131,6 +131,45 @@ std::array<int, 16> order_along(const ColourSet& set, const Vec& axis) {
     return order;
 }
 
+// A split of the ordered colours into the palette's runs: [0,i) [i,j) [j,k) [k,n) for four
+// colours, [0,i) [i,j) [j,n) for three (k = n).
+struct Split {
+    int i, j, k;
+    friend bool operator==(const Split&, const Split&) = default;
+};
+
+// Moves of the boundaries tried in each round of the walk: each boundary alone, and neighbouring
+// pairs together (which moves a whole run along the axis).
+constexpr std::array<Split, 12> kMoves = {{{-1, 0, 0},
+                                           {1, 0, 0},
+                                           {0, -1, 0},
+                                           {0, 1, 0},
+                                           {0, 0, -1},
+                                           {0, 0, 1},
+                                           {-1, -1, 0},
+                                           {1, 1, 0},
+                                           {0, -1, -1},
+                                           {0, 1, 1},
+                                           {-1, 0, 1},
+                                           {1, 0, -1}}};
+constexpr int kMaxRounds = 8;  // the walk usually settles in two or three
+
+// The split that projecting the colours onto the axis and rounding to the nearest palette
+// position gives (the colours are ordered from the axis's high end).
+Split initial_split(const ColourSet& set, const std::array<int, 16>& order, const Vec& axis,
+                    bool four_colour) {
+    const int n = set.count;
+    const float hi = dot(set.colour[order[0]], axis), lo = dot(set.colour[order[n - 1]], axis);
+    const int steps = four_colour ? 3 : 2;
+    std::array<int, 4> runs{};
+    for (int k = 0; k < n; ++k) {
+        const float t = hi > lo ? (hi - dot(set.colour[order[k]], axis)) / (hi - lo) : 0.0f;
+        runs[std::clamp(static_cast<int>(t * steps + 0.5f), 0, steps)]++;
+    }
+    const int i = runs[0], j = i + runs[1];
+    return {i, j, four_colour ? j + runs[2] : n};
+}
+
 }  // namespace
 
 int snap5(float v) {
@@ -199,22 +238,26 @@ QuantEndpoints axis_span_endpoints(const ColourSet& set, const Vec& axis) {
 
 QuantEndpoints cluster_fit(const ColourSet& set, const Vec& axis, bool four_colour) {
     const int n = set.count;
-    const Prefix p = prefix_sums(set, order_along(set, axis));
-    Candidate best{axis_span_endpoints(set, axis), INFINITY};
-    if (four_colour) {
-        for (int i = 0; i <= n; ++i)
-            for (int j = i; j <= n; ++j)
-                for (int k = j; k <= n; ++k) {
-                    const Candidate c = solve(moments4(p, i, j, k, n));
-                    if (c.error < best.error) best = c;
-                }
-    } else {
-        for (int i = 0; i <= n; ++i)
-            for (int j = i; j <= n; ++j) {
-                const Candidate c = solve(moments3(p, i, j, n));
-                if (c.error < best.error) best = c;
-            }
+    const auto order = order_along(set, axis);
+    const Prefix p = prefix_sums(set, order);
+    const auto evaluate = [&](const Split& s) {
+        return solve(four_colour ? moments4(p, s.i, s.j, s.k, n) : moments3(p, s.i, s.j, n));
+    };
+    Split at = initial_split(set, order, axis, four_colour);
+    Candidate best = evaluate(at);
+    // Walk from the projection's split to better neighbouring splits (one or two boundaries moved
+    // by one colour) until none is better.
+    for (int round = 0; round < kMaxRounds; ++round) {
+        const Split from = at;
+        for (const Split& d : kMoves) {
+            const Split s{from.i + d.i, from.j + d.j, four_colour ? from.k + d.k : n};
+            if (s.i < 0 || s.i > s.j || s.j > s.k || s.k > n || s == from) continue;
+            const Candidate c = evaluate(s);
+            if (c.error < best.error) best = c, at = s;
+        }
+        if (at == from) break;
     }
+    if (!(best.error < INFINITY)) return axis_span_endpoints(set, axis);
     return best.q;
 }
 

@@ -1,0 +1,246 @@
+// Compares our BC1/BC3 encoder with libsquish (cluster fit), stb_dxt (high quality) and, when
+// given its output, nvcompress: RGB PSNR of the decoded top level for BC1, alpha PSNR for BC3,
+// and throughput with the same number of threads. Every result is decoded with our decoder.
+//
+// usage: texmint_bc_bench THREADS COLOUR_LIST ALPHA_LIST [NV_BC1_DIR NV_BC1_SECONDS NV_BC3_DIR
+//        NV_BC3_SECONDS]
+// The lists name PNG files, one a line; NV_*_DIR hold nvcompress's DDS files named N.dds after
+// the line number N (from 0) of the list.
+#include <squish.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#define STB_DXT_IMPLEMENTATION
+#include <stb_dxt.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bc/bc.h"
+
+namespace {
+
+using texmint::engine::bc::BlockCodec;
+using texmint::engine::bc::BlockFormat;
+
+struct Image {
+    std::string path;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+std::vector<Image> load_list(const std::string& list, bool want_alpha) {
+    std::vector<Image> images;
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        Image img{line};
+        int n = 0;
+        std::uint8_t* px = stbi_load(line.c_str(), &img.w, &img.h, &n, 4);
+        if (!px) {
+            std::cerr << "cannot read " << line << "\n";
+            std::exit(1);
+        }
+        img.rgba.assign(px, px + std::size_t(img.w) * img.h * 4);
+        stbi_image_free(px);
+        bool has_alpha = false;
+        for (std::size_t i = 3; i < img.rgba.size(); i += 4) has_alpha |= img.rgba[i] != 255;
+        // Opaque images in the alpha set get their luminance as alpha: natural, detailed content.
+        if (want_alpha && !has_alpha) {
+            for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+                img.rgba[i + 3] = static_cast<std::uint8_t>(
+                    (299 * img.rgba[i] + 587 * img.rgba[i + 1] + 114 * img.rgba[i + 2] + 500) /
+                    1000);
+            }
+        }
+        if (!want_alpha) {
+            for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+        }
+        images.push_back(std::move(img));
+    }
+    return images;
+}
+
+using BlockEncoder = std::function<void(const std::uint8_t* rgba16, std::uint8_t* out)>;
+
+// Runs a per-block encoder over a whole image with `threads` threads (rows of blocks in turn).
+std::vector<std::uint8_t> encode_blocks(const Image& img, std::size_t block_size, unsigned threads,
+                                        const BlockEncoder& encode) {
+    const int bw = (img.w + 3) / 4, bh = (img.h + 3) / 4;
+    std::vector<std::uint8_t> out(std::size_t(bw) * bh * block_size);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        std::uint8_t block[64];
+        for (int by; (by = next.fetch_add(1)) < bh;) {
+            for (int bx = 0; bx < bw; ++bx) {
+                for (int t = 0; t < 16; ++t) {
+                    const int x = std::min(bx * 4 + t % 4, img.w - 1),
+                              y = std::min(by * 4 + t / 4, img.h - 1);
+                    std::memcpy(block + 4 * t, &img.rgba[(std::size_t(y) * img.w + x) * 4], 4);
+                }
+                encode(block, &out[(std::size_t(by) * bw + bx) * block_size]);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    return out;
+}
+
+double psnr(const Image& img, const std::vector<std::uint8_t>& blocks, BlockCodec codec, int first,
+            int last) {
+    const int bw = (img.w + 3) / 4;
+    const std::size_t size = texmint::engine::bc::block_bytes(codec);
+    double sum = 0;
+    std::size_t n = 0;
+    std::uint8_t px[64];
+    for (int by = 0; by < (img.h + 3) / 4; ++by) {
+        for (int bx = 0; bx < bw; ++bx) {
+            texmint::engine::bc::decode_block(codec, &blocks[(std::size_t(by) * bw + bx) * size],
+                                              px);
+            for (int t = 0; t < 16; ++t) {
+                const int x = bx * 4 + t % 4, y = by * 4 + t / 4;
+                if (x >= img.w || y >= img.h) continue;
+                for (int c = first; c <= last; ++c, ++n) {
+                    const double d =
+                        double(px[4 * t + c]) - img.rgba[(std::size_t(y) * img.w + x) * 4 + c];
+                    sum += d * d;
+                }
+            }
+        }
+    }
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * n / sum);
+}
+
+struct Row {
+    std::string name;
+    double mean_psnr = 0;
+    double mpix_per_s = 0;
+};
+
+using LevelEncoder = std::function<std::vector<std::uint8_t>(const Image&)>;
+
+Row measure(const std::string& name, const std::vector<Image>& images, const LevelEncoder& encode,
+            BlockCodec codec, int first, int last) {
+    std::vector<std::vector<std::uint8_t>> results;
+    double pixels = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const Image& img : images) {
+        results.push_back(encode(img));
+        pixels += double(img.w) * img.h;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double total = 0;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        total += psnr(images[i], results[i], codec, first, last);
+    return {name, total / images.size(), pixels / seconds / 1e6};
+}
+
+// nvcompress writes a 128-byte DDS header (legacy, no DX10 part) before the top level.
+std::optional<Row> measure_nv(const std::vector<Image>& images, const std::string& dir,
+                              double seconds, BlockCodec codec, int first, int last) {
+    double total = 0, pixels = 0;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        std::ifstream in(dir + "/" + std::to_string(i) + ".dds", std::ios::binary);
+        std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+        const std::size_t need = 128 + std::size_t((images[i].w + 3) / 4) *
+                                           ((images[i].h + 3) / 4) *
+                                           texmint::engine::bc::block_bytes(codec);
+        if (data.size() < need) return std::nullopt;
+        total += psnr(images[i], std::vector<std::uint8_t>(data.begin() + 128, data.end()), codec,
+                      first, last);
+        pixels += double(images[i].w) * images[i].h;
+    }
+    return Row{"nvcompress (process, incl. PNG load)", total / images.size(),
+               pixels / seconds / 1e6};
+}
+
+void print(const std::string& title, const std::vector<Row>& rows, const Row& ours,
+           const Row& reference) {
+    std::printf("\n%s\n", title.c_str());
+    std::printf("| %-38s | %8s | %9s | %11s | %12s |\n", "encoder", "PSNR dB", "MPix/s",
+                "dB vs ours", "speed / ours");
+    for (const Row& r : rows) {
+        std::printf("| %-38s | %8.3f | %9.2f | %+11.3f | %12.3f |\n", r.name.c_str(), r.mean_psnr,
+                    r.mpix_per_s, r.mean_psnr - ours.mean_psnr, r.mpix_per_s / ours.mpix_per_s);
+    }
+    std::printf("ours - %s: %+.3f dB\n", reference.name.c_str(),
+                ours.mean_psnr - reference.mean_psnr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4 && argc != 8) {
+        std::cerr
+            << "usage: texmint_bc_bench THREADS COLOUR_LIST ALPHA_LIST [NV_BC1_DIR NV_BC1_SECONDS "
+               "NV_BC3_DIR NV_BC3_SECONDS]\n";
+        return 2;
+    }
+    const unsigned threads = static_cast<unsigned>(std::stoul(argv[1]));
+    const auto colour = load_list(argv[2], false);
+    const auto alpha = load_list(argv[3], true);
+    double colour_px = 0;
+    for (const auto& i : colour) colour_px += double(i.w) * i.h;
+    std::printf("corpus: %zu colour images (%.2f MPix), %zu alpha images; %u threads\n",
+                colour.size(), colour_px / 1e6, alpha.size(), threads);
+
+    const auto ours_bc1 = [&](const Image& i) {
+        return texmint::engine::bc::encode_level(i.rgba, i.w, i.h, BlockFormat::kBC1, threads);
+    };
+    const auto stb_bc1 = [&](const Image& i) {
+        return encode_blocks(i, 8, threads, [](const std::uint8_t* px, std::uint8_t* out) {
+            stb_compress_dxt_block(out, px, 0, STB_DXT_HIGHQUAL);
+        });
+    };
+    const auto squish_bc1 = [&](const Image& i) {
+        return encode_blocks(i, 8, threads, [](const std::uint8_t* px, std::uint8_t* out) {
+            squish::Compress(px, out, squish::kDxt1 | squish::kColourClusterFit);
+        });
+    };
+    std::vector<Row> bc1 = {
+        measure("ours", colour, ours_bc1, BlockCodec::kBC1, 0, 2),
+        measure("stb_dxt high quality", colour, stb_bc1, BlockCodec::kBC1, 0, 2),
+        measure("libsquish cluster fit", colour, squish_bc1, BlockCodec::kBC1, 0, 2)};
+    if (argc == 8) {
+        if (auto nv = measure_nv(colour, argv[4], std::stod(argv[5]), BlockCodec::kBC1, 0, 2))
+            bc1.push_back(*nv);
+    }
+    print("BC1, mean RGB PSNR of the top level", bc1, bc1[0], bc1[2]);
+
+    const auto ours_bc3 = [&](const Image& i) {
+        return texmint::engine::bc::encode_level(i.rgba, i.w, i.h, BlockFormat::kBC3, threads);
+    };
+    const auto stb_bc3 = [&](const Image& i) {
+        return encode_blocks(i, 16, threads, [](const std::uint8_t* px, std::uint8_t* out) {
+            stb_compress_dxt_block(out, px, 1, STB_DXT_HIGHQUAL);
+        });
+    };
+    const auto squish_bc3 = [&](const Image& i) {
+        return encode_blocks(i, 16, threads, [](const std::uint8_t* px, std::uint8_t* out) {
+            squish::Compress(px, out, squish::kDxt5 | squish::kColourClusterFit);
+        });
+    };
+    std::vector<Row> bc3 = {measure("ours", alpha, ours_bc3, BlockCodec::kBC3, 3, 3),
+                            measure("stb_dxt high quality", alpha, stb_bc3, BlockCodec::kBC3, 3, 3),
+                            measure("libsquish", alpha, squish_bc3, BlockCodec::kBC3, 3, 3)};
+    if (argc == 8) {
+        if (auto nv = measure_nv(alpha, argv[6], std::stod(argv[7]), BlockCodec::kBC3, 3, 3))
+            bc3.push_back(*nv);
+    }
+    print("BC3, mean alpha PSNR of the top level (MPix/s: whole BC3 blocks)", bc3, bc3[0], bc3[2]);
+    return 0;
+}
