@@ -6,7 +6,7 @@
 #   colour: extremetuxracer-data's terrain textures and sky boxes (photo-like snow, rock, ice,
 #           grass, sky), plus the photo wallpapers of gnome-backgrounds scaled to 1024x1024;
 #   alpha:  extremetuxracer-data's images with real alpha (trees, shrubs, flags, signs) plus the
-#           terrain textures with their luminance as alpha (derived by the bench program).
+#           terrain textures with their luminance as alpha.
 # usage: bench/engine/run_bc_bench.sh [THREADS]   (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -43,9 +43,12 @@ if [ ! -f "$corpus/colour.txt" ]; then
     ls "$corpus"/colour/*.png | sort -V > "$corpus/colour.txt"
     m=0
     for f in "$etr"/objects/*.png "$etr"/textures/*.png "$etr"/terrains/*.png; do
-        # Images with real alpha keep it; opaque terrain textures get luminance as alpha later.
-        if [ "$(identify -format '%[opaque]' "$f")" = "False" ] || [[ "$f" == */terrains/* ]]; then
+        # Images with real alpha keep it; the opaque terrain textures get their luminance as alpha.
+        if [ "$(identify -format '%[opaque]' "$f")" = "False" ]; then
             convert "$f" "PNG32:$corpus/alpha/$m.png" && m=$((m + 1))
+        elif [[ "$f" == */terrains/* ]]; then
+            convert "$f" \( +clone -colorspace gray \) -alpha off -compose copy_opacity -composite \
+                "PNG32:$corpus/alpha/$m.png" && m=$((m + 1))
         fi
     done
     ls "$corpus"/alpha/*.png | sort -V > "$corpus/alpha.txt"
@@ -55,20 +58,20 @@ cmake -S bench/engine -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target texmint_bc_bench -j2 >/dev/null
 
 # nvcompress runs as a process per image; its time includes loading the PNG.
-nv_run() {  # format list outdir
+nv_run() {  # format list outdir [extra nvcompress options]
     local i=0
     mkdir -p "$3"
     local start end
     start=$(date +%s.%N)
     while read -r f; do
-        nvcompress "-$1" -nomips "$f" "$3/$i.dds" >/dev/null 2>&1
+        nvcompress "-$1" -nomips "${@:4}" "$f" "$3/$i.dds" >/dev/null 2>&1
         i=$((i + 1))
     done < "$2"
     end=$(date +%s.%N)
     echo "$end - $start" | bc -l
 }
 nv1=$(nv_run bc1 "$corpus/colour.txt" "$corpus/nv-bc1")
-nv3=$(nv_run bc3 "$corpus/alpha.txt" "$corpus/nv-bc3")
+nv3=$(nv_run bc3 "$corpus/alpha.txt" "$corpus/nv-bc3" -alpha)
 
 "$build/bin/texmint_bc_bench" "$threads" "$corpus/colour.txt" "$corpus/alpha.txt" \
     "$corpus/nv-bc1" "$nv1" "$corpus/nv-bc3" "$nv3"

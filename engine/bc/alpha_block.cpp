@@ -88,7 +88,7 @@ AlphaFit fit_mode(const AlphaTexels& px, bool eight) {
         if (f.error >= best.error) break;
         best = f;
     }
-    return best.error == 0 ? best : local_search(px, best, eight, 2);
+    return best.error == 0 ? best : local_search(px, best, eight, 1);
 }
 
 }  // namespace
