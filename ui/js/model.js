@@ -1,5 +1,5 @@
-// The batch model: texture entries, their derived facts and states, and the
-// texts that describe them. Plain functions over plain data, no page access.
+// The batch model: texture entries, their derived facts, states, filters and
+// labels. Plain functions over plain data, no page access.
 
 import { DISPLAYABLE_EXTS, ENTRY_DEFAULTS, TYPES } from "./options.js";
 import { detectTypeFromName } from "./naming.js";
