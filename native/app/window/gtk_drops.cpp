@@ -7,30 +7,36 @@
 
 namespace texmint::app {
 
-// WebKit asks for the dragged URI list itself while the drag moves over the page, and the
-// DOM's dataTransfer carries no paths; so the list is caught when it arrives and the
-// paths are reported on entry and again when the drop lands.
+// One drag at a time, from its first motion to its drop or leave. The dragged URI list is
+// asked for on the first motion; the page hears drag-enter once it has arrived.
 class DropTracker {
   public:
     DropTracker(Shell& shell, AssetScope& scope) : shell_(shell), scope_(scope) {}
+    DropTracker(const DropTracker&) = delete;
+    DropTracker& operator=(const DropTracker&) = delete;
+    ~DropTracker() { cancel_pending_leave(); }
 
-    void on_motion(int x, int y) {
+    // Returns true when the dragged list must still be asked for.
+    bool on_motion(int x, int y) {
         cancel_pending_leave();
-        finished_ = false;
         x_ = x;
         y_ = y;
         if (entered_) shell_.emit("drag-over", {{"position", position()}});
+        const bool ask = !requested_;
+        requested_ = true;
+        return ask;
     }
 
-    void on_data(std::vector<std::string> paths) {
-        // The web view may fetch the list once more as the drop lands: that drag is over.
-        if (paths.empty() || finished_) return;
+    // Returns true when this completed a drop that was waiting for the list.
+    bool on_data(std::vector<std::string> paths) {
         paths_ = std::move(paths);
         if (!entered_) {
             entered_ = true;
             shell_.emit("drag-enter", {{"paths", paths_}, {"position", position()}});
         }
-        if (awaiting_drop_) drop();
+        if (!awaiting_drop_) return false;
+        drop();
+        return true;
     }
 
     // GTK reports a leave just before every drop, so the leave waits for the main loop
@@ -45,20 +51,18 @@ class DropTracker {
             this);
     }
 
-    // Returns true when the paths are not known yet and must be requested.
+    // Returns true when the drop is complete; false when it waits for the list.
     bool on_drop(int x, int y) {
         cancel_pending_leave();
         x_ = x;
         y_ = y;
-        if (paths_.empty()) {
+        if (!entered_) {
             awaiting_drop_ = true;
-            return true;
+            return false;
         }
         drop();
-        return false;
+        return true;
     }
-
-    ~DropTracker() { cancel_pending_leave(); }
 
   private:
     nlohmann::json position() const { return {{"x", x_}, {"y", y_}}; }
@@ -67,7 +71,6 @@ class DropTracker {
         for (const std::string& path : paths_) scope_.admit(path);
         shell_.emit("drag-drop", {{"paths", paths_}, {"position", position()}});
         reset();
-        finished_ = true;
     }
 
     void leave() {
@@ -78,6 +81,7 @@ class DropTracker {
 
     void reset() {
         entered_ = false;
+        requested_ = false;
         awaiting_drop_ = false;
         paths_.clear();
     }
@@ -93,12 +97,27 @@ class DropTracker {
     int x_ = 0;
     int y_ = 0;
     bool entered_ = false;
+    bool requested_ = false;
     bool awaiting_drop_ = false;
-    bool finished_ = false;
     guint pending_leave_ = 0;
 };
 
 namespace {
+
+GdkAtom uri_list() {
+    return gdk_atom_intern_static_string("text/uri-list");
+}
+
+// A drag of files from another program: it offers a URI list and has no source widget
+// in this process.
+bool is_file_drag(GdkDragContext* context) {
+    if (gtk_drag_get_source_widget(context) != nullptr) return false;
+    for (GList* target = gdk_drag_context_list_targets(context); target != nullptr;
+         target = target->next) {
+        if (GDK_POINTER_TO_ATOM(target->data) == uri_list()) return true;
+    }
+    return false;
+}
 
 // The local paths of a text/uri-list; other URIs are left out.
 std::vector<std::string> local_paths(GtkSelectionData* data) {
@@ -112,26 +131,45 @@ std::vector<std::string> local_paths(GtkSelectionData* data) {
     return paths;
 }
 
-gboolean on_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer tracker) {
-    static_cast<DropTracker*>(tracker)->on_motion(x, y);
-    return FALSE;  // the web view answers the motion itself
+GdkDragAction copy_or_suggested(GdkDragContext* context) {
+    if ((gdk_drag_context_get_actions(context) & GDK_ACTION_COPY) != 0) return GDK_ACTION_COPY;
+    return gdk_drag_context_get_suggested_action(context);
 }
 
-void on_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
-             gpointer tracker) {
-    static_cast<DropTracker*>(tracker)->on_data(local_paths(data));
+gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                   gpointer tracker) {
+    if (!is_file_drag(context)) return FALSE;
+    if (static_cast<DropTracker*>(tracker)->on_motion(x, y)) {
+        gtk_drag_get_data(widget, context, uri_list(), time);
+    }
+    gdk_drag_status(context, copy_or_suggested(context), time);
+    return TRUE;
 }
 
-void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer tracker) {
+void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+             guint time, gpointer tracker) {
+    if (!is_file_drag(context)) return;
+    g_signal_stop_emission_by_name(widget, "drag-data-received");
+    if (static_cast<DropTracker*>(tracker)->on_data(local_paths(data))) {
+        gtk_drag_finish(context, TRUE, FALSE, time);
+    }
+}
+
+void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer tracker) {
+    if (!is_file_drag(context)) return;
+    g_signal_stop_emission_by_name(widget, "drag-leave");
     static_cast<DropTracker*>(tracker)->on_leave();
 }
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
                  gpointer tracker) {
+    if (!is_file_drag(context)) return FALSE;
     if (static_cast<DropTracker*>(tracker)->on_drop(x, y)) {
-        gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+        gtk_drag_finish(context, TRUE, FALSE, time);
+    } else {
+        gtk_drag_get_data(widget, context, uri_list(), time);
     }
-    return FALSE;  // the web view still finishes the drop and fires the page's DOM events
+    return TRUE;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Files and folders dragged onto the window, reported to the page as the events
-// drag-enter, drag-over, drag-leave and drag-drop with absolute paths. Dropped paths
-// join the asset scope. The web view keeps its own handling of the drag (the page's DOM
-// drag events still fire); navigating to a dropped file is refused elsewhere.
+// Files and folders dragged onto the window from other programs, reported to the page as
+// the events drag-enter, drag-over, drag-leave and drag-drop with absolute paths, wherever
+// on the window they are dropped. Dropped paths join the asset scope. Such drags are the
+// shell's alone: the web view never sees them, so it can neither refuse them nor open a
+// dropped file in place of the page. Drags that start inside the page stay the page's.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -295,8 +295,9 @@ Status run_gtk_shell(const AppContext& context, const LaunchOptions& options) {
     }
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
-        return make_error(std::string("cannot open display") +
-                          (display != nullptr ? std::string(" ") + display : std::string()));
+        const bool named = display != nullptr && *display != '\0';
+        return make_error(named ? std::string("cannot open display ") + display
+                                : std::string("no display to open (DISPLAY is not set)"));
     }
     // The shell lives until the process ends: background commands still running when the
     // window closes are abandoned with the process, never waited for.

@@ -1,0 +1,341 @@
+// The real program under X, driven through WebKitWebDriver: the embedded page, the
+// bridge and its permission check, the chooser, drag and drop, the asset scope, a
+// preview, a conversion, the window's geometry and the program's exit codes.
+//
+// Environment (set by scripts/test.d/40-e2e.sh): DISPLAY, TEXMINT_BIN, X11_HELPER,
+// E2E_ARTIFACTS (a folder for screenshots).
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { bmp, png, tga } from "./fixtures.mjs";
+import { Session } from "./webdriver.mjs";
+
+const BIN = process.env.TEXMINT_BIN;
+const HELPER = process.env.X11_HELPER;
+const ARTIFACTS = process.env.E2E_ARTIFACTS ?? join(tmpdir(), "texmint-e2e-artifacts");
+const TITLE = "Quillmoor Texmint";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(check, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out: ${what}`);
+    await sleep(100);
+  }
+}
+
+function x(command, ...args) {
+  return execFileSync(command, args, { encoding: "utf8", timeout: 10000 }).trim();
+}
+
+function tryX(command, ...args) {
+  try {
+    return x(command, ...args);
+  } catch {
+    return "";
+  }
+}
+
+/** The visible windows whose name matches `pattern`, as ids. */
+function windows(pattern) {
+  return tryX("xdotool", "search", "--onlyvisible", "--name", pattern).split("\n").filter(Boolean);
+}
+
+function geometry(id) {
+  const info = x("xwininfo", "-id", id);
+  const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
+  return {
+    x: field("Absolute upper-left X"),
+    y: field("Absolute upper-left Y"),
+    width: field("Width"),
+    height: field("Height"),
+  };
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function saveShot(name, bytes) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  writeFileSync(join(ARTIFACTS, `${name}.png`), bytes);
+}
+
+/** Waits for a child to end; resolves with its exit code, or null after `ms`. */
+function exitOf(child, ms) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null) return resolve(child.exitCode);
+    const timer = setTimeout(() => resolve(null), ms);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      resolve(code);
+    });
+  });
+}
+
+function writeFixtures(root) {
+  const opaque = (x0, y0) => [(x0 * 4) & 255, (y0 * 4) & 255, 128, 255];
+  const files = {
+    "chosen/wall_diffuse.png": png(64, 64, opaque),
+    "chosen/glass.png": png(32, 32, (x0) => [20, 200, 220, x0 < 16 ? 255 : 40]),
+    "chosen/sub/rock.tga": tga(16, 16, (x0, y0) => [200, (x0 * 16) & 255, (y0 * 16) & 255]),
+    "chosen/sub/tile.bmp": bmp(8, 8, () => [10, 120, 240]),
+    "chosen/notes.txt": Buffer.from("not a texture"),
+    "dropped/leaf_n.png": png(16, 16, () => [128, 128, 255, 255]),
+    "outside/secret.png": png(4, 4, () => [0, 0, 0, 255]),
+  };
+  for (const [name, bytes] of Object.entries(files)) {
+    mkdirSync(join(root, name, ".."), { recursive: true });
+    writeFileSync(join(root, name), bytes);
+  }
+}
+
+describe("the program under WebDriver", () => {
+  const root = mkdtempSync(join(tmpdir(), "texmint-e2e-"));
+  const chosen = join(root, "chosen");
+  let driver;
+  let session;
+  let windowId;
+
+  const rowCount = () => session.run("return document.querySelectorAll('#rows tr[data-id]').length");
+  const assetStatus = (path) =>
+    session.runAsync(
+      "const r = await fetch(window.__TEXMINT__.convertFileSrc(args[0])); return r.status;",
+      path,
+    );
+
+  before(async () => {
+    assert.ok(BIN && existsSync(BIN), `the program is built (TEXMINT_BIN=${BIN})`);
+    writeFixtures(root);
+    const port = await freePort();
+    driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "inherit"] });
+    const base = `http://127.0.0.1:${port}`;
+    await until(
+      () => fetch(`${base}/status`).then((r) => r.ok, () => false),
+      15000,
+      "WebKitWebDriver answers",
+    );
+    session = await Session.start(base, {
+      browserName: "quillmoor-texmint",
+      "webkitgtk:browserOptions": { binary: BIN, args: ["--automation"] },
+    });
+    windowId = await until(() => windows(`^${TITLE}$`)[0], 15000, "the main window appears");
+    await session.waitFor("return document.readyState === 'complete'");
+  });
+
+  after(async () => {
+    if (session) await session.end().catch(() => {});
+    if (driver) driver.kill();
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  test("the page loads from the embedded assets", async () => {
+    assert.equal(await session.url(), "texmint://app/index.html");
+    assert.equal(await session.run("return document.title"), TITLE);
+    assert.ok(await session.run("return Boolean(document.getElementById('filesBtn'))"));
+    const bridge = await session.run(
+      "const t = window.__TEXMINT__; return [typeof t.invoke, typeof t.convertFileSrc, typeof t.listen, Object.isFrozen(t)]",
+    );
+    assert.deepEqual(bridge, ["function", "function", "function", true]);
+    const served = await session.runAsync(`
+      const fallback = await fetch('texmint://app/no/such/page');
+      const script = await fetch('texmint://app/js/main.js');
+      return { fallback: (await fallback.text()).includes('<html'), type: script.headers.get('content-type') };`);
+    assert.deepEqual(served, { fallback: true, type: "text/javascript" });
+    assert.equal(
+      await session.run("return window.__TEXMINT__.convertFileSrc('/a b/c#d.png')"),
+      "asset://localhost/%2Fa%20b%2Fc%23d.png",
+    );
+    saveShot("01-loaded", await session.screenshot());
+  });
+
+  test("the window opens centred at 1440x900 and keeps its minimum size", async () => {
+    const [screenWidth, screenHeight] = x("xdotool", "getdisplaygeometry").split(" ").map(Number);
+    const start = geometry(windowId);
+    assert.equal(start.width, 1440);
+    assert.equal(start.height, 900);
+    assert.equal(start.x, Math.floor((screenWidth - 1440) / 2));
+    assert.equal(start.y, Math.floor((screenHeight - 900) / 2));
+    x("xdotool", "windowsize", windowId, "800", "600");
+    await sleep(500);
+    const shrunk = await until(() => {
+      const g = geometry(windowId);
+      return g.width >= 1000 && g.height >= 700 && g;
+    }, 5000, "the window keeps its minimum size");
+    assert.deepEqual([shrunk.width, shrunk.height], [1000, 700]);
+    x("xdotool", "windowsize", windowId, "1440", "900");
+    await until(() => geometry(windowId).width === 1440, 5000, "the window grows back");
+  });
+
+  test("shell operations pass the permission check of window main", async () => {
+    for (const operation of ["window|close", "window|set_size", "webview|create"]) {
+      const answer = await session.invoke(operation, { width: 10, height: 10 });
+      assert.match(answer.error ?? "", new RegExp(operation.replace("|", "\\|")));
+    }
+    assert.equal(geometry(windowId).width, 1440, "the window is still there, unchanged");
+    assert.match((await session.invoke("frobnicate", {})).error, /frobnicate/);
+    assert.match((await session.invoke("Scan_Paths", { paths: [] })).error, /Scan_Paths/);
+    assert.deepEqual(await session.invoke("window|inner_size", {}), { ok: { width: 1440, height: 900 } });
+    assert.deepEqual(await session.invoke("scan_paths", { paths: [] }), { ok: [] });
+    const many = await session.runAsync(`
+      const calls = Array.from({ length: 20 }, (_, i) =>
+        window.__TEXMINT__.invoke(i % 2 ? 'scan_paths' : 'generate_preview', i % 2 ? { paths: [] } : { path: '/nonexistent.tga' })
+          .then(() => 'ok', () => 'error'));
+      return Promise.all(calls);`);
+    assert.equal(many.length, 20, "every call is answered");
+  });
+
+  test("a folder picked in the chooser is scanned into the batch", async () => {
+    await session.click("#folderBtn");
+    const dialog = await until(() => windows("^Add texture folder$")[0], 10000, "the folder chooser opens");
+    x("xdotool", "windowfocus", "--sync", dialog);
+    x("xdotool", "key", "--window", dialog, "ctrl+l");
+    await sleep(300);
+    x("xdotool", "type", "--window", dialog, "--delay", "5", `${chosen}/`);
+    await sleep(300);
+    x("xdotool", "key", "--window", dialog, "Return");
+    await sleep(500);
+    if (windows("^Add texture folder$").length) x("xdotool", "key", "--window", dialog, "Return");
+    await until(async () => (await rowCount()) === 4, 15000, "four rows for the four textures");
+    const names = await session.run(
+      "return [...document.querySelectorAll('#rows tr[data-id]')].map((row) => row.textContent)",
+    );
+    for (const name of ["wall_diffuse.png", "glass.png", "rock.tga", "tile.bmp"]) {
+      assert.ok(names.some((text) => text.includes(name)), `${name} is listed`);
+    }
+    saveShot("02-scanned", await session.screenshot());
+  });
+
+  test("asset: serves picked images to a canvas and refuses everything else", async () => {
+    const pixel = await session.runAsync(`
+      const image = new Image();
+      image.crossOrigin = 'anonymous';
+      image.src = window.__TEXMINT__.convertFileSrc(args[0]);
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.naturalWidth;
+      canvas.height = image.naturalHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return [canvas.width, ...context.getImageData(20, 0, 1, 1).data];`, join(chosen, "glass.png"));
+    assert.deepEqual(pixel, [32, 20, 200, 220, 40]);
+    assert.equal(await assetStatus(join(chosen, "wall_diffuse.png")), 200);
+    assert.equal(await assetStatus(join(chosen, "sub/tile.bmp")), 200);
+    assert.equal(await assetStatus("/etc/passwd"), 403);
+    assert.equal(await assetStatus(join(root, "outside/secret.png")), 403);
+    assert.equal(await assetStatus(join(chosen, "sub/../../outside/secret.png")), 403);
+    assert.equal(await assetStatus(join(chosen, "sub/rock.tga")), 403);
+    assert.equal(await assetStatus(join(chosen, "missing.png")), 404);
+  });
+
+  test("a TGA is shown through generate_preview", async () => {
+    const answer = await session.invoke("generate_preview", { path: join(chosen, "sub/rock.tga") });
+    assert.ok(answer.ok, `a preview is rendered: ${answer.error}`);
+    assert.match(answer.ok, /QuillmoorTexmint\/previews\/[0-9a-f]+\/.+\.png$/);
+    assert.equal(await assetStatus(answer.ok), 200);
+    await session.run(`
+      const row = [...document.querySelectorAll('#rows tr[data-id]')].find((r) => r.textContent.includes('rock.tga'));
+      row.click();`);
+    const size = await session.waitFor(`
+      const image = document.getElementById('previewImg');
+      return !image.hidden && image.complete && image.naturalWidth > 0 && [image.naturalWidth, image.naturalHeight];`);
+    assert.deepEqual(size, [16, 16]);
+    saveShot("03-preview", await session.screenshot());
+  });
+
+  test("converting the batch writes DDS files", async () => {
+    await session.click("#convert");
+    const output = join(chosen, "DDS Output", "wall_diffuse.dds");
+    await until(() => existsSync(output), 60000, "wall_diffuse.dds is written");
+    assert.equal(readFileSync(output).subarray(0, 4).toString("latin1"), "DDS ");
+    const outputs = [
+      join(chosen, "DDS Output", "glass.dds"),
+      join(chosen, "sub", "DDS Output", "rock.dds"),
+      join(chosen, "sub", "DDS Output", "tile.dds"),
+    ];
+    await until(() => outputs.every((path) => existsSync(path)), 60000, "every texture is converted");
+    await sleep(500);
+    saveShot("04-converted", await session.screenshot());
+  });
+
+  test("files dropped on the window reach the page with absolute paths", async () => {
+    assert.ok(HELPER && existsSync(HELPER), "the X11 helper is built");
+    await session.run(`
+      window.__drops = [];
+      for (const name of ['drag-enter', 'drag-over', 'drag-leave', 'drag-drop']) {
+        window.__TEXMINT__.listen(name, (payload) => window.__drops.push([name, payload]));
+      }`);
+    const dropped = join(root, "dropped");
+    const source = spawn(HELPER, ["drag", dropped], { stdio: "ignore" });
+    try {
+      await until(() => windows("^texmint-drag-source$")[0], 10000, "the drag source appears");
+      const target = geometry(windowId);
+      x("xdotool", "mousemove", "--sync", "40", "40");
+      x("xdotool", "mousedown", "1");
+      for (let step = 1; step <= 12; step += 1) {
+        const px = Math.round(40 + ((target.x + 700 - 40) * step) / 12);
+        const py = Math.round(40 + ((target.y + 500 - 40) * step) / 12);
+        x("xdotool", "mousemove", String(px), String(py));
+        await sleep(80);
+      }
+      await sleep(400);
+      x("xdotool", "mouseup", "1");
+      await until(async () => (await rowCount()) === 5, 15000, "the dropped texture is added");
+    } finally {
+      source.kill();
+    }
+    const events = await session.run("return window.__drops");
+    const names = events.map(([name]) => name);
+    assert.equal(names[0], "drag-enter");
+    assert.ok(names.includes("drag-over"));
+    assert.equal(names.at(-1), "drag-drop");
+    assert.ok(!names.includes("drag-leave"), "a drop is not reported as a leave");
+    assert.deepEqual(events.at(-1)[1].paths, [dropped]);
+    assert.equal(await session.url(), "texmint://app/index.html", "the view did not open the file");
+    assert.equal(await assetStatus(join(dropped, "leaf_n.png")), 200);
+    saveShot("05-dropped", await session.screenshot());
+  });
+});
+
+describe("the program's exit", () => {
+  test("without a display it ends with 101 and says why", async () => {
+    const child = spawn(BIN, [], { env: { ...process.env, DISPLAY: "" }, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.on("data", (data) => {
+      stderr += data;
+    });
+    assert.equal(await exitOf(child, 20000), 101);
+    assert.match(stderr, /^error while running Quillmoor Texmint: .+/);
+  });
+
+  test("closing the window ends the program with 0", async () => {
+    const child = spawn(BIN, [], { stdio: "ignore" });
+    try {
+      const id = await until(
+        () => tryX("xdotool", "search", "--onlyvisible", "--pid", String(child.pid), "--name", `^${TITLE}$`),
+        20000,
+        "the window appears",
+      );
+      await sleep(500);
+      x(HELPER, "close", id.split("\n")[0]);
+      assert.equal(await exitOf(child, 10000), 0);
+    } finally {
+      child.kill("SIGKILL");
+    }
+  });
+});
