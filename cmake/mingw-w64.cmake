@@ -29,10 +29,12 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMIN
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Test programs run under Wine, in a prefix of their own inside the build folder,
-# with Wine's debug channels silenced so that standard error is the program's own.
+# with Wine's debug channels silenced so that standard error is the program's own, and
+# without the .NET and HTML engines (their installers would be offered on first start).
 find_program(TEXMINT_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(TEXMINT_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
+      WINEDLLOVERRIDES=mscoree,mshtml=
       ${TEXMINT_WINE})
 endif()

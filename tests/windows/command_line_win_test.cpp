@@ -1,6 +1,7 @@
 // Quoting of a child's command line, checked against the system's own parser.
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 

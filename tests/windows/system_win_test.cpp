@@ -23,13 +23,14 @@ TEST(ExecutablePath, IsThisTestProgram) {
     EXPECT_TRUE(fs::is_regular_file(*path));
 }
 
-TEST(TempDirectory, IsAnExistingFolderWithoutTrailingSeparator) {
+TEST(TempDirectory, IsAnExistingFolderThatJoinsCleanly) {
     const auto folder = temp_directory();
     ASSERT_TRUE(folder.ok()) << folder.error();
     EXPECT_TRUE(folder->is_absolute());
     EXPECT_TRUE(fs::is_directory(*folder));
-    const std::string text = *path_text(*folder);
-    EXPECT_FALSE(is_separator(text.back())) << text;
+    const std::string joined = *path_text(*folder / L"QuillmoorTexmint");
+    EXPECT_EQ(joined.find("\\\\"), std::string::npos) << joined;
+    EXPECT_EQ(joined.substr(joined.size() - 17), "\\QuillmoorTexmint");
 }
 
 TEST(Describe, GivesTheSystemsWordsOnOneLine) {

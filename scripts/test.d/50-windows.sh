@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The Windows executables: cross-built with MinGW-w64 into build-win, their GoogleTest
+# suites run under Wine through ctest, then texmint.exe with texconv.exe end to end.
+# Adds about 6 minutes on two cores from clean, most of it compiling.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+dir=build-win
+
+cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build "$dir" -j"$(nproc)"
+
+# One Wine prefix inside the build folder, its server kept running for the whole
+# stage (otherwise each program waits seconds for a server to start and stop) and
+# stopped at the end.
+export WINEPREFIX="$PWD/$dir/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+[[ -x $wine ]] || wine=wine
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wineserver -p
+"$wine" cmd /c exit >/dev/null 2>&1 || true  # creates the prefix on first use
+
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+node tests/windows/e2e_win.mjs "$dir"

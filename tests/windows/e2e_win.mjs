@@ -1,0 +1,232 @@
+// End to end on Windows, under Wine: texmint.exe runs its commands with the texconv.exe
+// built beside it, on a folder of generated textures.
+//   node tests/windows/e2e_win.mjs <build folder>
+// Needs WINEPREFIX (and a running wineserver) set by the caller.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import zlib from 'node:zlib';
+
+const build = path.resolve(process.argv[2] ?? 'build-win');
+const wine = fs.existsSync('/usr/lib/wine/wine64') ? '/usr/lib/wine/wine64' : 'wine';
+const work = path.join(build, 'e2e');
+const ENGINE_MISSING =
+    'DDS engine missing. Keep texconv.exe in the same folder as Quillmoor Texmint.exe';
+
+// ---- Windows paths of the files below `work` (Wine maps the Unix root to Z:)
+const winPath = (unixPath) => 'Z:' + unixPath.replaceAll('/', '\\');
+
+// ---- image fixtures
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+});
+const crc32 = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+};
+const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const out = Buffer.alloc(8 + data.length + 4);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc32(body), 8 + data.length);
+    return out;
+};
+
+// Pixels: a gradient, with alpha falling off to the right when `alpha` is set.
+function pixels(width, height, alpha) {
+    const rgba = Buffer.alloc(width * height * 4);
+    for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) {
+            const at = (y * width + x) * 4;
+            rgba[at] = (x * 255) / width;
+            rgba[at + 1] = (y * 255) / height;
+            rgba[at + 2] = 128;
+            rgba[at + 3] = alpha ? 255 - (x * 255) / width : 255;
+        }
+    }
+    return rgba;
+}
+
+function png(width, height, alpha) {
+    const rgba = pixels(width, height, alpha);
+    const rows = Buffer.alloc(height * (width * 4 + 1));
+    for (let y = 0; y < height; y++) rgba.copy(rows, y * (width * 4 + 1) + 1, y * width * 4, (y + 1) * width * 4);
+    const header = Buffer.alloc(13);
+    header.writeUInt32BE(width, 0);
+    header.writeUInt32BE(height, 4);
+    header.set([8, 6, 0, 0, 0], 8);
+    return Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', header),
+                          chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+function tga(width, height, alpha) {
+    const rgba = pixels(width, height, alpha);
+    const header = Buffer.alloc(18);
+    header[2] = 2;  // uncompressed true colour
+    header.writeUInt16LE(width, 12);
+    header.writeUInt16LE(height, 14);
+    header[16] = 32;
+    header[17] = 0x28;  // top-down, 8 alpha bits
+    const bgra = Buffer.alloc(rgba.length);
+    for (let i = 0; i < rgba.length; i += 4) bgra.set([rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]], i);
+    return Buffer.concat([header, bgra]);
+}
+
+function bmp(width, height) {
+    const rgba = pixels(width, height, false);
+    const stride = Math.ceil((width * 3) / 4) * 4;
+    const out = Buffer.alloc(54 + stride * height);
+    out.write('BM', 0, 'ascii');
+    out.writeUInt32LE(out.length, 2);
+    out.writeUInt32LE(54, 10);
+    out.writeUInt32LE(40, 14);
+    out.writeInt32LE(width, 18);
+    out.writeInt32LE(height, 22);  // bottom-up
+    out.writeUInt16LE(1, 26);
+    out.writeUInt16LE(24, 28);
+    for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) {
+            const from = ((height - 1 - y) * width + x) * 4;
+            out.set([rgba[from + 2], rgba[from + 1], rgba[from]], 54 + y * stride + x * 3);
+        }
+    }
+    return out;
+}
+
+// ---- the DDS files the engine writes: legacy header, DXT1 or DXT5, a full mip chain
+function checkDds(file, fourCC, width, height) {
+    const bytes = fs.readFileSync(file);
+    assert.equal(bytes.toString('ascii', 0, 4), 'DDS ', `${file}: magic`);
+    assert.equal(bytes.readUInt32LE(4), 124);
+    assert.equal(bytes.readUInt32LE(12), height, `${file}: height`);
+    assert.equal(bytes.readUInt32LE(16), width, `${file}: width`);
+    assert.equal(bytes.toString('ascii', 84, 88), fourCC, `${file}: format`);
+    const levels = Math.floor(Math.log2(Math.max(width, height))) + 1;
+    assert.equal(bytes.readUInt32LE(28), levels, `${file}: mip levels`);
+    const blockBytes = fourCC === 'DXT1' ? 8 : 16;
+    let size = 128;
+    for (let level = 0; level < levels; level++) {
+        const w = Math.max(1, width >> level), h = Math.max(1, height >> level);
+        size += Math.ceil(w / 4) * Math.ceil(h / 4) * blockBytes;
+    }
+    assert.equal(bytes.length, size, `${file}: size`);
+}
+
+// ---- running texmint.exe
+function invoke(exe, command, args) {
+    const run = spawnSync(wine, [exe, 'invoke', command, '-'], {
+        input: JSON.stringify(args),
+        encoding: 'utf8',
+        env: { ...process.env, WINEDEBUG: '-all' },
+    });
+    return { status: run.status, out: run.stdout, err: run.stderr.trim() };
+}
+
+function invokeOk(exe, command, args) {
+    const run = invoke(exe, command, args);
+    assert.equal(run.status, 0, `${command} failed: ${run.err}`);
+    return JSON.parse(run.out);
+}
+
+// ---- the fixture tree
+fs.rmSync(work, { recursive: true, force: true });
+const mods = path.join(work, 'mods', 'car');
+fs.mkdirSync(path.join(mods, 'wheels'), { recursive: true });
+const fixtures = [
+    // name below mods/car, bytes, width, height, expected DDS format
+    ['paint.png', png(64, 32, false), 64, 32, 'DXT1'],
+    ['glass alpha.png', png(32, 32, true), 32, 32, 'DXT5'],
+    ['d\u00e9cor \u20ac.tga', tga(16, 16, true), 16, 16, 'DXT5'],
+    ['wheels\\rim.bmp', bmp(8, 8), 8, 8, 'DXT1'],
+];
+for (const [name, bytes] of fixtures) fs.writeFileSync(path.join(mods, ...name.split('\\')), bytes);
+const texmint = path.join(build, 'bin', 'texmint.exe');
+const engineFolder = path.join(build, 'bin');
+const modsText = winPath(mods);
+
+const input = (file) => ({
+    path: file, type: 'diffuse', hasAlpha: null, resolution: 'original',
+    customWidth: 0, customHeight: 0, compression: 'auto',
+});
+
+test('the engine is beside texmint.exe', () => {
+    assert.ok(fs.existsSync(path.join(engineFolder, 'texconv.exe')));
+});
+
+test('scan_paths walks a folder with Windows paths', () => {
+    const records = invokeOk(texmint, 'scan_paths', { paths: [modsText] });
+    const byRelative = Object.fromEntries(records.map((r) => [r.relativePath, r]));
+    assert.deepEqual(Object.keys(byRelative).sort(), fixtures.map((f) => f[0]).sort());
+    for (const [relative, bytes, width, height] of fixtures) {
+        const record = byRelative[relative];
+        assert.equal(record.path, `${modsText}\\${relative}`);
+        assert.equal(record.name, relative.split('\\').pop());
+        assert.equal(record.size, bytes.length);
+        assert.equal(record.width, width);
+        assert.equal(record.height, height);
+    }
+});
+
+test('convert_textures writes valid DDS files into "DDS Output"', () => {
+    const files = fixtures.map(([relative]) => input(`${modsText}\\${relative}`));
+    const report = invokeOk(texmint, 'convert_textures', {
+        files, options: { outputMode: 'dds-folder', existingMode: 'rename', customOutputDir: null },
+    });
+    assert.deepEqual(report.converted, files.map((f) => f.path));
+    assert.deepEqual(report.failed, []);
+    for (const [relative, , width, height, fourCC] of fixtures) {
+        const folder = path.dirname(path.join(mods, ...relative.split('\\')));
+        const stem = path.basename(relative.split('\\').pop()).replace(/\.[^.]*$/, '');
+        const output = report.outputs.find((o) => o.source === `${modsText}\\${relative}`);
+        assert.equal(output.output, winPath(path.join(folder, 'DDS Output', `${stem}.dds`)));
+        checkDds(path.join(folder, 'DDS Output', `${stem}.dds`), fourCC, width, height);
+    }
+});
+
+test('a DDS converted into its own folder keeps the source, however the folder is written', () => {
+    const source = `${modsText}\\DDS Output\\paint.dds`;
+    const before = fs.readFileSync(path.join(mods, 'DDS Output', 'paint.dds'));
+    const spellings = [
+        { outputMode: 'same', existingMode: 'replace', customOutputDir: null },
+        { outputMode: 'custom', existingMode: 'replace',
+          customOutputDir: `${modsText.toLowerCase()}/dds output/` },
+        { outputMode: 'custom', existingMode: 'replace',
+          customOutputDir: `${modsText}\\\\DDS OUTPUT\\.` },
+    ];
+    for (const options of spellings) {
+        const report = invokeOk(texmint, 'convert_textures', { files: [input(source)], options });
+        assert.deepEqual(report.converted, [source], JSON.stringify(options));
+        assert.match(report.outputs[0].output, /paint_converted\.dds$/, JSON.stringify(options));
+        assert.deepEqual(fs.readFileSync(path.join(mods, 'DDS Output', 'paint.dds')), before);
+    }
+    checkDds(path.join(mods, 'DDS Output', 'paint_converted.dds'), 'DXT1', 64, 32);
+});
+
+test('generate_preview renders a TGA to a PNG under the temporary folder', () => {
+    const result = invokeOk(texmint, 'generate_preview', { path: `${modsText}\\${fixtures[2][0]}` });
+    assert.match(result, /\\QuillmoorTexmint\\previews\\[0-9a-f]{1,16}\\[^\\]+\.png$/i);
+    const unix = execFileSync(wine, ['winepath', '-u', result],
+                              { encoding: 'utf8', env: { ...process.env, WINEDEBUG: '-all' } }).trim();
+    assert.equal(fs.readFileSync(unix).subarray(1, 4).toString('ascii'), 'PNG');
+});
+
+test('without texconv.exe beside it, texmint.exe says so in the Windows words', () => {
+    const alone = path.join(work, 'alone');
+    fs.mkdirSync(alone, { recursive: true });
+    fs.copyFileSync(texmint, path.join(alone, 'texmint.exe'));
+    for (const [command, args] of [
+        ['convert_textures', { files: [input(`${modsText}\\paint.png`)],
+                               options: { outputMode: 'same', existingMode: 'rename' } }],
+        ['generate_preview', { path: `${modsText}\\${fixtures[2][0]}` }],
+    ]) {
+        const run = invoke(path.join(alone, 'texmint.exe'), command, args);
+        assert.equal(run.status, 1, command);
+        assert.equal(run.err, ENGINE_MISSING, command);
+    }
+});
