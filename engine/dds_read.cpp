@@ -166,6 +166,17 @@ std::uint64_t level_bytes(const Layout& l, std::uint32_t width, std::uint32_t he
     return std::uint64_t{width} * height * (l.bits / 8);
 }
 
+// The first image's bytes with all its levels.
+std::uint64_t chain_bytes(const Layout& l, std::uint32_t width, std::uint32_t height,
+                          std::uint32_t levels) {
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < levels; ++i) {
+        total += level_bytes(l, width, height);
+        width = std::max(1u, width / 2), height = std::max(1u, height / 2);
+    }
+    return total;
+}
+
 }  // namespace
 
 Result<Image> decode_dds(std::span<const std::uint8_t> file) {
@@ -180,9 +191,15 @@ Result<Image> decode_dds(std::span<const std::uint8_t> file) {
     auto layout = dx10 ? dx10_layout(in) : legacy_layout(in);
     if (!layout) return layout.failure();
     const std::size_t offset = dx10 ? kDx10DataOffset : kLegacyDataOffset;
-    const std::uint64_t needed = level_bytes(*layout, width, height);
-    if (!in.has(offset, needed))
+    const std::uint32_t levels = std::max<std::uint32_t>(1, in.u32(28));
+    if (levels > std::bit_width(std::max(width, height))) {
+        return dds_error("the header claims " + std::to_string(levels) +
+                         " mipmap levels, more than a " + std::to_string(width) + "x" +
+                         std::to_string(height) + " image has");
+    }
+    if (!in.has(offset, chain_bytes(*layout, width, height, levels))) {
         return dds_error("the file is too short for its stated size (truncated?)");
+    }
 
     Image image = make_image(width, height);
     if (!layout->codec) {

@@ -1,0 +1,85 @@
+// The command line: the program's own argument lists, texconv spellings, and rejected input.
+#include <gtest/gtest.h>
+
+#include "options.h"
+
+namespace texmint::engine {
+namespace {
+
+TEST(CommandLine, AcceptsTheConversionArgumentList) {
+    auto parsed =
+        parse_command_line({"-ft", "dds", "-f", "BC3_UNORM", "-if", "CUBIC", "-m", "0", "-w",
+                            "2048", "-h", "1024", "-y", "-o", "/work dir", "/mods/car/paint.png"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    const Options& o = parsed->options;
+    EXPECT_EQ(o.file_type, FileType::kDds);
+    EXPECT_EQ(o.format, PixelFormat::kBC3);
+    EXPECT_EQ(o.filter, Filter::kCubic);
+    EXPECT_EQ(o.mip_levels, 0u);
+    EXPECT_EQ(o.size.width, 2048u);
+    EXPECT_EQ(o.size.height, 1024u);
+    EXPECT_FALSE(o.size.power_of_two);
+    EXPECT_TRUE(o.overwrite);
+    EXPECT_EQ(o.output_dir, std::filesystem::path("/work dir"));
+    ASSERT_EQ(o.files.size(), 1u);
+    EXPECT_EQ(o.files[0], std::filesystem::path("/mods/car/paint.png"));
+}
+
+TEST(CommandLine, AcceptsThePreviewArgumentList) {
+    auto parsed = parse_command_line({"-ft", "png", "-y", "-o", "/tmp/p", "a.dds"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->options.file_type, FileType::kPng);
+    EXPECT_FALSE(parsed->options.size.width);
+}
+
+TEST(CommandLine, MatchesNamesAndValuesInAnyCase) {
+    auto parsed =
+        parse_command_line({"-FT", "DDS", "-f", "bc1_unorm", "-IF", "point", "-POW2", "x.tga"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->options.format, PixelFormat::kBC1);
+    EXPECT_EQ(parsed->options.filter, Filter::kPoint);
+    EXPECT_TRUE(parsed->options.size.power_of_two);
+}
+
+TEST(CommandLine, DoubleDashEndsOptions) {
+    auto parsed = parse_command_line({"-y", "--", "-w", "-odd name.png"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    ASSERT_EQ(parsed->options.files.size(), 2u);
+    EXPECT_EQ(parsed->options.files[1], std::filesystem::path("-odd name.png"));
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    EXPECT_EQ(parse_command_line({"--help"})->action, Action::kHelp);
+    EXPECT_EQ(parse_command_line({"--version"})->action, Action::kVersion);
+}
+
+struct Rejected {
+    friend void PrintTo(const Rejected& c, std::ostream* os) { *os << c.arguments.size(); }
+    std::vector<std::string> arguments;
+    std::string says;
+};
+
+class RejectedCommandLine : public ::testing::TestWithParam<Rejected> {};
+
+TEST_P(RejectedCommandLine, NamesTheProblem) {
+    auto parsed = parse_command_line(GetParam().arguments);
+    ASSERT_FALSE(parsed);
+    EXPECT_NE(parsed.error().find(GetParam().says), std::string::npos) << parsed.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RejectedCommandLine,
+    ::testing::Values(
+        Rejected{{"-q", "a.png"}, "unknown option \"-q\""},
+        Rejected{{"-ft", "jpg", "a.png"}, "\"jpg\" for -ft"},
+        Rejected{{"-f", "BC7_UNORM", "a.png"}, "\"BC7_UNORM\" for -f"},
+        Rejected{{"-f", "BC1_UNORM_SRGB", "a.png"}, "for -f"},
+        Rejected{{"-if", "LANCZOS", "a.png"}, "\"LANCZOS\" for -if"},
+        Rejected{{"-m", "-1", "a.png"}, "for -m"}, Rejected{{"-m", "99", "a.png"}, "for -m"},
+        Rejected{{"-w", "0", "a.png"}, "for -w"}, Rejected{{"-w", "12px", "a.png"}, "for -w"},
+        Rejected{{"-h", "16385", "a.png"}, "for -h"}, Rejected{{"-w", "", "a.png"}, "for -w"},
+        Rejected{{"a.png", "-o"}, "-o needs a value"}, Rejected{{"-y"}, "no input files"},
+        Rejected{{}, "no input files"}));
+
+}  // namespace
+}  // namespace texmint::engine
