@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -127,8 +128,15 @@ double psnr(const Image& img, const std::vector<std::uint8_t>& blocks, BlockCode
 struct Row {
     std::string name;
     double mean_psnr = 0;
-    double mpix_per_s = 0;
+    double mpix_per_s = 0;      // wall clock, all threads together
+    double mpix_per_cpu_s = 0;  // per second of CPU time: steadier on a shared machine
 };
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
 
 using LevelEncoder = std::function<std::vector<std::uint8_t>(const Image&)>;
 
@@ -137,16 +145,18 @@ Row measure(const std::string& name, const std::vector<Image>& images, const Lev
     std::vector<std::vector<std::uint8_t>> results;
     double pixels = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = cpu_seconds();
     for (const Image& img : images) {
         results.push_back(encode(img));
         pixels += double(img.w) * img.h;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpu_seconds() - cpu_start;
     double total = 0;
     for (std::size_t i = 0; i < images.size(); ++i)
         total += psnr(images[i], results[i], codec, first, last);
-    return {name, total / images.size(), pixels / seconds / 1e6};
+    return {name, total / images.size(), pixels / seconds / 1e6, pixels / cpu / 1e6};
 }
 
 // nvcompress writes a 128-byte DDS header (legacy, no DX10 part) before the top level.
@@ -168,14 +178,21 @@ std::optional<Row> measure_nv(const std::vector<Image>& images, const std::strin
                pixels / seconds / 1e6};
 }
 
+// Speeds are also given per CPU-second (all threads' CPU time together), which other work on
+// a shared machine disturbs far less than wall-clock time; the ratios use that figure.
 void print(const std::string& title, const std::vector<Row>& rows, const Row& ours,
            const Row& reference) {
     std::printf("\n%s\n", title.c_str());
-    std::printf("| %-38s | %8s | %9s | %11s | %12s |\n", "encoder", "PSNR dB", "MPix/s",
-                "dB vs ours", "speed / ours");
+    std::printf("| %-38s | %8s | %9s | %13s | %11s | %16s |\n", "encoder", "PSNR dB", "MPix/s",
+                "MPix/CPU-s", "dB vs ours", "CPU speed / ours");
     for (const Row& r : rows) {
-        std::printf("| %-38s | %8.3f | %9.2f | %+11.3f | %12.3f |\n", r.name.c_str(), r.mean_psnr,
-                    r.mpix_per_s, r.mean_psnr - ours.mean_psnr, r.mpix_per_s / ours.mpix_per_s);
+        const bool has_cpu = r.mpix_per_cpu_s > 0;
+        std::printf(
+            "| %-38s | %8.3f | %9.2f | %13s | %+11.3f | %16s |\n", r.name.c_str(), r.mean_psnr,
+            r.mpix_per_s, has_cpu ? std::to_string(r.mpix_per_cpu_s).substr(0, 7).c_str() : "-",
+            r.mean_psnr - ours.mean_psnr,
+            has_cpu ? std::to_string(r.mpix_per_cpu_s / ours.mpix_per_cpu_s).substr(0, 6).c_str()
+                    : "-");
     }
     std::printf("ours - %s: %+.3f dB\n", reference.name.c_str(),
                 ours.mean_psnr - reference.mean_psnr);

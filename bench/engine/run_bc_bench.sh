@@ -44,7 +44,7 @@ if [ ! -f "$corpus/colour.txt" ]; then
     m=0
     for f in "$etr"/objects/*.png "$etr"/textures/*.png "$etr"/terrains/*.png; do
         # Images with real alpha keep it; the opaque terrain textures get their luminance as alpha.
-        if [ "$(identify -format '%[opaque]' "$f")" = "False" ]; then
+        if [ "$(identify -format "%[opaque]" "$f" | tr A-Z a-z)" = "false" ]; then
             convert "$f" "PNG32:$corpus/alpha/$m.png" && m=$((m + 1))
         elif [[ "$f" == */terrains/* ]]; then
             convert "$f" \( +clone -colorspace gray \) -alpha off -compose copy_opacity -composite \

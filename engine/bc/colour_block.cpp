@@ -2,10 +2,12 @@
 
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 
 #include "color565.h"
 #include "colour_fit.h"
+#include "kernels.h"
 #include "single_colour.h"
 
 namespace texmint::engine::bc {
@@ -18,18 +20,17 @@ struct Block {
     int error = INT_MAX;
 };
 
-// The block's texels, one array per channel so the distance loops vectorise. Texels that are not
-// fitted have weight 0.
+// The block's texels as the palette matcher wants them, and which must decode transparent.
 struct Texels {
-    std::array<int, 16> r{}, g{}, b{}, weight{};
+    TexelsSoA soa;
     std::uint16_t transparent = 0;
 };
 
 Texels load_texels(const std::uint8_t rgba[64], std::uint16_t fit, std::uint16_t transparent) {
     Texels t;
     for (int i = 0; i < 16; ++i) {
-        t.r[i] = rgba[4 * i], t.g[i] = rgba[4 * i + 1], t.b[i] = rgba[4 * i + 2];
-        t.weight[i] = (fit >> i) & 1;
+        t.soa.r[i] = rgba[4 * i], t.soa.g[i] = rgba[4 * i + 1], t.soa.b[i] = rgba[4 * i + 2];
+        t.soa.weight[i] = static_cast<float>((fit >> i) & 1);
     }
     t.transparent = transparent;
     return t;
@@ -39,62 +40,115 @@ std::uint16_t pack(const std::array<int, 3>& q) {
     return pack565(q[0], q[1], q[2]);
 }
 
+PaletteF to_palette_f(std::uint16_t c0, std::uint16_t c1, bool four_colour) {
+    const Palette p = make_palette(c0, c1, four_colour);
+    PaletteF pal{};
+    pal.entries = p.opaque3 ? 4 : 3;
+    for (int k = 0; k < 4; ++k) {
+        pal.r[k] = float(p.colour[k].r);
+        pal.g[k] = float(p.colour[k].g);
+        pal.b[k] = float(p.colour[k].b);
+    }
+    return pal;
+}
+
 // Gives every fit texel its nearest palette entry (entry 3 only when it is a colour) and
 // transparent texels entry 3.
 Block assign(const Texels& px, std::uint16_t c0, std::uint16_t c1, bool four_colour) {
-    const Palette p = make_palette(c0, c1, four_colour);
-    const int entries = p.opaque3 ? 4 : 3;
-    std::array<int, 16> best, best_k{};
-    best.fill(INT_MAX);
-    for (int k = 0; k < entries; ++k) {
-        const Rgb c = p.colour[k];
-        for (int t = 0; t < 16; ++t) {
-            const int dr = px.r[t] - c.r, dg = px.g[t] - c.g, db = px.b[t] - c.b;
-            const int d = (dr * dr + dg * dg + db * db) * px.weight[t];
-            best_k[t] = d < best[t] ? k : best_k[t];
-            best[t] = d < best[t] ? d : best[t];
-        }
-    }
     Block b{c0, c1, {}, 0};
+    // Squared errors are whole numbers well inside float's exact range.
+    b.error =
+        static_cast<int>(match_palette(px.soa, to_palette_f(c0, c1, four_colour), b.index.data()));
     for (int t = 0; t < 16; ++t) {
-        b.error += best[t];
-        b.index[t] = static_cast<std::uint8_t>(((px.transparent >> t) & 1) ? 3 : best_k[t]);
+        if ((px.transparent >> t) & 1) b.index[t] = 3;
     }
     return b;
 }
 
-// Orders fitted endpoints for the wanted mode. Four colours need c0 > c1; with equal endpoints
-// every entry a fit texel can take has the same colour, and in BC1's three-colour reading of
-// such a block `assign` keeps fit texels off entry 3.
-Block finish(const Texels& px, const QuantEndpoints& q, bool four_colour, bool four_only) {
+// Endpoints in block order and the palette they give. Four colours need c0 > c1; with equal
+// endpoints every entry a fit texel can take has the same colour, and in BC1's three-colour
+// reading of such a block the matcher keeps fit texels off entry 3. In BC3 the colour block
+// always has four colours, so equal endpoints still decode that way.
+struct Ordered {
+    std::uint16_t c0, c1;
+    bool four_palette;
+};
+
+Ordered order(const QuantEndpoints& q, bool four_colour, bool four_only) {
     std::uint16_t c0 = pack(q.a), c1 = pack(q.b);
     if (four_colour ? c0 < c1 : c0 > c1) std::swap(c0, c1);
-    // In BC3 the colour block always has four colours, so equal endpoints still decode that way.
-    return assign(px, c0, c1, four_colour && (four_only || c0 != c1));
+    return {c0, c1, four_colour && (four_only || c0 != c1)};
+}
+
+Block finish(const Texels& px, const QuantEndpoints& q, bool four_colour, bool four_only) {
+    const Ordered o = order(q, four_colour, four_only);
+    return assign(px, o.c0, o.c1, o.four_palette);
+}
+
+int error_of(const Texels& px, const QuantEndpoints& q, bool four_colour, bool four_only) {
+    const Ordered o = order(q, four_colour, four_only);
+    return static_cast<int>(palette_error(px.soa, to_palette_f(o.c0, o.c1, o.four_palette)));
 }
 
 // Rounds of single-level endpoint moves; each round tries all six channels both ways.
-constexpr int kRefinePasses = 4;
+constexpr int kRefinePasses = 2;
 
 struct Fitted {
     QuantEndpoints q;
     Block block;
 };
 
+// The levels of a packed endpoint.
+std::array<int, 3> levels(std::uint16_t c) {
+    return {c >> 11, (c >> 5) & 63, c & 31};
+}
+
+// Re-solves the endpoints by least squares for the indices the texels actually took and keeps
+// the result when it lowers the true error.
+Fitted resolve(const Texels& px, Fitted f, bool four_colour, bool four_only) {
+    // Share of c0 in each palette entry.
+    constexpr float kFour[4] = {1.0f, 0.0f, 2.0f / 3.0f, 1.0f / 3.0f};
+    constexpr float kThree[4] = {1.0f, 0.0f, 0.5f, 0.0f};
+    const bool four_palette = four_colour && (four_only || f.block.c0 > f.block.c1);
+    const float* share = four_palette ? kFour : kThree;
+    float aa = 0, bb = 0, ab = 0, ax[3] = {}, bx[3] = {};
+    for (int t = 0; t < 16; ++t) {
+        const float w = px.soa.weight[t];
+        if (w == 0.0f || (!four_palette && f.block.index[t] == 3)) continue;
+        const float a = share[f.block.index[t]], b = 1.0f - a;
+        aa += w * a * a, bb += w * b * b, ab += w * a * b;
+        const float x[3] = {px.soa.r[t], px.soa.g[t], px.soa.b[t]};
+        for (int c = 0; c < 3; ++c) ax[c] += w * a * x[c], bx[c] += w * b * x[c];
+    }
+    const float det = aa * bb - ab * ab;
+    if (det < 1e-3f) return f;
+    QuantEndpoints q;
+    for (int c = 0; c < 3; ++c) {
+        const float a = (ax[c] * bb - bx[c] * ab) / det, b = (bx[c] * aa - ax[c] * ab) / det;
+        q.a[c] = c == 1 ? snap6(a) : snap5(a);
+        q.b[c] = c == 1 ? snap6(b) : snap5(b);
+    }
+    const Block b = finish(px, q, four_colour, four_only);
+    return b.error < f.block.error ? Fitted{q, b} : f;
+}
+
 // Moves single endpoint channels one level at a time while that lowers the true error.
 Block refine(const Texels& px, Fitted f, bool four_colour, bool four_only) {
-    for (int pass = 0; pass < kRefinePasses && f.block.error > 0; ++pass) {
+    if (f.block.error > 0) f = resolve(px, f, four_colour, four_only);
+    QuantEndpoints q = f.q;
+    int error = f.block.error;
+    for (int pass = 0; pass < kRefinePasses && error > 0; ++pass) {
         bool improved = false;
         for (int e = 0; e < 6; ++e) {
-            int& ch = e < 3 ? f.q.a[e] : f.q.b[e - 3];
+            int& ch = e < 3 ? q.a[e] : q.b[e - 3];
             const int top = (e % 3 == 1) ? 63 : 31;
             for (int step : {-1, 1}) {
                 const int old = ch;
                 if (old + step < 0 || old + step > top) continue;
                 ch = old + step;
-                const Block b = finish(px, f.q, four_colour, four_only);
-                if (b.error < f.block.error) {
-                    f.block = b;
+                const int err = error_of(px, q, four_colour, four_only);
+                if (err < error) {
+                    error = err;
                     improved = true;
                     break;
                 }
@@ -103,12 +157,11 @@ Block refine(const Texels& px, Fitted f, bool four_colour, bool four_only) {
         }
         if (!improved) break;
     }
-    return f.block;
+    return q == f.q ? f.block : finish(px, q, four_colour, four_only);
 }
 
-Fitted fit_mode(const Texels& px, const ColourSet& set, const std::array<float, 3>& axis,
-                bool four_colour, bool four_only) {
-    const QuantEndpoints q = cluster_fit(set, axis, four_colour);
+Fitted fit_mode(const Texels& px, const OrderedColours& ordered, bool four_colour, bool four_only) {
+    const QuantEndpoints q = cluster_fit(ordered, four_colour);
     return {q, finish(px, q, four_colour, four_only)};
 }
 
@@ -131,11 +184,13 @@ Block single_colour_block(const Texels& px, const ColourSet& set, ColourMode mod
 // Fits the modes the block allows and refines the better one.
 Block fit_block(const Texels& px, const ColourSet& set, ColourMode mode) {
     const bool four_only = mode == ColourMode::kFourOnly;
-    const auto axis = principal_axis(set);
-    if (px.transparent) return refine(px, fit_mode(px, set, axis, false, false), false, false);
-    const Fitted four = fit_mode(px, set, axis, true, four_only);
-    if (four_only) return refine(px, four, true, true);
-    const Fitted three = fit_mode(px, set, axis, false, false);
+    const OrderedColours ordered = order_colours(set, principal_axis(set));
+    if (px.transparent) return refine(px, fit_mode(px, ordered, false, false), false, false);
+    const Fitted four = fit_mode(px, ordered, true, four_only);
+    // Three colours rarely beat four where four already fit closely; skip the search there.
+    const int worth = 400;
+    if (four_only || four.block.error <= worth) return refine(px, four, true, four_only);
+    const Fitted three = fit_mode(px, ordered, false, false);
     return three.block.error < four.block.error ? refine(px, three, false, false)
                                                 : refine(px, four, true, false);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "color565.h"
+#include "kernels.h"
 
 namespace texmint::engine::bc {
 namespace {
@@ -37,57 +38,13 @@ float dot(const Vec& a, const Vec& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// Sums over the first k colours of the ordered set.
-struct Prefix {
-    std::array<float, 17> weight{};
-    std::array<Vec, 17> sum{};
-};
-
-Prefix prefix_sums(const ColourSet& set, const std::array<int, 16>& order) {
-    Prefix p;
-    for (int k = 0; k < set.count; ++k) {
-        const int i = order[k];
-        p.weight[k + 1] = p.weight[k] + set.weight[i];
-        for (int c = 0; c < 3; ++c)
-            p.sum[k + 1][c] = p.sum[k][c] + set.weight[i] * set.colour[i][c];
-    }
-    return p;
-}
+using Prefix = OrderedColours;
 
 // Least-squares endpoints for one split, described by its moments: x_i ≈ α_i a + (1-α_i) b.
 struct Moments {
     float aa, bb, ab;  // Σwα², Σwβ², Σwαβ
     Vec ax, bx;        // Σwαx, Σwβx
 };
-
-struct Candidate {
-    QuantEndpoints q;
-    float error;  // up to a constant shared by all splits of the set
-};
-
-Candidate solve(const Moments& m) {
-    const float det = m.aa * m.bb - m.ab * m.ab;
-    Candidate c{{}, 0.0f};
-    if (det <= 1e-6f) {
-        c.error = INFINITY;
-        return c;
-    }
-    const float inv = 1.0f / det;
-    for (int ch = 0; ch < 3; ++ch) {
-        const float a = (m.ax[ch] * m.bb - m.bx[ch] * m.ab) * inv;
-        const float b = (m.bx[ch] * m.aa - m.ax[ch] * m.ab) * inv;
-        const bool six = ch == 1;
-        const int qa = six ? kSnap6[to_byte(a)] : kSnap5[to_byte(a)];
-        const int qb = six ? kSnap6[to_byte(b)] : kSnap5[to_byte(b)];
-        const float xa = static_cast<float>(six ? expand6(qa) : expand5(qa));
-        const float xb = static_cast<float>(six ? expand6(qb) : expand5(qb));
-        c.q.a[ch] = qa;
-        c.q.b[ch] = qb;
-        c.error += xa * xa * m.aa + xb * xb * m.bb + 2.0f * xa * xb * m.ab -
-                   2.0f * (xa * m.ax[ch] + xb * m.bx[ch]);
-    }
-    return c;
-}
 
 Vec diff(const Vec& a, const Vec& b) {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -122,15 +79,6 @@ Moments moments3(const Prefix& p, int i, int j, int n) {
     return m;
 }
 
-std::array<int, 16> order_along(const ColourSet& set, const Vec& axis) {
-    std::array<int, 16> order{};
-    std::array<float, 16> key{};
-    for (int i = 0; i < set.count; ++i) order[i] = i, key[i] = dot(set.colour[i], axis);
-    std::sort(order.begin(), order.begin() + set.count,
-              [&](int x, int y) { return key[x] > key[y]; });
-    return order;
-}
-
 // A split of the ordered colours into the palette's runs: [0,i) [i,j) [j,k) [k,n) for four
 // colours, [0,i) [i,j) [j,n) for three (k = n).
 struct Split {
@@ -154,20 +102,42 @@ constexpr std::array<Split, 12> kMoves = {{{-1, 0, 0},
                                            {1, 0, -1}}};
 constexpr int kMaxRounds = 8;  // the walk usually settles in two or three
 
+Moments moments(const Prefix& p, const Split& s, int n, bool four_colour) {
+    return four_colour ? moments4(p, s.i, s.j, s.k, n) : moments3(p, s.i, s.j, n);
+}
+
+void add(MomentBatch& batch, const Moments& m) {
+    const int c = batch.count++;
+    batch.aa[c] = m.aa, batch.bb[c] = m.bb, batch.ab[c] = m.ab;
+    for (int ch = 0; ch < 3; ++ch) batch.ax[ch][c] = m.ax[ch], batch.bx[ch][c] = m.bx[ch];
+}
+
 // The split that projecting the colours onto the axis and rounding to the nearest palette
-// position gives (the colours are ordered from the axis's high end).
-Split initial_split(const ColourSet& set, const std::array<int, 16>& order, const Vec& axis,
-                    bool four_colour) {
-    const int n = set.count;
-    const float hi = dot(set.colour[order[0]], axis), lo = dot(set.colour[order[n - 1]], axis);
+// position gives.
+Split initial_split(const OrderedColours& o, bool four_colour) {
+    const int n = o.count;
+    const float hi = o.projection[0], lo = o.projection[n - 1];
     const int steps = four_colour ? 3 : 2;
     std::array<int, 4> runs{};
     for (int k = 0; k < n; ++k) {
-        const float t = hi > lo ? (hi - dot(set.colour[order[k]], axis)) / (hi - lo) : 0.0f;
+        const float t = hi > lo ? (hi - o.projection[k]) / (hi - lo) : 0.0f;
         runs[std::clamp(static_cast<int>(t * steps + 0.5f), 0, steps)]++;
     }
     const int i = runs[0], j = i + runs[1];
     return {i, j, four_colour ? j + runs[2] : n};
+}
+
+// The first and last colours of the order as endpoints: the fallback when no split is solvable.
+QuantEndpoints span_endpoints(const OrderedColours& o) {
+    const int n = o.count;
+    QuantEndpoints q;
+    for (int c = 0; c < 3; ++c) {
+        const float first = o.sum[1][c] / o.weight[1];
+        const float last = (o.sum[n][c] - o.sum[n - 1][c]) / (o.weight[n] - o.weight[n - 1]);
+        q.a[c] = c == 1 ? snap6(first) : snap5(first);
+        q.b[c] = c == 1 ? snap6(last) : snap5(last);
+    }
+    return q;
 }
 
 }  // namespace
@@ -225,40 +195,65 @@ Vec principal_axis(const ColourSet& set) {
     return {v[0] / len, v[1] / len, v[2] / len};
 }
 
-QuantEndpoints axis_span_endpoints(const ColourSet& set, const Vec& axis) {
-    assert(set.count > 0);
-    int hi = 0, lo = 0;
-    for (int i = 1; i < set.count; ++i) {
-        if (dot(set.colour[i], axis) > dot(set.colour[hi], axis)) hi = i;
-        if (dot(set.colour[i], axis) < dot(set.colour[lo], axis)) lo = i;
+OrderedColours order_colours(const ColourSet& set, const Vec& axis) {
+    struct Keyed {
+        float key;
+        int index;
+    };
+    std::array<Keyed, 16> keyed;
+    const int n = set.count;
+    for (int i = 0; i < n; ++i) keyed[i] = {dot(set.colour[i], axis), i};
+    // Insertion sort: at most 16 entries, and ties keep their order.
+    for (int i = 1; i < n; ++i) {
+        const Keyed k = keyed[i];
+        int j = i;
+        for (; j > 0 && keyed[j - 1].key < k.key; --j) keyed[j] = keyed[j - 1];
+        keyed[j] = k;
     }
-    const Vec &a = set.colour[hi], &b = set.colour[lo];
-    return {{snap5(a[0]), snap6(a[1]), snap5(a[2])}, {snap5(b[0]), snap6(b[1]), snap5(b[2])}};
+    OrderedColours o;
+    o.count = n;
+    for (int k = 0; k < n; ++k) {
+        const int i = keyed[k].index;
+        o.projection[k] = keyed[k].key;
+        o.weight[k + 1] = o.weight[k] + set.weight[i];
+        for (int c = 0; c < 3; ++c)
+            o.sum[k + 1][c] = o.sum[k][c] + set.weight[i] * set.colour[i][c];
+    }
+    return o;
 }
 
-QuantEndpoints cluster_fit(const ColourSet& set, const Vec& axis, bool four_colour) {
-    const int n = set.count;
-    const auto order = order_along(set, axis);
-    const Prefix p = prefix_sums(set, order);
-    const auto evaluate = [&](const Split& s) {
-        return solve(four_colour ? moments4(p, s.i, s.j, s.k, n) : moments3(p, s.i, s.j, n));
-    };
-    Split at = initial_split(set, order, axis, four_colour);
-    Candidate best = evaluate(at);
+QuantEndpoints cluster_fit(const OrderedColours& p, bool four_colour) {
+    const int n = p.count;
+    Split at = initial_split(p, four_colour);
+    float best_error = INFINITY;
+    QuantEndpoints best;
+    MomentBatch batch;
+    SolvedBatch solved;
+    std::array<Split, 16> splits{};
     // Walk from the projection's split to better neighbouring splits (one or two boundaries moved
-    // by one colour) until none is better.
+    // by one colour) until none is better; each round's neighbours are solved as one batch.
     for (int round = 0; round < kMaxRounds; ++round) {
         const Split from = at;
+        batch.count = 0;
+        if (round == 0) splits[batch.count] = from, add(batch, moments(p, from, n, four_colour));
         for (const Split& d : kMoves) {
             const Split s{from.i + d.i, from.j + d.j, four_colour ? from.k + d.k : n};
             if (s.i < 0 || s.i > s.j || s.j > s.k || s.k > n || s == from) continue;
-            const Candidate c = evaluate(s);
-            if (c.error < best.error) best = c, at = s;
+            splits[batch.count] = s;
+            add(batch, moments(p, s, n, four_colour));
+        }
+        solve_batch(batch, solved);
+        for (int c = 0; c < batch.count; ++c) {
+            if (!(solved.error[c] < best_error)) continue;
+            best_error = solved.error[c];
+            at = splits[c];
+            for (int ch = 0; ch < 3; ++ch)
+                best.a[ch] = solved.qa[ch][c], best.b[ch] = solved.qb[ch][c];
         }
         if (at == from) break;
     }
-    if (!(best.error < INFINITY)) return axis_span_endpoints(set, axis);
-    return best.q;
+    if (!(best_error < INFINITY)) return span_endpoints(p);
+    return best;
 }
 
 }  // namespace texmint::engine::bc
