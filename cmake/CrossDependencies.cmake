@@ -38,3 +38,8 @@ if(TEXMINT_BUILD_TESTS)
   add_subdirectory(${TEXMINT_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
+
+# The test areas (folders under tests/) built for Windows and run under Wine. The others
+# lean on POSIX calls in their suites or on reference tools of the build machine.
+set(TEXMINT_CROSS_TEST_AREAS windows engine_bc commands cli
+    CACHE STRING "Test areas of a cross build")

@@ -8,8 +8,9 @@
 #include "options.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h first
+#include <shellapi.h>
 #endif
 
 #ifndef TEXMINT_VERSION
