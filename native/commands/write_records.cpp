@@ -1,5 +1,7 @@
 #include "commands/write_records.h"
 
+#include "platform/text.h"
+
 namespace texmint::commands {
 
 namespace {
@@ -17,7 +19,89 @@ ordered_json texts(const std::vector<std::string>& values) {
     return array;
 }
 
+// A JSON string as nlohmann's serializer writes it: UTF-8 kept, quotes, backslashes and
+// control characters escaped.
+void append_string(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    if (!platform::is_valid_utf8(text)) {
+        append_string(out, platform::utf8_lossy(text));
+        return;
+    }
+    out.push_back('"');
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\\u00";
+                    out.push_back(kHex[(c >> 4) & 0xF]);
+                    out.push_back(kHex[c & 0xF]);
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+template <class T>
+void append_number_or_null(std::string& out, const std::optional<T>& value) {
+    out += value ? std::to_string(*value) : "null";
+}
+
+void append_record(std::string& out, const ScannedTexture& texture) {
+    out += "{\"path\":";
+    append_string(out, texture.path);
+    out += ",\"name\":";
+    append_string(out, texture.name);
+    out += ",\"relativePath\":";
+    append_string(out, texture.relative_path);
+    out += ",\"ext\":";
+    append_string(out, texture.ext);
+    out += ",\"size\":";
+    out += std::to_string(texture.size);
+    out += ",\"width\":";
+    append_number_or_null(out, texture.width);
+    out += ",\"height\":";
+    append_number_or_null(out, texture.height);
+    out += ",\"hasAlpha\":";
+    out += texture.has_alpha ? (*texture.has_alpha ? "true" : "false") : "null";
+    out += '}';
+}
+
 }  // namespace
+
+void write_json(std::ostream& out, const std::vector<ScannedTexture>& textures) {
+    std::string record;
+    out.put('[');
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        record.clear();
+        if (i != 0) record.push_back(',');
+        append_record(record, textures[i]);
+        out.write(record.data(), static_cast<std::streamsize>(record.size()));
+    }
+    out.put(']');
+}
 
 ordered_json to_json(const ScannedTexture& texture) {
     ordered_json record = ordered_json::object();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <vector>
 
 #include "commands/records.h"
@@ -13,5 +14,9 @@ nlohmann::ordered_json to_json(const ScannedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<ScannedTexture>& textures);
 nlohmann::ordered_json to_json(const ConvertOutput& output);
 nlohmann::ordered_json to_json(const ConvertReport& report);
+
+// The same text as to_json(textures).dump(), written record by record without building the
+// whole JSON tree first: the command line's way with scans of many thousand files.
+void write_json(std::ostream& out, const std::vector<ScannedTexture>& textures);
 
 }  // namespace texmint::commands

@@ -1,8 +1,10 @@
 // probe_header: picks the rule by extension, then reads only what that rule needs.
 #include "intake/probe.h"
 
+#include <algorithm>
 #include <array>
-#include <vector>
+#include <optional>
+#include <string_view>
 
 #include "intake/jpeg_frame.h"
 #include "intake/probe_internal.h"
@@ -24,18 +26,46 @@ bool is_jpeg(std::string_view ext) {
     return ext == "jpg" || ext == "jpeg";
 }
 
-// Indexed PNGs need the first 256 KiB to look for tRNS; the rest needs only the 26 bytes.
+// Looks for "tRNS" at a position of 1 or more within the first 256 KiB, `head` being the
+// first bytes already read. Reads on in small pieces and stops at the first find, so most
+// indexed PNGs cost one more small read. Nothing when a read fails.
+std::optional<bool> trns_in_window(platform::InputFile& file, std::span<const std::uint8_t> head) {
+    constexpr std::string_view kTrns = "tRNS";
+    constexpr std::size_t kCarry = kTrns.size() - 1;  // a match may straddle two pieces
+    auto contains = [&](std::span<const std::uint8_t> bytes) {
+        return std::search(bytes.begin(), bytes.end(), kTrns.begin(), kTrns.end(),
+                           [](std::uint8_t b, char c) {
+                               return b == static_cast<std::uint8_t>(c);
+                           }) != bytes.end();
+    };
+    if (contains(head.subspan(1))) return true;
+    std::array<std::uint8_t, kCarry + 8192> window{};
+    std::copy(head.end() - kCarry, head.end(), window.begin());
+    std::size_t seen = head.size();
+    while (seen < kPngTrnsWindow) {
+        const std::size_t want = std::min(window.size() - kCarry, kPngTrnsWindow - seen);
+        const auto got = file.read(std::span(window).subspan(kCarry, want));
+        if (!got) return std::nullopt;
+        if (*got == 0) break;
+        seen += *got;
+        const auto filled = std::span(window).first(kCarry + *got);
+        if (contains(filled)) return true;
+        std::copy(filled.end() - kCarry, filled.end(), window.begin());
+    }
+    return false;
+}
+
+// Only indexed PNGs read on past the first 26 bytes, to look for a tRNS chunk.
 HeaderFacts read_png_file(platform::InputFile& file) {
-    std::vector<std::uint8_t> head(kPngRule.needed);
+    std::array<std::uint8_t, kPngRule.needed> head{};
     const auto got = file.read(head);
     if (!got || *got < kPngRule.needed) return {};
-    const HeaderFacts facts = read_png(head);
+    HeaderFacts facts = read_png(head);
     if (!facts.width || head[25] != kPngIndexedColour) return facts;
-    head.resize(kPngTrnsWindow);
-    const auto more = file.read(std::span(head).subspan(kPngRule.needed));
-    if (!more) return {};
-    head.resize(kPngRule.needed + *more);
-    return read_png(head);
+    const auto trns = trns_in_window(file, head);
+    if (!trns) return {};
+    facts.has_alpha = *trns;
+    return facts;
 }
 
 HeaderFacts read_fixed(platform::InputFile& file, const HeaderRule& rule) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace texmint::commands {
 namespace {
 
@@ -17,6 +19,22 @@ TEST(WriteRecords, ScannedTextureCarriesEveryKeyInOrderWithNulls) {
               R"([{"path":"/m/b.dds","name":"b.dds","relativePath":"sub/b.dds","ext":"dds",)"
               R"("size":18446744073709551615,"width":4294967295,"height":1,"hasAlpha":false}])");
     EXPECT_EQ(to_json(std::vector<ScannedTexture>{}).dump(), "[]");
+}
+
+TEST(WriteRecords, StreamedScanTextEqualsTheJsonTree) {
+    const std::vector<ScannedTexture> textures{
+        {"C:\\m\\\"q\"\t\x01\x1f\x7f\b\f\n\r.png", "\xC3\xA9t\xC3\xA9.png", "sub/x.png", "png", 12,
+         1, 2, true},
+        {"/bad\xFF\xC3.png", "texture", "bad\xFF.png", "png", 0, {}, {}, {}},
+        {"/a.dds", "a.dds", "a.dds", "dds", 18446744073709551615ULL, 4294967295u, 0u, false},
+    };
+    for (std::size_t n = 0; n <= textures.size(); ++n) {
+        const std::vector<ScannedTexture> some(textures.begin(), textures.begin() + n);
+        std::ostringstream streamed;
+        write_json(streamed, some);
+        EXPECT_EQ(streamed.str(),
+                  to_json(some).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
 }
 
 TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {

@@ -34,6 +34,13 @@ std::string cut(std::string bytes, std::size_t size) {
     return bytes;
 }
 
+// An indexed PNG with the four bytes "tRNS" starting at `offset` (at least 33).
+std::string indexed_png_with_trns_at(std::size_t offset) {
+    std::string bytes = png(64, 64, 3);
+    bytes.resize(offset, 'z');
+    return bytes + "tRNS" + std::string(100, 'z');
+}
+
 std::vector<ProbeCase> png_cases() {
     const std::string trns = png_chunk("tRNS", std::string(4, '\xFF'));
     const std::string idat = png_chunk("IDAT", "xx");
@@ -48,6 +55,14 @@ std::vector<ProbeCase> png_cases() {
         {"png indexed without tRNS", "png", png(64, 64, 3, idat), sized(64, 64, false)},
         {"png indexed, tRNS past 256 KiB", "png",
          png(64, 64, 3, png_chunk("zTXt", std::string(262144, 'z')) + trns), sized(64, 64, false)},
+        {"png indexed, tRNS ends at 256 KiB", "png", indexed_png_with_trns_at(262140),
+         sized(64, 64, true)},
+        {"png indexed, tRNS crosses 256 KiB", "png", indexed_png_with_trns_at(262141),
+         sized(64, 64, false)},
+        {"png indexed, tRNS across a read boundary", "png", indexed_png_with_trns_at(26 + 8190),
+         sized(64, 64, true)},
+        {"png indexed, tRNS in the width field", "png", png(0x74524E53, 1, 3),
+         sized(0x74524E53, 1, true)},
         {"png unknown colour type", "png", png(5, 6, 5), sized(5, 6, kUnknown)},
         {"png 26 bytes", "png", cut(png(16, 8, 6), 26), sized(16, 8, true)},
         {"png 25 bytes", "png", cut(png(16, 8, 6), 25), kNothing},

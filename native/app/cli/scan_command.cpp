@@ -76,9 +76,8 @@ int run_scan(const Arguments& arguments) {
     if (!options) return usage_error(problem);
     const std::vector<ScannedTexture> textures = intake::scan_paths(options->paths);
     if (options->json) {
-        std::cout << commands::to_json(textures).dump(-1, ' ', false,
-                                                      nlohmann::json::error_handler_t::replace)
-                  << '\n';
+        commands::write_json(std::cout, textures);
+        std::cout << '\n';
     } else {
         print_table(textures, std::cout);
     }

@@ -14,6 +14,15 @@ constexpr std::array kSubcommands{
                run_invoke},
     Subcommand{"scan", "[--json] PATH...",
                "list the textures in files and folders with their header facts", run_scan},
+    Subcommand{"convert", "[options] PATH...",
+               "convert the textures in files and folders to DDS and print the report; options:\n"
+               "      --output dds-folder|same|custom  --output-dir DIR  "
+               "--existing rename|replace|skip\n"
+               "      --resolution original|512|1024|2048|4096|pow2|WIDTHxHEIGHT\n"
+               "      --compression auto|bc1|bc3  --alpha auto|yes|no  --json",
+               run_convert},
+    Subcommand{"preview", "FILE", "render a TGA or DDS file to a cached PNG and print its path",
+               run_preview},
 };
 
 }  // namespace

@@ -26,7 +26,9 @@ std::span<const Subcommand> subcommands();
 // Writes "texmint: <message>" and a pointer to --help on standard error; gives kExitUsage.
 int usage_error(std::string_view message);
 
-int run_invoke(const Arguments& arguments);  // invoke_command.cpp
-int run_scan(const Arguments& arguments);    // scan_command.cpp
+int run_invoke(const Arguments& arguments);   // invoke_command.cpp
+int run_scan(const Arguments& arguments);     // scan_command.cpp
+int run_convert(const Arguments& arguments);  // convert_command.cpp
+int run_preview(const Arguments& arguments);  // preview_command.cpp
 
 }  // namespace texmint::cli

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Scan speed: `texmint scan --json` over a generated tree of 100,000 files against a plain
+# walk that stats every file (find -printf '%s'), both on a warm cache, in the same run.
+# usage: bench/scan/run.sh [path/to/texmint] [file count]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+texmint=${1:-$here/../../build/bin/texmint}
+count=${2:-100000}
+runs=5
+
+[[ -x $texmint ]] || { echo "texmint not found at $texmint (build first)" >&2; exit 1; }
+tree=$(mktemp -d "${TMPDIR:-/tmp}/texmint-scan-bench.XXXXXX")
+trap 'rm -rf "$tree"' EXIT
+
+echo "generating $count files under $tree"
+python3 "$here/make_tree.py" "$tree" "$count"
+
+# Best of $runs wall-clock nanoseconds for one command, output discarded.
+best_of() {
+    local best=0 start took
+    for ((i = 0; i < runs; i++)); do
+        start=$(date +%s%N)
+        "$@" > /dev/null
+        took=$(($(date +%s%N) - start))
+        if ((best == 0 || took < best)); then best=$took; fi
+    done
+    echo "$best"
+}
+
+# Warm the cache once with each.
+find "$tree" -type f -printf '%s\n' > /dev/null
+"$texmint" scan --json "$tree" > /dev/null
+
+files=$(find "$tree" -type f | wc -l)
+textures=$("$texmint" scan --json "$tree" | grep -o '"ext":' | wc -l)
+walk=$(best_of find "$tree" -type f -printf '%s\n')
+scan=$(best_of "$texmint" scan --json "$tree")
+
+awk -v files="$files" -v textures="$textures" -v walk="$walk" -v scan="$scan" 'BEGIN {
+    printf "files in tree:          %d (%d textures)\n", files, textures
+    printf "plain walk (find):      %8.3f s  %10.0f files/s\n", walk / 1e9, files / (walk / 1e9)
+    printf "texmint scan --json:    %8.3f s  %10.0f files/s\n", scan / 1e9, files / (scan / 1e9)
+    printf "ratio scan / walk:      %8.2f  (goal: 2.00 or less)\n", scan / walk
+}'
