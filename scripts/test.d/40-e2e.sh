@@ -38,6 +38,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 export TEXMINT_BIN="$bin"
 export X11_HELPER="$work/x11_helper"
 export E2E_ARTIFACTS="$root/tests/artifacts/e2e"
+# No session bus here: keep the choosers' settings in memory.
+export GSETTINGS_BACKEND=memory
 mkdir -p "$E2E_ARTIFACTS"
 # Each WebDriver round trip is bounded in the tests; the whole run is bounded here.
 timeout --kill-after=10 600 node --test --test-concurrency=1 tests/e2e/window.test.mjs

@@ -203,14 +203,14 @@ describe("the program under WebDriver", () => {
   test("a folder picked in the chooser is scanned into the batch", async () => {
     await session.click("#folderBtn");
     const dialog = await until(() => windows("^Add texture folder$")[0], 10000, "the folder chooser opens");
+    await sleep(1500); // the chooser fills its lists before it takes keys
     x("xdotool", "windowfocus", "--sync", dialog);
-    x("xdotool", "key", "--window", dialog, "ctrl+l");
+    x("xdotool", "key", "ctrl+l");
     await sleep(300);
-    x("xdotool", "type", "--window", dialog, "--delay", "5", `${chosen}/`);
-    await sleep(300);
-    x("xdotool", "key", "--window", dialog, "Return");
+    x("xdotool", "type", "--delay", "5", chosen);
     await sleep(500);
-    if (windows("^Add texture folder$").length) x("xdotool", "key", "--window", dialog, "Return");
+    x("xdotool", "key", "Delete"); // drops what the entry's completion may have appended
+    x("xdotool", "key", "Return");
     await until(async () => (await rowCount()) === 4, 15000, "four rows for the four textures");
     const names = await session.run(
       "return [...document.querySelectorAll('#rows tr[data-id]')].map((row) => row.textContent)",
@@ -233,7 +233,11 @@ describe("the program under WebDriver", () => {
       const context = canvas.getContext('2d');
       context.drawImage(image, 0, 0);
       return [canvas.width, ...context.getImageData(20, 0, 1, 1).data];`, join(chosen, "glass.png"));
-    assert.deepEqual(pixel, [32, 20, 200, 220, 40]);
+    // The canvas keeps premultiplied colour, so a translucent pixel comes back within rounding.
+    const [width, ...rgba] = pixel;
+    assert.equal(width, 32);
+    assert.equal(rgba[3], 40);
+    [20, 200, 220].forEach((value, i) => assert.ok(Math.abs(rgba[i] - value) <= 4, `channel ${i}: ${rgba[i]}`));
     assert.equal(await assetStatus(join(chosen, "wall_diffuse.png")), 200);
     assert.equal(await assetStatus(join(chosen, "sub/tile.bmp")), 200);
     assert.equal(await assetStatus("/etc/passwd"), 403);

@@ -26,7 +26,12 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
 }
 
 void set_default_path(GtkFileChooser* chooser, const ChooserRequest& request) {
-    if (request.default_path.empty()) return;
+    // Without a path of the page's choosing, start at home rather than in the list of
+    // recent files, which never holds folders.
+    if (request.default_path.empty()) {
+        gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
+        return;
+    }
     const std::filesystem::path path(request.default_path);
     if (request.kind == ChooserRequest::Kind::kSave && !std::filesystem::is_directory(path)) {
         if (path.has_parent_path()) {
