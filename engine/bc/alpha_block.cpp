@@ -6,34 +6,24 @@
 #include <cmath>
 
 #include "alpha_ramp.h"
+#include "kernels.h"
 
 namespace texmint::engine::bc {
 namespace {
 
-struct AlphaTexels {
-    int count = 0;
-    std::array<int, 16> value{};
-    std::array<int, 16> texel{};
-};
-
 struct AlphaFit {
     int a0 = 0, a1 = 0;
-    std::array<std::uint8_t, 16> index{};  // per texel of the block
+    std::array<std::uint8_t, 16> index{};
     int error = INT_MAX;
 };
 
-AlphaFit evaluate(const AlphaTexels& px, int a0, int a1) {
+AlphaFit evaluate(const ChannelSoA& px, int a0, int a1) {
     const auto ramp = unsigned_ramp(a0, a1);
+    float values[8];
+    for (int k = 0; k < 8; ++k) values[k] = float(ramp[k]);
     AlphaFit f{a0, a1, {}, 0};
-    for (int i = 0; i < px.count; ++i) {
-        int best = INT_MAX, best_k = 0;
-        for (int k = 0; k < 8; ++k) {
-            const int d = (px.value[i] - ramp[k]) * (px.value[i] - ramp[k]);
-            if (d < best) best = d, best_k = k;
-        }
-        f.index[px.texel[i]] = static_cast<std::uint8_t>(best_k);
-        f.error += best;
-    }
+    // Squared errors are whole numbers well inside float's exact range.
+    f.error = static_cast<int>(match_ramp(px, values, f.index.data()));
     return f;
 }
 
@@ -44,12 +34,12 @@ float ramp_position(bool eight, int k) {
 }
 
 // Least-squares endpoints for the texels' current entries (those on the interpolated part).
-AlphaFit least_squares(const AlphaTexels& px, const AlphaFit& from, bool eight) {
+AlphaFit least_squares(const ChannelSoA& px, const AlphaFit& from, bool eight) {
     float aa = 0, bb = 0, ab = 0, ax = 0, bx = 0;
-    for (int i = 0; i < px.count; ++i) {
-        const int k = from.index[px.texel[i]];
-        if (!eight && k >= 6) continue;
-        const float t = ramp_position(eight, k), s = 1.0f - t, x = float(px.value[i]);
+    for (int i = 0; i < 16; ++i) {
+        const int k = from.index[i];
+        if (px.weight[i] == 0.0f || (!eight && k >= 6)) continue;
+        const float t = ramp_position(eight, k), s = 1.0f - t, x = px.value[i];
         aa += s * s, bb += t * t, ab += s * t, ax += s * x, bx += t * x;
     }
     const float det = aa * bb - ab * ab;
@@ -61,7 +51,7 @@ AlphaFit least_squares(const AlphaTexels& px, const AlphaFit& from, bool eight) 
 }
 
 // Tries every endpoint pair within `radius` of the best so far that keeps the mode.
-AlphaFit local_search(const AlphaTexels& px, AlphaFit best, bool eight, int radius) {
+AlphaFit local_search(const ChannelSoA& px, AlphaFit best, bool eight, int radius) {
     const int c0 = best.a0, c1 = best.a1;
     for (int a0 = std::max(0, c0 - radius); a0 <= std::min(255, c0 + radius); ++a0) {
         for (int a1 = std::max(0, c1 - radius); a1 <= std::min(255, c1 + radius); ++a1) {
@@ -73,10 +63,11 @@ AlphaFit local_search(const AlphaTexels& px, AlphaFit best, bool eight, int radi
     return best;
 }
 
-AlphaFit fit_mode(const AlphaTexels& px, bool eight) {
+AlphaFit fit_mode(const ChannelSoA& px, bool eight) {
     int lo = 255, hi = 0;
-    for (int i = 0; i < px.count; ++i) {
-        const int v = px.value[i];
+    for (int i = 0; i < 16; ++i) {
+        if (px.weight[i] == 0.0f) continue;
+        const int v = static_cast<int>(px.value[i]);
         if (!eight && (v == 0 || v == 255)) continue;  // served by the exact entries
         lo = std::min(lo, v), hi = std::max(hi, v);
     }
@@ -94,9 +85,10 @@ AlphaFit fit_mode(const AlphaTexels& px, bool eight) {
 }  // namespace
 
 void encode_alpha_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[8]) {
-    AlphaTexels px;
+    ChannelSoA px;
     for (int t = 0; t < 16; ++t) {
-        if ((mask >> t) & 1) px.texel[px.count] = t, px.value[px.count++] = rgba[4 * t + 3];
+        px.value[t] = rgba[4 * t + 3];
+        px.weight[t] = static_cast<float>((mask >> t) & 1);
     }
     AlphaFit best = fit_mode(px, true);
     if (best.error > 0) {

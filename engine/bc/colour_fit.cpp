@@ -151,12 +151,17 @@ int snap6(float v) {
 
 ColourSet gather_colours(const std::uint8_t rgba[64], std::uint16_t mask) {
     ColourSet set;
+    std::array<std::uint32_t, 16> seen{};  // packed RGB of each distinct colour so far
     for (int t = 0; t < 16; ++t) {
         if (!((mask >> t) & 1)) continue;
-        const Vec c{float(rgba[4 * t]), float(rgba[4 * t + 1]), float(rgba[4 * t + 2])};
+        const std::uint32_t key = rgba[4 * t] | (rgba[4 * t + 1] << 8) | (rgba[4 * t + 2] << 16);
         int i = 0;
-        while (i < set.count && set.colour[i] != c) ++i;
-        if (i == set.count) set.colour[set.count++] = c;
+        while (i < set.count && seen[i] != key) ++i;
+        if (i == set.count) {
+            seen[i] = key;
+            set.colour[set.count++] = {float(rgba[4 * t]), float(rgba[4 * t + 1]),
+                                       float(rgba[4 * t + 2])};
+        }
         set.weight[i] += 1.0f;
     }
     return set;
@@ -182,7 +187,7 @@ Vec principal_axis(const ColourSet& set) {
     Vec v = cov[0] >= cov[3] && cov[0] >= cov[5] ? Vec{cov[0], cov[1], cov[2]}
             : cov[3] >= cov[5]                   ? Vec{cov[1], cov[3], cov[4]}
                                                  : Vec{cov[2], cov[4], cov[5]};
-    for (int iter = 0; iter < 8; ++iter) {
+    for (int iter = 0; iter < 4; ++iter) {
         const Vec next{cov[0] * v[0] + cov[1] * v[1] + cov[2] * v[2],
                        cov[1] * v[0] + cov[3] * v[1] + cov[4] * v[2],
                        cov[2] * v[0] + cov[4] * v[1] + cov[5] * v[2]};
