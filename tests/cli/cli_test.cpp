@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/process.h"
+#include "platform/text.h"
 #include "support/temp_folder.h"
 
 namespace texmint {
@@ -73,6 +74,9 @@ TEST(Cli, InvokePrintsTheResultOrTheError) {
 }
 
 TEST(Cli, InvokeReadsTheArgumentsFromStandardInput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /bin/sh";
+#endif
     testing_support::TempFolder temp;
     testing_support::write_file(temp / "args.json", R"({"paths":[]})");
     const std::string script = "\"$0\" invoke scan_paths - < \"$1\"";
@@ -92,7 +96,8 @@ TEST(Cli, ScanPrintsATableOrJson) {
 
     const ProcessOutcome table = texmint({"scan", temp.path().string()});
     ASSERT_EQ(table.exit_code, 0) << table.err;
-    EXPECT_NE(table.out.find("sub/car.TGA"), std::string::npos) << table.out;
+    const std::string relative = std::string("sub") + platform::kSeparator + "car.TGA";
+    EXPECT_NE(table.out.find(relative), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("64x32"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("yes"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("1 texture\n"), std::string::npos) << table.out;

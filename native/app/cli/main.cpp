@@ -3,6 +3,16 @@
 
 #include "subcommands.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// shellapi.h needs windows.h first
+#include <shellapi.h>
+
+#include "platform/utf16_win.h"
+#endif
+
 namespace {
 
 using texmint::cli::Subcommand;
@@ -48,11 +58,31 @@ int run(const texmint::cli::Arguments& words) {
     return subcommand->run(rest);
 }
 
+// The arguments after the program name as UTF-8. On Windows argv holds them in the ANSI
+// code page, so they are read from the wide command line instead; and the output keeps
+// its "\n" line ends, as on every other system.
+texmint::cli::Arguments program_arguments(int argc, char** argv) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    texmint::cli::Arguments words;
+    for (int i = 1; wide && i < count; ++i) {
+        words.push_back(texmint::platform::utf16_to_utf8_lossy(wide[i]));
+    }
+    LocalFree(wide);
+    return words;
+#else
+    return texmint::cli::Arguments(argv + 1, argv + argc);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    const texmint::cli::Arguments words(argv + 1, argv + argc);
+    const texmint::cli::Arguments words = program_arguments(argc, argv);
     const int status = run(words);
     std::cout.flush();
     return std::cout.good() ? status : texmint::cli::kExitFailed;
