@@ -12,11 +12,16 @@ import {
 
 const badge = ({ text, tone }) => `<span class="badge ${tone}">${escapeHtml(text)}</span>`;
 
+export function extBoxMarkup(ext) {
+  return `<div class="thumb extBox">.${escapeHtml(ext.toUpperCase())}</div>`;
+}
+
 function thumbMarkup(entry) {
   if (entry.url) {
-    return `<img class="thumb" src="${escapeHtml(entry.url)}" alt="" loading="lazy" decoding="async">`;
+    const ext = escapeHtml(entry.ext);
+    return `<img class="thumb" src="${escapeHtml(entry.url)}" data-ext="${ext}" alt="" loading="lazy" decoding="async">`;
   }
-  return `<div class="thumb extBox">.${escapeHtml(entry.ext.toUpperCase())}</div>`;
+  return extBoxMarkup(entry.ext);
 }
 
 /** The markup of one table row. */

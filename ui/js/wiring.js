@@ -1,7 +1,7 @@
 // Ties the page's controls and the shell's drag-and-drop events to the actions.
 
 import { parseCustomDimension, setType } from "./model.js";
-import { activeEntry } from "./render.js";
+import { activeEntry, extBoxMarkup } from "./render.js";
 import { findEntry } from "./state.js";
 import { applyBulk, clearBatch, detectAll, removeSelected, selectVisible, setFilter } from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
@@ -73,6 +73,17 @@ function guardWindowDrops(els) {
 
 function wireRows(app) {
   const { els, state } = app;
+  // A thumbnail that cannot be loaded shows the extension box instead.
+  els.rows.addEventListener(
+    "error",
+    (event) => {
+      const img = event.target;
+      if (img instanceof HTMLImageElement && img.classList.contains("thumb")) {
+        img.outerHTML = extBoxMarkup(img.dataset.ext ?? "");
+      }
+    },
+    true,
+  );
   on(els.rows, "click", (event) => {
     const row = event.target.closest("tr[data-id]");
     if (!row || event.target.closest("input, select, button")) return;

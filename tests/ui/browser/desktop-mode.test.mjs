@@ -192,6 +192,23 @@ describe("desktop mode", () => {
     await page.close();
   });
 
+  test("a texture whose file cannot be loaded keeps its header facts and says so", async () => {
+    const page = await openDesktop();
+    const gone = { ...records[0], path: `${DIR}gone_d.png`, name: "gone_d.png", relativePath: "car\\gone_d.png", hasAlpha: true };
+    await queue(page, "scan_paths", { value: [gone] });
+    await emit(page, "drag-drop", { paths: [gone.path], position: { x: 1, y: 1 } });
+    await toast(page, "1 textures added.");
+    await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor();
+    await page.locator("#rows .extBox", { hasText: ".PNG" }).waitFor();
+    assert.deepEqual((await cells(page, "gone_d.png")).slice(3), ["256×256", "Yes", "✓ Ready", "Ready"]);
+    await page.locator("#previewBlank", { hasText: "Preview unavailable for this texture." }).waitFor();
+    assert.equal(await page.isHidden("#previewImg"), true);
+    await pick(page, "gone_d.png");
+    assert.equal(await page.textContent("#previewBlank"), "Preview unavailable for this texture.");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test("previews of TGA and DDS sources are made on demand, once", async () => {
     const page = await openDesktop();
     await addAll(page);
