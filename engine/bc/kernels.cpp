@@ -142,37 +142,57 @@ __attribute__((target("avx2"))) float ramp_avx2(const ChannelSoA& px, const floa
 __attribute__((target("avx2"))) void solve_avx2(const MomentBatch& in, SolvedBatch& out) {
     solve_body(in, out);
 }
-bool cpu_has_avx2() {
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 }  // namespace
 
+bool avx2_available() {
+#ifdef TEXMINT_BC_HAVE_AVX2
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+namespace plain {
+float match_palette(const TexelsSoA& px, const PaletteF& palette, std::uint8_t index[16]) {
+    return match_body(px, palette, index);
+}
+float palette_error(const TexelsSoA& px, const PaletteF& palette) {
+    return error_body(px, palette);
+}
+float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[16]) {
+    return ramp_body(px, ramp, index);
+}
+void solve_batch(const MomentBatch& in, SolvedBatch& out) {
+    solve_body(in, out);
+}
+}  // namespace plain
+
 float match_palette(const TexelsSoA& px, const PaletteF& palette, std::uint8_t index[16]) {
 #ifdef TEXMINT_BC_HAVE_AVX2
-    if (cpu_has_avx2()) return match_avx2(px, palette, index);
+    if (avx2_available()) return match_avx2(px, palette, index);
 #endif
     return match_body(px, palette, index);
 }
 
 float palette_error(const TexelsSoA& px, const PaletteF& palette) {
 #ifdef TEXMINT_BC_HAVE_AVX2
-    if (cpu_has_avx2()) return error_avx2(px, palette);
+    if (avx2_available()) return error_avx2(px, palette);
 #endif
     return error_body(px, palette);
 }
 
 float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[16]) {
 #ifdef TEXMINT_BC_HAVE_AVX2
-    if (cpu_has_avx2()) return ramp_avx2(px, ramp, index);
+    if (avx2_available()) return ramp_avx2(px, ramp, index);
 #endif
     return ramp_body(px, ramp, index);
 }
 
 void solve_batch(const MomentBatch& in, SolvedBatch& out) {
 #ifdef TEXMINT_BC_HAVE_AVX2
-    if (cpu_has_avx2()) return solve_avx2(in, out);
+    if (avx2_available()) return solve_avx2(in, out);
 #endif
     solve_body(in, out);
 }

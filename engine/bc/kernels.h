@@ -45,4 +45,15 @@ struct SolvedBatch {
 
 void solve_batch(const MomentBatch& in, SolvedBatch& out);
 
+// The plain (SSE2) builds of the kernels above, whatever the CPU; the dispatching versions use
+// AVX2 where `avx2_available()`. Both give identical results.
+namespace plain {
+float match_palette(const TexelsSoA& px, const PaletteF& palette, std::uint8_t index[16]);
+float palette_error(const TexelsSoA& px, const PaletteF& palette);
+float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[16]);
+void solve_batch(const MomentBatch& in, SolvedBatch& out);
+}  // namespace plain
+
+bool avx2_available();
+
 }  // namespace texmint::engine::bc
