@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 
-bin="$root/build/bin/quillmoor-texmint"
+bin="$root/${TEXMINT_BUILD_DIR:-build}/bin/quillmoor-texmint"
 if [[ ! -x $bin ]]; then
     echo "40-e2e: $bin is missing (the desktop program did not build)"
     exit 1

@@ -192,6 +192,11 @@ describe("the program under WebDriver", () => {
     assert.match((await session.invoke("Scan_Paths", { paths: [] })).error, /Scan_Paths/);
     assert.deepEqual(await session.invoke("window|inner_size", {}), { ok: { width: 1440, height: 900 } });
     assert.deepEqual(await session.invoke("scan_paths", { paths: [] }), { ok: [] });
+    const opened = await session.run("return window.open('texmint://app/index.html') === null");
+    assert.ok(opened, "no second window");
+    await session.run("location.href = 'file:///etc/passwd'");
+    await sleep(500);
+    assert.equal(await session.url(), "texmint://app/index.html", "no navigation away from the page");
     const many = await session.runAsync(`
       const calls = Array.from({ length: 20 }, (_, i) =>
         window.__TEXMINT__.invoke(i % 2 ? 'scan_paths' : 'generate_preview', i % 2 ? { paths: [] } : { path: '/nonexistent.tga' })
