@@ -53,14 +53,20 @@ function pixels(width, height, alpha) {
     return rgba;
 }
 
+// RGBA when `alpha` is set, RGB otherwise (its header then says it is opaque).
 function png(width, height, alpha) {
     const rgba = pixels(width, height, alpha);
-    const rows = Buffer.alloc(height * (width * 4 + 1));
-    for (let y = 0; y < height; y++) rgba.copy(rows, y * (width * 4 + 1) + 1, y * width * 4, (y + 1) * width * 4);
+    const channels = alpha ? 4 : 3;
+    const stride = width * channels + 1;
+    const rows = Buffer.alloc(height * stride);
+    for (let i = 0; i < width * height; i++) {
+        const row = Math.floor(i / width), at = row * stride + 1 + (i % width) * channels;
+        for (let c = 0; c < channels; c++) rows[at + c] = rgba[i * 4 + c];
+    }
     const header = Buffer.alloc(13);
     header.writeUInt32BE(width, 0);
     header.writeUInt32BE(height, 4);
-    header.set([8, 6, 0, 0, 0], 8);
+    header.set([8, alpha ? 6 : 2, 0, 0, 0], 8);
     return Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', header),
                           chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
 }
@@ -186,6 +192,7 @@ test('convert_textures writes valid DDS files into "DDS Output"', () => {
         const output = report.outputs.find((o) => o.source === `${modsText}\\${relative}`);
         assert.equal(output.output, winPath(path.join(folder, 'DDS Output', `${stem}.dds`)));
         checkDds(path.join(folder, 'DDS Output', `${stem}.dds`), fourCC, width, height);
+        assert.equal(output.compression, fourCC === 'DXT1' ? 'DXT1 / BC1' : 'DXT5 / BC3');
     }
 });
 
@@ -203,9 +210,11 @@ test('a DDS converted into its own folder keeps the source, however the folder i
         const report = invokeOk(texmint, 'convert_textures', { files: [input(source)], options });
         assert.deepEqual(report.converted, [source], JSON.stringify(options));
         assert.match(report.outputs[0].output, /paint_converted\.dds$/, JSON.stringify(options));
+        assert.equal(report.outputs[0].compression, 'DXT5 / BC3 (safe)');
         assert.deepEqual(fs.readFileSync(path.join(mods, 'DDS Output', 'paint.dds')), before);
     }
-    checkDds(path.join(mods, 'DDS Output', 'paint_converted.dds'), 'DXT1', 64, 32);
+    // A DXT1 source may hold transparency, so it becomes the safe DXT5.
+    checkDds(path.join(mods, 'DDS Output', 'paint_converted.dds'), 'DXT5', 64, 32);
 });
 
 test('generate_preview renders a TGA to a PNG under the temporary folder', () => {
