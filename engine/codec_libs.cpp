@@ -23,6 +23,8 @@ namespace {
 // allocated for them.
 constexpr std::uint64_t kMaxInflateRatio = 1100;
 
+constexpr int kPreviewCompressionLevel = 2;
+
 // More progressive scans than any encoder writes; beyond it a file is a decoding-time bomb.
 constexpr int kMaxJpegScans = 500;
 
@@ -71,6 +73,8 @@ Result<std::vector<std::uint8_t>> encode_png(const Image& image) {
     SpngContext ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) return make_error("out of memory while writing a PNG");
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    // Previews are written once and shown at once: fast compression beats the last few percent.
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, kPreviewCompressionLevel);
     spng_ihdr ihdr{};
     ihdr.width = image.width;
     ihdr.height = image.height;

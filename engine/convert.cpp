@@ -41,7 +41,12 @@ Status write_dds(Image top, const Options& options, PendingFile& out) {
     if (auto w = out.write(dds_header(options.format, top.width, top.height, levels)); !w) return w;
     Image level = std::move(top);
     for (std::uint32_t i = 0; i < levels; ++i) {
-        if (auto w = out.write(level_bytes(level, options.format)); !w) return w;
+        // 8-bit RGBA is already the stored layout: written as it is, without a copy.
+        const bool as_is = options.format == PixelFormat::kRGBA8;
+        if (auto w = as_is ? out.write(level.rgba) : out.write(level_bytes(level, options.format));
+            !w) {
+            return w;
+        }
         if (i + 1 < levels) level = next_mip_level(level, options.filter);
     }
     return Done{};
