@@ -1,5 +1,7 @@
 // texconv: converts images to DDS (and renders PNG previews) from the command line.
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,18 @@ std::string banner() {
            codec_backend_name() + ")";
 }
 
+// One file's conversion; running out of memory fails that file, not the whole run.
+Result<std::filesystem::path> convert_guarded(const std::filesystem::path& source,
+                                              const Options& options) {
+    try {
+        return convert_file(source, options, std::cerr);
+    } catch (const std::bad_alloc&) {
+        return make_error("not enough memory to convert it");
+    } catch (const std::exception& e) {
+        return make_error(e.what());
+    }
+}
+
 int convert_all(const Options& options) {
     if (options.show_logo) std::cout << banner() << "\n\n";
     if (options.output_dir) {
@@ -57,7 +71,7 @@ int convert_all(const Options& options) {
     int failures = 0;
     for (const auto& source : options.files) {
         std::cout << "reading " << path_for_display(source) << "\n";
-        auto written = convert_file(source, options, std::cerr);
+        auto written = convert_guarded(source, options);
         if (written) {
             std::cout << "writing " << path_for_display(*written) << "\n";
         } else {
