@@ -6,16 +6,16 @@
  *   x11_helper close <window>   asks the window to close, as a window manager's close
  *                               button does (WM_DELETE_WINDOW).
  */
-#include <gtk/gtk.h>
-#include <gdk/gdkx.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 static gchar** uris;
 
-static void on_drag_data_get(GtkWidget* widget, GdkDragContext* context,
-                             GtkSelectionData* data, guint info, guint time, gpointer unused) {
+static void on_drag_data_get(GtkWidget* widget, GdkDragContext* context, GtkSelectionData* data,
+                             guint info, guint time, gpointer unused) {
     gtk_selection_data_set_uris(data, uris);
 }
 
