@@ -197,9 +197,9 @@ void GtkShell::create_web_view(WebKitWebContext* web_context) {
         WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", manager,
         "settings", settings, "is-controlled-by-automation", options_.automation, nullptr));
     g_object_unref(settings);
-    g_object_unref(manager);
+    if (view_ != nullptr) connect_messages(manager, view_, bridge_, context_.security.page_origin);
+    g_object_unref(manager);  // the view keeps its own reference
     if (view_ == nullptr) return;
-    connect_messages(manager, view_, bridge_, context_.security.page_origin);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), &page_prefix_);
     g_signal_connect(view_, "create",
                      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*,
