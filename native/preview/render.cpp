@@ -30,7 +30,8 @@ Result<fs::path> fresh_render_folder(const fs::path& preview_folder, std::string
         if (fs::create_directory(folder, ec)) return folder;
         if (ec) break;
     }
-    return make_error("Preview image was not created.");
+    if (!ec) ec = std::make_error_code(std::errc::file_exists);
+    return make_error("Could not create preview folder: " + platform::describe(ec));
 }
 
 }  // namespace

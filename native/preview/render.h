@@ -19,7 +19,7 @@ std::vector<std::string> preview_arguments(const std::filesystem::path& folder,
 // The first entry of `folder` with the extension "png" in any letter case.
 std::optional<std::filesystem::path> find_png(const std::filesystem::path& folder);
 
-// Renders `path` with `engine` inside a fresh private folder under `preview_folder` and
+// Renders `path` with `engine` inside a fresh folder of its own under `preview_folder` and
 // moves the PNG to `image` in one step; the render folder is removed either way.
 Status render_into(const std::filesystem::path& engine, std::string_view path,
                    const std::filesystem::path& preview_folder, const std::filesystem::path& image);

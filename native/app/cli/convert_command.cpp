@@ -24,8 +24,15 @@ namespace texmint::cli {
 namespace {
 
 struct ConvertCommand {
-    ConvertOptions options{.output_mode = "dds-folder", .existing_mode = "rename"};
-    TextureInput settings{.type = "unclassified", .resolution = "original", .compression = "auto"};
+    ConvertOptions options{
+        .output_mode = "dds-folder", .existing_mode = "rename", .custom_output_dir = {}};
+    TextureInput settings{.path = {},
+                          .type = "unclassified",
+                          .has_alpha = {},
+                          .resolution = "original",
+                          .custom_width = 0,
+                          .custom_height = 0,
+                          .compression = "auto"};
     std::string alpha = "auto";  // auto: the header's answer from the scan
     bool json = false;
     std::vector<std::string> paths;
