@@ -4,6 +4,8 @@
 //
 //   node bench.mjs <program> <blank window> [runs]
 //
+// "window up" is the part of that time until the WebDriver session stands, that is until
+// the process runs and its web view exists.
 // Interactive means: for the program, its first scan_paths answered through the bridge;
 // for the blank window, its page loaded and answering a script. Memory is the summed
 // PSS (from /proc/<pid>/smaps_rollup) of the launched process and all its descendants.
@@ -71,6 +73,7 @@ async function measure(base, driverPid, binary, browserName, interactive) {
     browserName,
     "webkitgtk:browserOptions": { binary, args: ["--automation"] },
   });
+  const sessionMs = Number(process.hrtime.bigint() - started) / 1e6;
   await interactive(session);
   const ms = Number(process.hrtime.bigint() - started) / 1e6;
   await sleep(1000); // let the web processes settle before reading their memory
@@ -78,7 +81,7 @@ async function measure(base, driverPid, binary, browserName, interactive) {
   const kib = launched.flatMap((pid) => descendants(pid)).reduce((sum, pid) => sum + pssKiB(pid), 0);
   await session.end();
   await sleep(500);
-  return { ms, mib: kib / 1024 };
+  return { ms, sessionMs, mib: kib / 1024 };
 }
 
 async function programInteractive(session) {
@@ -119,6 +122,7 @@ try {
   const line = (name, list) =>
     `${name.padEnd(18)} start ${median(list.map((r) => r.ms)).toFixed(0).padStart(6)} ms   ` +
     `memory ${median(list.map((r) => r.mib)).toFixed(1).padStart(7)} MiB   ` +
+    `(window up ${median(list.map((r) => r.sessionMs)).toFixed(0)} ms) ` +
     `(runs: ${list.map((r) => r.ms.toFixed(0)).join(", ")} ms)`;
   console.log(line("quillmoor-texmint", results.program));
   console.log(line("blank window", results.blank));
