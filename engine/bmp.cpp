@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "alpha_fixup.h"
+#include "bmp_rle.h"
 #include "bytes.h"
 
 namespace texmint::engine {
@@ -89,7 +90,10 @@ Result<Header> read_header(ByteReader& in) {
         if (h.bits != 16 && h.bits != 32) return bmp_error("colour masks need 16 or 32 bits");
         if (auto read = read_masks(in, h); !read) return read.failure();
     } else if (h.compression == kRle8 || h.compression == kRle4) {
-        return bmp_error("run-length compressed bitmaps (RLE) are not supported");
+        if (h.bits != (h.compression == kRle8 ? 8u : 4u)) {
+            return bmp_error("the run-length encoding does not match the bits per pixel");
+        }
+        if (h.height < 0) return bmp_error("a run-length encoded bitmap cannot be top-down");
     } else if (h.compression != kRgb) {
         return bmp_error("compression " + std::to_string(h.compression) + " is not supported");
     }
@@ -139,6 +143,34 @@ bool decode_row(const Header& h, const std::uint8_t* row, std::uint8_t* out, std
     return true;
 }
 
+using Palette = std::vector<std::array<std::uint8_t, 4>>;
+
+// RLE8 and RLE4 bitmaps. Pixels the data leaves out are transparent black.
+Result<Image> decode_rle(std::span<const std::uint8_t> file, const Header& h,
+                         const Palette& palette) {
+    if (h.pixel_offset >= file.size()) return bmp_error("the file ends before its pixels");
+    const auto data = file.subspan(h.pixel_offset);
+    const auto width = static_cast<std::uint32_t>(h.width);
+    const auto height = static_cast<std::uint32_t>(h.height);
+    // A 2-byte code covers at most 255 pixels, or the rest of a row: anything more is a lie.
+    const std::uint64_t most = (data.size() / 2 + 1) * std::max<std::uint64_t>(255, width);
+    if (std::uint64_t{width} * height > most) {
+        return bmp_error("the file is too short for its stated size (truncated?)");
+    }
+    auto indices = expand_bmp_rle(data, width, height, h.bits);
+    if (!indices) return indices.failure();
+    Image image = make_image(width, height);
+    for (std::size_t i = 0; i < indices->size(); ++i) {
+        const std::uint16_t index = (*indices)[i];
+        if (index == kSkippedPixel) continue;
+        if (index >= palette.size())
+            return bmp_error("a pixel refers to a colour outside the palette");
+        const std::size_t y = height - 1 - i / width, x = i % width;
+        std::copy(palette[index].begin(), palette[index].end(), &image.rgba[(y * width + x) * 4]);
+    }
+    return image;
+}
+
 }  // namespace
 
 Result<Image> decode_bmp(std::span<const std::uint8_t> file) {
@@ -159,6 +191,7 @@ Result<Image> decode_bmp(std::span<const std::uint8_t> file) {
         if (!read) return read.failure();
         palette = std::move(*read);
     }
+    if (h.compression == kRle8 || h.compression == kRle4) return decode_rle(file, h, palette);
     const auto width = static_cast<std::uint32_t>(h.width);
     const std::size_t stride = (std::size_t{width} * bits + 31) / 32 * 4;
     const std::size_t last_row = (std::size_t{width} * bits + 7) / 8;

@@ -1,6 +1,7 @@
 // Windows bitmaps: 1, 4 and 8 bits with a palette, 16, 24 and 32 bits, with the core, info and
-// v4/v5 headers and colour masks (BI_RGB, BI_BITFIELDS, BI_ALPHABITFIELDS); rows bottom-up or
-// top-down. Run-length (RLE4/RLE8) and embedded JPEG/PNG bitmaps are refused with a message.
+// v4/v5 headers and colour masks (BI_RGB, BI_BITFIELDS, BI_ALPHABITFIELDS), run-length encoded
+// 4- and 8-bit bitmaps (BI_RLE4, BI_RLE8); rows bottom-up or top-down. Embedded JPEG/PNG bitmaps
+// are refused with a message.
 #pragma once
 
 #include <cstdint>

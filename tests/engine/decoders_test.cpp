@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"pal4.bmp", "-colors 12", "BMP3:", true, 0},
         ReferenceCase{"pal8.bmp", "-colors 200", "BMP3:", true, 0},
         ReferenceCase{"rgb24.bmp", "-alpha off", "BMP3:", true, 0},
+        ReferenceCase{"rle8.bmp", "-alpha off -colors 40 -compress RLE", "BMP3:", true, 0},
+        ReferenceCase{"rle8_flat.bmp", "-alpha off -colors 3 -compress RLE", "BMP3:", true, 0},
         ReferenceCase{"argb32.bmp", "", "BMP:", false, 0},
         ReferenceCase{"rgb565.bmp", "-alpha off -define bmp:subtype=RGB565", "BMP:", true, 1, true},
         ReferenceCase{"rgb555.bmp", "-alpha off -define bmp:subtype=RGB555", "BMP:", true, 1, true},
@@ -165,6 +167,35 @@ TEST(Bmp, TopDownRowsAndZeroAlphaByte) {
     auto with_alpha = decode_bmp(bmp(translucent, 32, false));
     ASSERT_TRUE(with_alpha);
     EXPECT_EQ(max_difference(*with_alpha, translucent), 0);
+}
+
+TEST(Bmp, Rle4RunsAbsoluteRunsAndSkippedPixels) {
+    const std::vector<std::uint8_t> data = {
+        0x04, 0x12,              // bottom row: 1 2 1 2
+        0x00, 0x00,              // end of line
+        0x00, 0x03, 0x21, 0x20,  // top row: absolute 2 1 2 (two bytes, already even)
+        0x00, 0x01,              // end of bitmap: the last pixel is never written
+    };
+    std::vector<std::uint8_t> f(54 + 12);
+    f[0] = 'B', f[1] = 'M';
+    put32(f, 10, 66), put32(f, 14, 40), put32(f, 18, 4), put32(f, 22, 2);
+    put16(f, 26, 1), put16(f, 28, 4), put32(f, 30, 2), put32(f, 46, 3);
+    const std::uint8_t palette[] = {0, 0, 0, 0, 255, 0,
+                                    0, 0, 0, 0, 255, 0};  // black, blue, red (BGRx)
+    std::copy(std::begin(palette), std::end(palette), f.begin() + 54);
+    f.insert(f.end(), data.begin(), data.end());
+    auto decoded = decode_bmp(f);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const std::vector<std::uint8_t> blue = {0, 0, 255, 255}, red = {255, 0, 0, 255},
+                                    none = {0, 0, 0, 0};
+    const std::vector<std::vector<std::uint8_t>> expected = {red,  blue, red,  none,
+                                                             blue, red,  blue, red};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(std::vector<std::uint8_t>(decoded->rgba.begin() + i * 4,
+                                            decoded->rgba.begin() + i * 4 + 4),
+                  expected[i])
+            << i;
+    }
 }
 
 // A DDS header; `fourcc` empty for masks.
@@ -360,6 +391,22 @@ const BadFile kBadFiles[] = {
     {"bmp_index_out_of_range", "bmp", bmp_index_out_of_range},
     {"bmp_lying_size", "bmp", bmp_lying_size},
     {"bmp_truncated", "bmp", bmp_truncated},
+    {"bmp_rle_lying_size", "bmp",
+     [] {
+         auto f = bmp_index_out_of_range();
+         put32(f, 30, 1);
+         put32(f, 18, 16000);
+         put32(f, 22, 16000);
+         f.insert(f.end(), {0, 1});
+         return f;
+     }},
+    {"bmp_rle_truncated", "bmp",
+     [] {
+         auto f = bmp_index_out_of_range();
+         put32(f, 30, 1);
+         f.resize(f.size() - 3);
+         return f;
+     }},
     {"bmp_header_only", "bmp",
      [] {
          auto f = bmp(pattern(4, 4, true), 24, false);
