@@ -182,6 +182,19 @@ describe("the program under WebDriver", () => {
     await until(() => geometry(windowId).width === 1440, 5000, "the window grows back");
   });
 
+  test("the zoom keys and ctrl+wheel leave the page's scale alone", async () => {
+    const scale = "return [window.innerWidth, window.devicePixelRatio]";
+    const before = await session.run(scale);
+    const { x: left, y: top } = geometry(windowId);
+    x("xdotool", "mousemove", String(left + 700), String(top + 500));
+    for (const key of ["ctrl+plus", "ctrl+equal", "ctrl+KP_Add", "ctrl+minus"]) x("xdotool", "key", key);
+    x("xdotool", "keydown", "ctrl");
+    x("xdotool", "click", "4");
+    x("xdotool", "keyup", "ctrl");
+    await sleep(500);
+    assert.deepEqual(await session.run(scale), before);
+  });
+
   test("shell operations pass the permission check of window main", async () => {
     for (const operation of ["window|close", "window|set_size", "webview|create"]) {
       const answer = await session.invoke(operation, { width: 10, height: 10 });
