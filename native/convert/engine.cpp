@@ -29,7 +29,10 @@ Result<fs::path> locate_engine_beside(const Result<fs::path>& executable,
 Result<fs::path> private_temp_area(std::string_view area) {
     Result<fs::path> temp = platform::temp_directory();
     if (!temp) return make_error(temp.error());
-    fs::path root = *temp / std::string(kTempRootName);
+    std::error_code ec;
+    fs::path absolute = fs::absolute(*temp, ec);  // answers name these folders in full
+    if (ec) return make_error(platform::describe(ec));
+    fs::path root = absolute / std::string(kTempRootName);
     if (Status made = platform::ensure_private_folder(root); !made) return make_error(made.error());
     fs::path folder = root / std::string(area);
     if (Status made = platform::ensure_private_folder(folder); !made) {

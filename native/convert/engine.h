@@ -59,7 +59,8 @@ bool run_engine(const std::filesystem::path& engine, const std::vector<std::stri
 void remove_work_folder(const std::filesystem::path& folder);
 
 // Creates (or checks) the private folder `temp/QuillmoorTexmint/<area>`, each level the
-// user's own; the error is the system's description of what went wrong.
+// user's own, and answers its full path (also when the temporary directory is relative).
+// The error is the system's description of what went wrong.
 Result<std::filesystem::path> private_temp_area(std::string_view area);
 
 }  // namespace texmint::convert

@@ -104,6 +104,18 @@ TEST_F(Preview, ThePathTextIsTheKeyAsSent) {
     EXPECT_EQ(engine_runs(), 2u);
 }
 
+TEST_F(Preview, TheAnswerIsAnAbsolutePathAlsoForARelativeTempDirectory) {
+    write_file(root() / "paint.tga", "pixels");
+    fs::path saved = fs::current_path();
+    fs::current_path(root());
+    ::setenv("TMPDIR", "tmp", 1);
+    Result<std::string> answer = preview((root() / "paint.tga").string());
+    fs::current_path(saved);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_TRUE(fs::path(*answer).is_absolute()) << *answer;
+    EXPECT_TRUE(fs::exists(*answer));
+}
+
 TEST(PreviewKey, IsPathThenSizeThenWriteTime) {
     const std::string a = preview_key("/x/a.tga", FileStamp{10, 99});
     EXPECT_EQ(a, preview_key("/x/a.tga", FileStamp{10, 99}));
