@@ -114,17 +114,31 @@ void add(MomentBatch& batch, const Moments& m) {
 
 // The split that projecting the colours onto the axis and rounding to the nearest palette
 // position gives.
-Split initial_split(const OrderedColours& o, bool four_colour) {
-    const int n = o.count;
-    const float hi = o.projection[0], lo = o.projection[n - 1];
-    const int steps = four_colour ? 3 : 2;
+Split split_between(const OrderedColours& o, float hi, float lo, int steps) {
     std::array<int, 4> runs{};
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < o.count; ++k) {
         const float t = hi > lo ? (hi - o.projection[k]) / (hi - lo) : 0.0f;
         runs[std::clamp(static_cast<int>(t * steps + 0.5f), 0, steps)]++;
     }
     const int i = runs[0], j = i + runs[1];
-    return {i, j, four_colour ? j + runs[2] : n};
+    return {i, j, steps == 3 ? j + runs[2] : o.count};
+}
+
+Split initial_split(const OrderedColours& o, bool four_colour) {
+    const int n = o.count, steps = four_colour ? 3 : 2;
+    const Split first = split_between(o, o.projection[0], o.projection[n - 1], steps);
+    // One least-squares step along the axis: the fitted ends usually lie inside the extremes.
+    float aa = 0, bb = 0, ab = 0, ax = 0, bx = 0;
+    const int bounds[4] = {first.i, first.j, first.k, n};
+    for (int k = 0, run = 0; k < n; ++k) {
+        while (k >= bounds[run]) ++run;
+        const float a = 1.0f - float(run) / steps, b = 1.0f - a;
+        const float w = o.weight[k + 1] - o.weight[k], x = o.projection[k];
+        aa += w * a * a, bb += w * b * b, ab += w * a * b, ax += w * a * x, bx += w * b * x;
+    }
+    const float det = aa * bb - ab * ab;
+    if (det <= 1e-6f) return first;
+    return split_between(o, (ax * bb - bx * ab) / det, (bx * aa - ax * ab) / det, steps);
 }
 
 // The first and last colours of the order as endpoints: the fallback when no split is solvable.
