@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <optional>
 #include <string_view>
 
@@ -70,6 +71,7 @@ HeaderFacts read_png_file(platform::InputFile& file) {
 
 HeaderFacts read_fixed(platform::InputFile& file, const HeaderRule& rule) {
     std::array<std::uint8_t, 128> head{};
+    assert(rule.needed <= head.size());
     const auto got = file.read(std::span(head).first(rule.needed));
     if (!got || *got < rule.needed) return {};
     return rule.read(std::span(head).first(rule.needed));
