@@ -171,6 +171,30 @@ Result<Image> decode_rle(std::span<const std::uint8_t> file, const Header& h,
     return image;
 }
 
+// Uncompressed rows, bottom-up or top-down.
+Result<Image> decode_rows(std::span<const std::uint8_t> file, const Header& h,
+                          const Palette& palette) {
+    ByteReader in(file);
+    const std::int64_t height = h.height < 0 ? -h.height : h.height;
+    const auto width = static_cast<std::uint32_t>(h.width);
+    const std::size_t stride = (std::size_t{width} * h.bits + 31) / 32 * 4;
+    const std::size_t last_row = (std::size_t{width} * h.bits + 7) / 8;
+    // The last row's padding is often left out; everything before it must be there.
+    if (!in.has(h.pixel_offset, stride * (height - 1) + last_row)) {
+        return bmp_error("the file is too short for its stated size (truncated?)");
+    }
+    Image image = make_image(width, static_cast<std::uint32_t>(height));
+    for (std::int64_t stored = 0; stored < height; ++stored) {
+        const std::int64_t y = h.height < 0 ? stored : height - 1 - stored;
+        const std::uint8_t* row = file.data() + h.pixel_offset + stride * stored;
+        std::uint8_t* out = image.rgba.data() + std::size_t(y) * width * 4;
+        if (!decode_row(h, row, out, width, palette)) {
+            return bmp_error("a pixel refers to a colour outside the palette");
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 Result<Image> decode_bmp(std::span<const std::uint8_t> file) {
@@ -192,22 +216,9 @@ Result<Image> decode_bmp(std::span<const std::uint8_t> file) {
         palette = std::move(*read);
     }
     if (h.compression == kRle8 || h.compression == kRle4) return decode_rle(file, h, palette);
-    const auto width = static_cast<std::uint32_t>(h.width);
-    const std::size_t stride = (std::size_t{width} * bits + 31) / 32 * 4;
-    const std::size_t last_row = (std::size_t{width} * bits + 7) / 8;
-    // The last row's padding is often left out; everything before it must be there.
-    if (!in.has(h.pixel_offset, stride * (height - 1) + last_row)) {
-        return bmp_error("the file is too short for its stated size (truncated?)");
-    }
-    Image image = make_image(width, static_cast<std::uint32_t>(height));
-    for (std::int64_t stored = 0; stored < height; ++stored) {
-        const std::int64_t y = h.height < 0 ? stored : height - 1 - stored;
-        const std::uint8_t* row = file.data() + h.pixel_offset + stride * stored;
-        std::uint8_t* out = image.rgba.data() + std::size_t(y) * width * 4;
-        if (!decode_row(h, row, out, width, palette)) {
-            return bmp_error("a pixel refers to a colour outside the palette");
-        }
-    }
+    auto decoded = decode_rows(file, h, palette);
+    if (!decoded) return decoded.failure();
+    Image image = std::move(*decoded);
     if (bits == 32 && !h.explicit_masks) treat_all_zero_alpha_as_opaque(image);
     if (h.explicit_masks && h.masks[3].mask != 0) {
         // An alpha mask that is zero in every pixel marks an unused channel, as with 32-bit BI_RGB.

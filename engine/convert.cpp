@@ -8,6 +8,7 @@
 #include "decode.h"
 #include "file_io.h"
 #include "image_codec.h"
+#include "paths.h"
 #include "resample.h"
 
 namespace texmint::engine {

@@ -1,5 +1,7 @@
 #include "file_io.h"
 
+#include "paths.h"
+
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -89,8 +91,9 @@ Result<PendingFile> PendingFile::create(const std::filesystem::path& destination
     file.stream_.open(file.temporary_, std::ios::binary | std::ios::trunc);
     if (!file.stream_) {
         file.committed_ = true;  // nothing was created
-        return make_error("cannot create a file in " + file.temporary_.parent_path().string() +
-                          ": " + std::strerror(errno));
+        return make_error("cannot create a file in " +
+                          path_for_display(file.temporary_.parent_path()) + ": " +
+                          std::strerror(errno));
     }
     return file;
 }

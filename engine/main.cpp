@@ -8,6 +8,7 @@
 #include "convert.h"
 #include "image_codec.h"
 #include "options.h"
+#include "paths.h"
 
 #ifdef _WIN32
 #include <windows.h>

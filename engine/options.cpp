@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "paths.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -124,23 +126,6 @@ const OptionSpec* find_option(std::string_view argument) {
 }
 
 }  // namespace
-
-std::filesystem::path path_from_argument(std::string_view text) {
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-    return std::filesystem::path(std::string(text));
-#endif
-}
-
-std::string path_for_display(const std::filesystem::path& path) {
-#ifdef _WIN32
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-#else
-    return path.string();
-#endif
-}
 
 Result<Invocation> parse_command_line(const std::vector<std::string>& arguments) {
     Invocation invocation;

@@ -42,10 +42,6 @@ struct Invocation {
 // bad values and a command line without files are errors.
 Result<Invocation> parse_command_line(const std::vector<std::string>& arguments);
 
-// A path from command-line text (UTF-8 on Windows, the file system's bytes elsewhere), and back.
-std::filesystem::path path_from_argument(std::string_view text);
-std::string path_for_display(const std::filesystem::path& path);
-
 // The usage text that --help prints.
 std::string usage_text();
 

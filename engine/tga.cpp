@@ -148,6 +148,34 @@ std::array<std::uint8_t, 4> grey(const std::uint8_t* p, std::uint32_t bits) {
     return {p[0], p[0], p[0], bits == 16 ? p[1] : std::uint8_t{255}};
 }
 
+// Every pixel value to RGBA, put where the origin corner says.
+Result<Image> place_pixels(const Header& h, const std::vector<std::uint8_t>& values,
+                           const std::vector<std::array<std::uint8_t, 4>>& map) {
+    const std::size_t count = std::size_t{h.width} * h.height, bpp = bytes_per_pixel(h);
+    Image image = make_image(h.width, h.height);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = values.data() + i * bpp;
+        std::array<std::uint8_t, 4> texel;
+        if (h.kind == Kind::kGrey) {
+            texel = grey(p, h.pixel_bits);
+        } else if (h.kind == Kind::kTrueColour) {
+            texel = true_colour(p, h.pixel_bits, h.alpha_bits);
+        } else {
+            const std::size_t index = bpp == 2 ? std::size_t(p[0] | p[1] << 8) : p[0];
+            if (index < h.map_first || index - h.map_first >= map.size()) {
+                return tga_error("a pixel refers to colour " + std::to_string(index) +
+                                 ", outside the colour map");
+            }
+            texel = map[index - h.map_first];
+        }
+        const std::size_t fx = i % h.width, fy = i / h.width;
+        const std::size_t x = h.right_to_left ? h.width - 1 - fx : fx;
+        const std::size_t y = h.top_to_bottom ? fy : h.height - 1 - fy;
+        std::copy(texel.begin(), texel.end(), image.rgba.begin() + (y * h.width + x) * 4);
+    }
+    return image;
+}
+
 }  // namespace
 
 Result<Image> decode_tga(std::span<const std::uint8_t> file) {
@@ -173,27 +201,9 @@ Result<Image> decode_tga(std::span<const std::uint8_t> file) {
         h.rle ? read_rle_values(in, offset, count, bpp) : read_raw_values(in, offset, count, bpp);
     if (!values) return values.failure();
 
-    Image image = make_image(h.width, h.height);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = values->data() + i * bpp;
-        std::array<std::uint8_t, 4> texel;
-        if (h.kind == Kind::kGrey) {
-            texel = grey(p, h.pixel_bits);
-        } else if (h.kind == Kind::kTrueColour) {
-            texel = true_colour(p, h.pixel_bits, h.alpha_bits);
-        } else {
-            const std::size_t index = bpp == 2 ? std::size_t(p[0] | p[1] << 8) : p[0];
-            if (index < h.map_first || index - h.map_first >= map.size()) {
-                return tga_error("a pixel refers to colour " + std::to_string(index) +
-                                 ", outside the colour map");
-            }
-            texel = map[index - h.map_first];
-        }
-        const std::size_t fx = i % h.width, fy = i / h.width;
-        const std::size_t x = h.right_to_left ? h.width - 1 - fx : fx;
-        const std::size_t y = h.top_to_bottom ? fy : h.height - 1 - fy;
-        std::copy(texel.begin(), texel.end(), image.rgba.begin() + (y * h.width + x) * 4);
-    }
+    auto placed = place_pixels(h, *values, map);
+    if (!placed) return placed.failure();
+    Image image = std::move(*placed);
     const bool has_alpha_byte =
         h.kind == Kind::kTrueColour && (h.pixel_bits == 32 || h.pixel_bits == 16);
     const bool map_alpha =
