@@ -125,11 +125,12 @@ function checkDds(file, fourCC, width, height) {
 }
 
 // ---- running texmint.exe
-function invoke(exe, command, args) {
+function invoke(exe, command, args, { cwd, env } = {}) {
     const run = spawnSync(wine, [exe, 'invoke', command, '-'], {
         input: JSON.stringify(args),
         encoding: 'utf8',
-        env: { ...process.env, WINEDEBUG: '-all' },
+        cwd,
+        env: { ...process.env, WINEDEBUG: '-all', ...env },
     });
     return { status: run.status, out: run.stdout, err: run.stderr.trim() };
 }
@@ -238,4 +239,28 @@ test('without texconv.exe beside it, texmint.exe says so in the Windows words', 
         assert.equal(run.status, 1, command);
         assert.equal(run.err, ENGINE_MISSING, command);
     }
+});
+
+test('texconv.exe in the current folder or on the search path is not used', () => {
+    const alone = path.join(work, 'alone2');
+    fs.mkdirSync(alone, { recursive: true });
+    fs.copyFileSync(texmint, path.join(alone, 'texmint.exe'));
+    const run = invoke(path.join(alone, 'texmint.exe'), 'convert_textures',
+                       { files: [input(`${modsText}\\paint.png`)],
+                         options: { outputMode: 'same', existingMode: 'rename' } },
+                       { cwd: engineFolder, env: { WINEPATH: winPath(engineFolder) } });
+    assert.equal(run.status, 1);
+    assert.equal(run.err, ENGINE_MISSING);
+});
+
+test('a folder named texconv.exe passes the look-up, and each texture then fails', () => {
+    const odd = path.join(work, 'odd');
+    fs.mkdirSync(path.join(odd, 'texconv.exe'), { recursive: true });
+    fs.copyFileSync(texmint, path.join(odd, 'texmint.exe'));
+    const source = `${modsText}\\paint.png`;
+    const report = invokeOk(path.join(odd, 'texmint.exe'), 'convert_textures', {
+        files: [input(source)], options: { outputMode: 'same', existingMode: 'rename' },
+    });
+    assert.deepEqual(report.converted, []);
+    assert.deepEqual(report.failed, [source]);
 });
