@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/siphash.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -19,12 +20,13 @@ fs::path disk(std::string_view text) {
 }
 
 // True when both paths exist and are the same file-system object.
+// (By file identity: MinGW's fs::equivalent says false for a folder written with a
+// trailing separator.)
 std::optional<bool> same_object(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (!exists_at(a) || !exists_at(b)) return std::nullopt;
-    bool same = fs::equivalent(a, b, ec);
-    if (ec) return std::nullopt;
-    return same;
+    std::optional<platform::FileFacts> facts_a = platform::file_facts(a);
+    std::optional<platform::FileFacts> facts_b = platform::file_facts(b);
+    if (!facts_a || !facts_b) return std::nullopt;
+    return facts_a->identity == facts_b->identity;
 }
 
 // A name beside `target` for the copy that is then renamed over it.
