@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows executables: cross-built with MinGW-w64 into build-win, their GoogleTest
 # suites run under Wine through ctest, then texmint.exe with texconv.exe end to end.
-# Adds about 6 minutes on two cores from clean, most of it compiling.
+# Adds about 15 minutes from clean on two shared cores (nearly all compiling), about
+# 90 seconds when the build is up to date.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 dir=build-win
