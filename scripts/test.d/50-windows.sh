@@ -10,6 +10,16 @@ dir=build-win
 cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
 cmake --build "$dir" -j"$(nproc)"
 
+# Linked statically: the programs need no DLL beyond those every Windows has.
+for exe in texmint texconv; do
+    extra=$(x86_64-w64-mingw32-objdump -p "$dir/bin/$exe.exe" | sed -n 's/.*DLL Name: //p' |
+        grep -viE '^(kernel32|user32|gdi32|shell32|advapi32|ole32|oleaut32|comdlg32|shlwapi|bcrypt|ws2_32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$' || true)
+    if [[ -n $extra ]]; then
+        echo "$exe.exe needs DLLs that Windows does not have: $extra"
+        exit 1
+    fi
+done
+
 # One Wine prefix inside the build folder, its server kept running for the whole
 # stage (otherwise each program waits seconds for a server to start and stop) and
 # stopped at the end.
