@@ -4,6 +4,7 @@
 #include <string>
 
 #include "image_codec.h"
+#include "jpeg_tables.h"
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -68,6 +69,7 @@ Result<Image> decode_jpeg(std::span<const std::uint8_t> file) {
     if (file.size() < 3 || file[0] != 0xFF || file[1] != 0xD8) {
         return make_error("bad JPEG: the JPEG start marker is missing");
     }
+    if (auto problem = jpeg_structure_problem(file)) return make_error("bad JPEG: " + *problem);
     return decode_with_stb(file, "JPEG");
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "decode.h"
 #include "image_codec.h"
 #include "support.h"
 
@@ -168,6 +169,16 @@ TEST(BadFiles, PngAndJpegRefuseTruncatedCorruptedAndLyingFiles) {
         }
     }
     EXPECT_FALSE(decode_jpeg(jpeg));
+}
+
+// Inputs the fuzz targets once crashed on, through every reader with this backend.
+TEST(FuzzRegressions, EveryFoundInputIsHandled) {
+    const std::filesystem::path folder = TEXMINT_FUZZ_REGRESSIONS;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const auto ext = entry.path().extension().string().substr(1);
+        auto decoded = decode_image(read_bytes(entry.path()), ext);
+        if (decoded) EXPECT_EQ(decoded->rgba.size(), decoded->texel_count() * 4) << entry.path();
+    }
 }
 
 }  // namespace

@@ -448,14 +448,5 @@ TEST_P(RefusedFile, GivesAMessage) {
 INSTANTIATE_TEST_SUITE_P(Table, RefusedFile, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return info.param.name; });
 
-TEST(FuzzRegressions, EveryFoundInputIsHandled) {
-    const std::filesystem::path folder = TEXMINT_FUZZ_REGRESSIONS;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const auto ext = entry.path().extension().string().substr(1);
-        auto decoded = decode_image(read_bytes(entry.path()), ext);
-        if (decoded) EXPECT_EQ(decoded->rgba.size(), decoded->texel_count() * 4) << entry.path();
-    }
-}
-
 }  // namespace
 }  // namespace texmint::engine
