@@ -39,7 +39,7 @@ if(TEXMINT_BUILD_TESTS)
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
-# The test areas (folders under tests/) built for Windows and run under Wine. The others
-# lean on POSIX calls in their suites or on reference tools of the build machine.
-set(TEXMINT_CROSS_TEST_AREAS windows engine_bc commands cli
-    CACHE STRING "Test areas of a cross build")
+# The test areas (folders under tests/) built for Windows and run under Wine; an area
+# leaves out by itself what cannot run there. The platform and intake suites lean on
+# POSIX calls throughout and have Windows counterparts in tests/windows.
+set(TEXMINT_CROSS_TEST_AREAS windows engine_bc commands cli convert preview engine)
