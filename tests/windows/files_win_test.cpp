@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "test_folder_win.h"
 
 namespace texmint::platform {
 namespace {
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 class FilesWin : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = *temp_directory() / L"texmint files \u00e9";
+        root_ = testing_win::test_folder(L"texmint files \u00e9");
         fs::remove_all(root_);
         fs::create_directories(root_ / L"sub");
         write(root_ / L"paint.png", "0123456789");

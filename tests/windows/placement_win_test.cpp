@@ -10,6 +10,7 @@
 #include "convert/placement.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "test_folder_win.h"
 
 namespace texmint::convert {
 namespace {
@@ -24,7 +25,7 @@ std::string forward_slashes(std::string text) {
 class PlacementWin : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = *platform::temp_directory() / L"texmint placement";
+        root_ = testing_win::test_folder(L"texmint placement");
         fs::remove_all(root_);
         fs::create_directories(root_ / L"Car");
         fs::create_directories(root_ / L"D\u00e9cor");

@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "test_folder_win.h"
 
 namespace texmint::platform {
 namespace {
@@ -87,7 +88,8 @@ TEST(RunProcess, FilesThatCannotBeStartedAreReported) {
 }
 
 TEST(RunProcess, ChildWritesFilesAndFailsWithItsOwnCode) {
-    const fs::path file = *temp_directory() / L"texmint child \u00e9.txt";
+    fs::path file = testing_win::test_folder(L"texmint child \u00e9");
+    file += L".txt";
     fs::remove(file);
     const auto outcome = run_process(child_program(), {"touch", *path_text(file)});
     EXPECT_EQ(outcome.exit_code, 1);

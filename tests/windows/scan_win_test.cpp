@@ -11,6 +11,7 @@
 #include "intake/scan.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "test_folder_win.h"
 
 namespace texmint::intake {
 namespace {
@@ -31,7 +32,7 @@ std::string png_header(std::uint32_t width, std::uint32_t height) {
 class ScanWin : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = *platform::temp_directory() / L"texmint scan";
+        root_ = testing_win::test_folder(L"texmint scan");
         fs::remove_all(root_);
         fs::create_directories(root_ / L"Mods" / L"sub");
         std::ofstream(root_ / L"Mods" / L"d\u00e9cor \u20ac.png", std::ios::binary)

@@ -9,6 +9,7 @@
 
 #include "platform/system.h"
 #include "platform/text.h"
+#include "test_folder_win.h"
 
 namespace texmint::platform {
 namespace {
@@ -55,7 +56,7 @@ TEST(WallClock, CountsHundredsOfNanosecondsSince1970) {
 class PrivateFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = *temp_directory() / L"texmint private \u00e9";
+        root_ = testing_win::test_folder(L"texmint private \u00e9");
         fs::remove_all(root_);
     }
     void TearDown() override { fs::remove_all(root_); }
