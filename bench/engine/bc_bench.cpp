@@ -13,6 +13,7 @@
 #define STB_DXT_IMPLEMENTATION
 #include <stb_dxt.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -140,19 +141,28 @@ double cpu_seconds() {
 
 using LevelEncoder = std::function<std::vector<std::uint8_t>(const Image&)>;
 
+// Each encoder runs kRepeats times over the corpus; the fastest run counts, which keeps other
+// work on a shared machine from deciding the result. The output is the same every time.
+constexpr int kRepeats = 3;
+
 Row measure(const std::string& name, const std::vector<Image>& images, const LevelEncoder& encode,
             BlockCodec codec, int first, int last) {
     std::vector<std::vector<std::uint8_t>> results;
-    double pixels = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = cpu_seconds();
-    for (const Image& img : images) {
-        results.push_back(encode(img));
-        pixels += double(img.w) * img.h;
+    double pixels = 0, seconds = INFINITY, cpu = INFINITY;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        results.clear();
+        pixels = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = cpu_seconds();
+        for (const Image& img : images) {
+            results.push_back(encode(img));
+            pixels += double(img.w) * img.h;
+        }
+        seconds = std::min(
+            seconds,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpu = std::min(cpu, cpu_seconds() - cpu_start);
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = cpu_seconds() - cpu_start;
     double total = 0;
     for (std::size_t i = 0; i < images.size(); ++i)
         total += psnr(images[i], results[i], codec, first, last);

@@ -85,11 +85,6 @@ Block finish(const Texels& px, const QuantEndpoints& q, bool four_colour, bool f
     return assign(px, o.c0, o.c1, o.four_palette);
 }
 
-int error_of(const Texels& px, const QuantEndpoints& q, bool four_colour, bool four_only) {
-    const Ordered o = order(q, four_colour, four_only);
-    return static_cast<int>(palette_error(px.soa, to_palette_f(o.c0, o.c1, o.four_palette)));
-}
-
 // Three colours rarely beat four where four already fits closely (a block error of 1500 is
 // about 31 per texel); below that the three-colour search is skipped. Measured on natural
 // textures this costs under 0.01 dB and saves about a quarter of the time.
@@ -102,11 +97,6 @@ struct Fitted {
     QuantEndpoints q;
     Block block;
 };
-
-// The levels of a packed endpoint.
-std::array<int, 3> levels(std::uint16_t c) {
-    return {c >> 11, (c >> 5) & 63, c & 31};
-}
 
 // Re-solves the endpoints by least squares for the indices the texels actually took and keeps
 // the result when it lowers the true error.
@@ -137,28 +127,58 @@ Fitted resolve(const Texels& px, Fitted f, bool four_colour, bool four_only) {
     return b.error < f.block.error ? Fitted{q, b} : f;
 }
 
-// Moves single endpoint channels one level at a time while that lowers the true error.
+// The palette values of one channel for endpoint levels `a` and `b`. The palette as a set of
+// colours does not depend on which endpoint comes first, so neither does the block's error.
+[[gnu::always_inline]] inline void channel_values(int a, int b, int ch, bool four_colour,
+                                                  float entry[4]) {
+    const int ea = ch == 1 ? expand6(a) : expand5(a), eb = ch == 1 ? expand6(b) : expand5(b);
+    entry[0] = float(ea), entry[1] = float(eb);
+    entry[2] = float(four_colour ? mix_third(ea, eb) : mix_half(ea, eb));
+    entry[3] = float(four_colour ? mix_third(eb, ea) : 0);
+}
+
+// Moves single endpoint channels one level at a time while that lowers the true error. A move
+// changes one channel of the palette, so only that channel's distances are recomputed.
 Block refine(const Texels& px, Fitted f, bool four_colour, bool four_only) {
     if (f.block.error > 0) f = resolve(px, f, four_colour, four_only);
     QuantEndpoints q = f.q;
     int error = f.block.error;
+    // Equal endpoints in a BC1 four-colour reading fall back to three entries, all the same
+    // colour: the same error as four entries of it.
+    const int entries = four_colour ? 4 : 3;
+    ChannelDistances dist;
+    if (error > 0) {
+        for (int c = 0; c < 3; ++c) {
+            float entry[4];
+            channel_values(q.a[c], q.b[c], c, four_colour, entry);
+            channel_distances(px.soa, c, entry, dist);
+        }
+    }
     for (int pass = 0; pass < kRefinePasses && error > 0; ++pass) {
         bool improved = false;
         for (int e = 0; e < 6; ++e) {
-            int& ch = e < 3 ? q.a[e] : q.b[e - 3];
-            const int top = (e % 3 == 1) ? 63 : 31;
-            for (int step : {-1, 1}) {
-                const int old = ch;
-                if (old + step < 0 || old + step > top) continue;
-                ch = old + step;
-                const int err = error_of(px, q, four_colour, four_only);
-                if (err < error) {
-                    error = err;
-                    improved = true;
-                    break;
-                }
-                ch = old;
+            const int c = e % 3;
+            int& level = e < 3 ? q.a[c] : q.b[c];
+            const int old = level, top = c == 1 ? 63 : 31;
+            // One level down, else one level up: both are scored together.
+            const bool down = old > 0, up = old < top;
+            float entry[2][4], err[2];
+            level = down ? old - 1 : old;
+            channel_values(q.a[c], q.b[c], c, four_colour, entry[0]);
+            level = up ? old + 1 : old;
+            channel_values(q.a[c], q.b[c], c, four_colour, entry[1]);
+            errors_with_channel(px.soa, dist, c, entry, entries, err);
+            const int move = down && static_cast<int>(err[0]) < error ? 0
+                             : up && static_cast<int>(err[1]) < error ? 1
+                                                                      : -1;
+            if (move < 0) {
+                level = old;
+                continue;
             }
+            level = move == 0 ? old - 1 : old + 1;
+            error = static_cast<int>(err[move]);
+            improved = true;
+            channel_distances(px.soa, c, entry[move], dist);
         }
         if (!improved) break;
     }

@@ -1,8 +1,10 @@
 #include "colour_fit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "color565.h"
 #include "kernels.h"
@@ -40,43 +42,8 @@ float dot(const Vec& a, const Vec& b) {
 
 using Prefix = OrderedColours;
 
-// Least-squares endpoints for one split, described by its moments: x_i ≈ α_i a + (1-α_i) b.
-struct Moments {
-    float aa, bb, ab;  // Σwα², Σwβ², Σwαβ
-    Vec ax, bx;        // Σwαx, Σwβx
-};
-
 Vec diff(const Vec& a, const Vec& b) {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-
-Moments moments4(const Prefix& p, int i, int j, int k, int n) {
-    const float w0 = p.weight[i], w1 = p.weight[j] - p.weight[i], w2 = p.weight[k] - p.weight[j],
-                w3 = p.weight[n] - p.weight[k];
-    const Vec s0 = p.sum[i], s1 = diff(p.sum[j], p.sum[i]), s2 = diff(p.sum[k], p.sum[j]);
-    Moments m;
-    m.aa = w0 + (4.0f / 9.0f) * w1 + (1.0f / 9.0f) * w2;
-    m.bb = w3 + (4.0f / 9.0f) * w2 + (1.0f / 9.0f) * w1;
-    m.ab = (2.0f / 9.0f) * (w1 + w2);
-    for (int c = 0; c < 3; ++c) {
-        m.ax[c] = s0[c] + (2.0f / 3.0f) * s1[c] + (1.0f / 3.0f) * s2[c];
-        m.bx[c] = p.sum[n][c] - m.ax[c];
-    }
-    return m;
-}
-
-Moments moments3(const Prefix& p, int i, int j, int n) {
-    const float w0 = p.weight[i], w1 = p.weight[j] - p.weight[i], w2 = p.weight[n] - p.weight[j];
-    const Vec s1 = diff(p.sum[j], p.sum[i]);
-    Moments m;
-    m.aa = w0 + 0.25f * w1;
-    m.bb = w2 + 0.25f * w1;
-    m.ab = 0.25f * w1;
-    for (int c = 0; c < 3; ++c) {
-        m.ax[c] = p.sum[i][c] + 0.5f * s1[c];
-        m.bx[c] = p.sum[n][c] - m.ax[c];
-    }
-    return m;
 }
 
 // A split of the ordered colours into the palette's runs: [0,i) [i,j) [j,k) [k,n) for four
@@ -102,15 +69,72 @@ constexpr std::array<Split, 12> kMoves = {{{-1, 0, 0},
                                            {1, 0, -1}}};
 constexpr int kMaxRounds = 8;  // the walk usually settles in two or three
 
-Moments moments(const Prefix& p, const Split& s, int n, bool four_colour) {
-    return four_colour ? moments4(p, s.i, s.j, s.k, n) : moments3(p, s.i, s.j, n);
+// The prefix sums at the boundaries of up to 16 splits, one array per quantity.
+struct Bounds {
+    alignas(32) float wi[16], wj[16], wk[16], wn[16];
+    alignas(32) float si[3][16], sj[3][16], sk[3][16], sn[3][16];
+};
+
+void gather(Bounds& g, int c, const Prefix& p, const Split& s, int n) {
+    g.wi[c] = p.weight[s.i], g.wj[c] = p.weight[s.j], g.wk[c] = p.weight[s.k];
+    g.wn[c] = p.weight[n];
+    for (int ch = 0; ch < 3; ++ch) {
+        g.si[ch][c] = p.sum[s.i][ch], g.sj[ch][c] = p.sum[s.j][ch];
+        g.sk[ch][c] = p.sum[s.k][ch], g.sn[ch][c] = p.sum[n][ch];
+    }
 }
 
-void add(MomentBatch& batch, const Moments& m) {
-    const int c = batch.count++;
-    batch.aa[c] = m.aa, batch.bb[c] = m.bb, batch.ab[c] = m.ab;
-    for (int ch = 0; ch < 3; ++ch) batch.ax[ch][c] = m.ax[ch], batch.bx[ch][c] = m.bx[ch];
+// The moments of each split's least-squares problem, x_i ≈ α_i a + (1-α_i) b: runs [0,i) [i,j)
+// [j,k) [k,n) at α = 1, 2/3, 1/3, 0 for four colours, [0,i) [i,j) [j,n) at α = 1, 1/2, 0 for
+// three. Written as loops over all 16 slots, which compilers turn into vector code.
+void moments(const Bounds& g, bool four_colour, MomentBatch& m) {
+    if (four_colour) {
+        for (int c = 0; c < 16; ++c) {
+            const float w0 = g.wi[c], w1 = g.wj[c] - g.wi[c], w2 = g.wk[c] - g.wj[c],
+                        w3 = g.wn[c] - g.wk[c];
+            m.aa[c] = w0 + (4.0f / 9.0f) * w1 + (1.0f / 9.0f) * w2;
+            m.bb[c] = w3 + (4.0f / 9.0f) * w2 + (1.0f / 9.0f) * w1;
+            m.ab[c] = (2.0f / 9.0f) * (w1 + w2);
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+            for (int c = 0; c < 16; ++c) {
+                const float s0 = g.si[ch][c], s1 = g.sj[ch][c] - g.si[ch][c],
+                            s2 = g.sk[ch][c] - g.sj[ch][c];
+                const float ax = s0 + (2.0f / 3.0f) * s1 + (1.0f / 3.0f) * s2;
+                m.ax[ch][c] = ax, m.bx[ch][c] = g.sn[ch][c] - ax;
+            }
+        }
+    } else {
+        for (int c = 0; c < 16; ++c) {
+            const float w0 = g.wi[c], w1 = g.wj[c] - g.wi[c], w2 = g.wn[c] - g.wj[c];
+            m.aa[c] = w0 + 0.25f * w1;
+            m.bb[c] = w2 + 0.25f * w1;
+            m.ab[c] = 0.25f * w1;
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+            for (int c = 0; c < 16; ++c) {
+                const float ax = g.si[ch][c] + 0.5f * (g.sj[ch][c] - g.si[ch][c]);
+                m.ax[ch][c] = ax, m.bx[ch][c] = g.sn[ch][c] - ax;
+            }
+        }
+    }
 }
+
+// The splits the walk has solved already (boundaries up to 16 each). Solving one again cannot
+// beat the best so far, so the walk skips it.
+class Visited {
+  public:
+    bool insert(const Split& s) {
+        const int key = (s.i * 17 + s.j) * 17 + s.k;
+        const std::uint64_t bit = std::uint64_t{1} << (key & 63);
+        if (bits_[key >> 6] & bit) return false;
+        bits_[key >> 6] |= bit;
+        return true;
+    }
+
+  private:
+    std::array<std::uint64_t, (17 * 17 * 17 + 63) / 64> bits_{};
+};
 
 // The split that projecting the colours onto the axis and rounding to the nearest palette
 // position gives.
@@ -123,16 +147,17 @@ Split split_between(const OrderedColours& o, float hi, float lo, int steps) {
     const int i = runs[0], j = i + runs[1];
     return {i, j, steps == 3 ? j + runs[2] : o.count};
 }
-
 Split initial_split(const OrderedColours& o, bool four_colour) {
     const int n = o.count, steps = four_colour ? 3 : 2;
     const Split first = split_between(o, o.projection[0], o.projection[n - 1], steps);
     // One least-squares step along the axis: the fitted ends usually lie inside the extremes.
     float aa = 0, bb = 0, ab = 0, ax = 0, bx = 0;
     const int bounds[4] = {first.i, first.j, first.k, n};
+    float share[4];  // of the high end in each run
+    for (int run = 0; run < 4; ++run) share[run] = 1.0f - float(run) / steps;
     for (int k = 0, run = 0; k < n; ++k) {
         while (k >= bounds[run]) ++run;
-        const float a = 1.0f - float(run) / steps, b = 1.0f - a;
+        const float a = share[run], b = 1.0f - a;
         const float w = o.weight[k + 1] - o.weight[k], x = o.projection[k];
         aa += w * a * a, bb += w * b * b, ab += w * a * b, ax += w * a * x, bx += w * b * x;
     }
@@ -180,7 +205,6 @@ ColourSet gather_colours(const std::uint8_t rgba[64], std::uint16_t mask) {
     }
     return set;
 }
-
 Vec principal_axis(const ColourSet& set) {
     float total = 0.0f;
     Vec mean{};
@@ -240,7 +264,6 @@ OrderedColours order_colours(const ColourSet& set, const Vec& axis) {
     }
     return o;
 }
-
 QuantEndpoints cluster_fit(const OrderedColours& p, bool four_colour) {
     const int n = p.count;
     Split at = initial_split(p, four_colour);
@@ -249,18 +272,24 @@ QuantEndpoints cluster_fit(const OrderedColours& p, bool four_colour) {
     MomentBatch batch;
     SolvedBatch solved;
     std::array<Split, 16> splits{};
+    Visited visited;
+    Bounds bounds{};
     // Walk from the projection's split to better neighbouring splits (one or two boundaries moved
-    // by one colour) until none is better; each round's neighbours are solved as one batch.
+    // by one colour) until none is better; each round's new neighbours are solved as one batch.
+    visited.insert(at);
+    splits[0] = at, gather(bounds, 0, p, at, n);
+    int count = 1;
     for (int round = 0; round < kMaxRounds; ++round) {
         const Split from = at;
-        batch.count = 0;
-        if (round == 0) splits[batch.count] = from, add(batch, moments(p, from, n, four_colour));
         for (const Split& d : kMoves) {
             const Split s{from.i + d.i, from.j + d.j, four_colour ? from.k + d.k : n};
-            if (s.i < 0 || s.i > s.j || s.j > s.k || s.k > n || s == from) continue;
-            splits[batch.count] = s;
-            add(batch, moments(p, s, n, four_colour));
+            if (s.i < 0 || s.i > s.j || s.j > s.k || s.k > n || !visited.insert(s)) continue;
+            splits[count] = s, gather(bounds, count, p, s, n);
+            ++count;
         }
+        if (count == 0) break;
+        moments(bounds, four_colour, batch);
+        batch.count = count;
         solve_batch(batch, solved);
         for (int c = 0; c < batch.count; ++c) {
             if (!(solved.error[c] < best_error)) continue;
@@ -269,6 +298,7 @@ QuantEndpoints cluster_fit(const OrderedColours& p, bool four_colour) {
             for (int ch = 0; ch < 3; ++ch)
                 best.a[ch] = solved.qa[ch][c], best.b[ch] = solved.qb[ch][c];
         }
+        count = 0;
         if (at == from) break;
     }
     if (!(best_error < INFINITY)) return span_endpoints(p);

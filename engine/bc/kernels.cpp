@@ -29,9 +29,19 @@ TEXMINT_BC_KERNEL F8 splat(float x) {
     return F8{} + x;
 }
 
+// The sum of the lanes, for lanes holding whole numbers whose sums stay far inside float's exact
+// range: any order of additions gives the same value.
+TEXMINT_BC_KERNEL float exact_total(F8 v) {
+    v += __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+    v += __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5);
+    v += __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+    return v[0];
+}
+
+// Squared distances between whole-number colours are whole numbers, so the total is exact.
 TEXMINT_BC_KERNEL float match_body(const TexelsSoA& px, const PaletteF& pal,
                                    std::uint8_t index[16]) {
-    float total = 0.0f;
+    F8 sum = splat(0.0f);
     for (int half = 0; half < 2; ++half) {
         const F8 r = load(px.r + 8 * half), g = load(px.g + 8 * half), b = load(px.b + 8 * half);
         const F8 w = load(px.weight + 8 * half);
@@ -43,15 +53,11 @@ TEXMINT_BC_KERNEL float match_body(const TexelsSoA& px, const PaletteF& pal,
             best = closer ? d : best;
             best_k = closer ? splat(float(k)) : best_k;
         }
-        alignas(32) float e[8], k[8];
-        store(e, best);
-        store(k, best_k);
-        for (int t = 0; t < 8; ++t) {
-            total += e[t];
-            index[8 * half + t] = static_cast<std::uint8_t>(k[t]);
-        }
+        sum += best;
+        const I8 k = __builtin_convertvector(best_k, I8);
+        for (int t = 0; t < 8; ++t) index[8 * half + t] = static_cast<std::uint8_t>(k[t]);
     }
-    return total;
+    return exact_total(sum);
 }
 
 TEXMINT_BC_KERNEL float error_body(const TexelsSoA& px, const PaletteF& pal) {
@@ -66,9 +72,55 @@ TEXMINT_BC_KERNEL float error_body(const TexelsSoA& px, const PaletteF& pal) {
         }
         sum += best * load(px.weight + 8 * half);
     }
-    float total = 0.0f;
-    for (int i = 0; i < 8; ++i) total += sum[i];
-    return total;
+    return exact_total(sum);
+}
+
+TEXMINT_BC_KERNEL const float* channel_of(const TexelsSoA& px, int ch) {
+    return ch == 0 ? px.r : ch == 1 ? px.g : px.b;
+}
+
+TEXMINT_BC_KERNEL void distances_body(const TexelsSoA& px, int ch, const float entry[4],
+                                      ChannelDistances& dist) {
+    const float* x = channel_of(px, ch);
+    for (int half = 0; half < 2; ++half) {
+        const F8 v = load(x + 8 * half);
+        for (int k = 0; k < 4; ++k) {
+            const F8 d = v - entry[k];
+            store(dist.d[ch][k] + 8 * half, d * d);
+        }
+    }
+}
+
+// Distances are whole numbers and their sums stay far inside float's exact range, so adding the
+// channels in another order than `error_body` gives the same values.
+template <int kEntries>
+TEXMINT_BC_KERNEL void errors_with(const TexelsSoA& px, const ChannelDistances& dist, int ch,
+                                   const float entry[2][4], float error[2]) {
+    const float* x = channel_of(px, ch);
+    const int o1 = ch == 0 ? 1 : 0, o2 = ch == 2 ? 1 : 2;
+    F8 sum[2] = {splat(0.0f), splat(0.0f)};
+    for (int half = 0; half < 2; ++half) {
+        const F8 v = load(x + 8 * half), w = load(px.weight + 8 * half);
+        F8 other[kEntries];
+        for (int k = 0; k < kEntries; ++k)
+            other[k] = load(dist.d[o1][k] + 8 * half) + load(dist.d[o2][k] + 8 * half);
+        for (int c = 0; c < 2; ++c) {
+            F8 best = splat(std::numeric_limits<float>::infinity());
+            for (int k = 0; k < kEntries; ++k) {
+                const F8 d = v - entry[c][k];
+                const F8 e = other[k] + d * d;
+                best = e < best ? e : best;
+            }
+            sum[c] += best * w;
+        }
+    }
+    for (int c = 0; c < 2; ++c) error[c] = exact_total(sum[c]);
+}
+
+TEXMINT_BC_KERNEL void errors_with_body(const TexelsSoA& px, const ChannelDistances& dist, int ch,
+                                        const float entry[2][4], int entries, float error[2]) {
+    if (entries == 4) return errors_with<4>(px, dist, ch, entry, error);
+    errors_with<3>(px, dist, ch, entry, error);
 }
 
 TEXMINT_BC_KERNEL float ramp_body(const ChannelSoA& px, const float ramp[8],
@@ -142,6 +194,16 @@ __attribute__((target("avx2"))) float ramp_avx2(const ChannelSoA& px, const floa
 __attribute__((target("avx2"))) void solve_avx2(const MomentBatch& in, SolvedBatch& out) {
     solve_body(in, out);
 }
+__attribute__((target("avx2"))) void distances_avx2(const TexelsSoA& px, int ch,
+                                                    const float entry[4], ChannelDistances& dist) {
+    distances_body(px, ch, entry, dist);
+}
+__attribute__((target("avx2"))) void errors_with_avx2(const TexelsSoA& px,
+                                                      const ChannelDistances& dist, int ch,
+                                                      const float entry[2][4], int entries,
+                                                      float error[2]) {
+    errors_with_body(px, dist, ch, entry, entries, error);
+}
 #endif
 
 }  // namespace
@@ -166,6 +228,13 @@ float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[1
 }
 void solve_batch(const MomentBatch& in, SolvedBatch& out) {
     solve_body(in, out);
+}
+void channel_distances(const TexelsSoA& px, int ch, const float entry[4], ChannelDistances& dist) {
+    distances_body(px, ch, entry, dist);
+}
+void errors_with_channel(const TexelsSoA& px, const ChannelDistances& dist, int ch,
+                         const float entry[2][4], int entries, float error[2]) {
+    errors_with_body(px, dist, ch, entry, entries, error);
 }
 }  // namespace plain
 
@@ -195,6 +264,21 @@ void solve_batch(const MomentBatch& in, SolvedBatch& out) {
     if (avx2_available()) return solve_avx2(in, out);
 #endif
     solve_body(in, out);
+}
+
+void channel_distances(const TexelsSoA& px, int ch, const float entry[4], ChannelDistances& dist) {
+#ifdef TEXMINT_BC_HAVE_AVX2
+    if (avx2_available()) return distances_avx2(px, ch, entry, dist);
+#endif
+    distances_body(px, ch, entry, dist);
+}
+
+void errors_with_channel(const TexelsSoA& px, const ChannelDistances& dist, int ch,
+                         const float entry[2][4], int entries, float error[2]) {
+#ifdef TEXMINT_BC_HAVE_AVX2
+    if (avx2_available()) return errors_with_avx2(px, dist, ch, entry, entries, error);
+#endif
+    errors_with_body(px, dist, ch, entry, entries, error);
 }
 
 }  // namespace texmint::engine::bc

@@ -1,12 +1,13 @@
-// The encoder's two hot loops, with an AVX2 build picked at run time where the CPU has it:
-// matching texels to a palette, and solving a batch of least-squares endpoint fits.
+// The encoder's hot loops, with an AVX2 build picked at run time where the CPU has it: matching
+// texels to a palette, scoring endpoint moves one channel at a time, and solving a batch of
+// least-squares endpoint fits.
 #pragma once
 
 #include <cstdint>
 
 namespace texmint::engine::bc {
 
-// A block's texels, one array per channel. Texels that are not fitted have weight 0.
+// A block's texels, one array per channel. Fitted texels have weight 1, the others weight 0.
 struct TexelsSoA {
     alignas(32) float r[16], g[16], b[16], weight[16];
 };
@@ -20,6 +21,20 @@ struct PaletteF {
 float match_palette(const TexelsSoA& px, const PaletteF& palette, std::uint8_t index[16]);
 // The same error without the indices.
 float palette_error(const TexelsSoA& px, const PaletteF& palette);
+
+// Squared distances of every texel to every palette entry, one channel at a time (unweighted).
+// The endpoint hill climb moves one channel of one endpoint, which changes that channel's
+// palette values only, so it recomputes one channel and reuses the other two.
+struct ChannelDistances {
+    alignas(32) float d[3][4][16];  // [channel][entry][texel]
+};
+
+// Fills channel `ch` (0 red, 1 green, 2 blue) of `dist` for the palette values `entry`.
+void channel_distances(const TexelsSoA& px, int ch, const float entry[4], ChannelDistances& dist);
+// For two candidate palettes, the weighted error `palette_error` gives when channel `ch` takes
+// the values `entry[c]` and the other channels are those in `dist`. `entries`: 3 or 4.
+void errors_with_channel(const TexelsSoA& px, const ChannelDistances& dist, int ch,
+                         const float entry[2][4], int entries, float error[2]);
 
 // One channel of a block (BC3 alpha): values and weights (0 for texels that do not count).
 struct ChannelSoA {
@@ -52,6 +67,9 @@ float match_palette(const TexelsSoA& px, const PaletteF& palette, std::uint8_t i
 float palette_error(const TexelsSoA& px, const PaletteF& palette);
 float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[16]);
 void solve_batch(const MomentBatch& in, SolvedBatch& out);
+void channel_distances(const TexelsSoA& px, int ch, const float entry[4], ChannelDistances& dist);
+void errors_with_channel(const TexelsSoA& px, const ChannelDistances& dist, int ch,
+                         const float entry[2][4], int entries, float error[2]);
 }  // namespace plain
 
 bool avx2_available();

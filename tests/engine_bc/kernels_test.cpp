@@ -37,6 +37,39 @@ TEST_F(KernelsTest, PaletteMatchingAgrees) {
     }
 }
 
+// Scoring a palette one changed channel at a time gives the whole palette's error, in both builds.
+TEST_F(KernelsTest, ChannelMovesScoreAsWholePalettes) {
+    for (int round = 0; round < 500; ++round) {
+        TexelsSoA px;
+        for (int t = 0; t < 16; ++t)
+            px.r[t] = byte(), px.g[t] = byte(), px.b[t] = byte(), px.weight[t] = mask();
+        PaletteF pal{};
+        pal.entries = round % 2 ? 4 : 3;
+        for (int k = 0; k < 4; ++k) pal.r[k] = byte(), pal.g[k] = byte(), pal.b[k] = byte();
+        ChannelDistances dist, plain_dist;
+        const float* channels[3] = {pal.r, pal.g, pal.b};
+        for (int ch = 0; ch < 3; ++ch) {
+            channel_distances(px, ch, channels[ch], dist);
+            plain::channel_distances(px, ch, channels[ch], plain_dist);
+        }
+        ASSERT_EQ(std::memcmp(&dist, &plain_dist, sizeof dist), 0);
+        const int ch = round % 3;
+        float entry[2][4];
+        for (auto& e : entry)
+            for (float& v : e) v = byte();
+        float errors[2], plain_errors[2];
+        errors_with_channel(px, dist, ch, entry, pal.entries, errors);
+        plain::errors_with_channel(px, dist, ch, entry, pal.entries, plain_errors);
+        for (int c = 0; c < 2; ++c) {
+            PaletteF moved = pal;
+            float* target = ch == 0 ? moved.r : ch == 1 ? moved.g : moved.b;
+            std::copy(entry[c], entry[c] + 4, target);
+            EXPECT_EQ(errors[c], palette_error(px, moved));
+            EXPECT_EQ(errors[c], plain_errors[c]);
+        }
+    }
+}
+
 TEST_F(KernelsTest, RampMatchingAgrees) {
     for (int round = 0; round < 500; ++round) {
         ChannelSoA px;
