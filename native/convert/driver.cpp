@@ -67,6 +67,7 @@ TextureOutcome convert_one(const fs::path& engine, const TextureInput& texture,
                            const ConvertOptions& options) {
     if (!exists_at(platform::path_from_text(texture.path))) return failed();
     std::string folder = output_folder_for(texture.path, options);
+    if (folder.find('\0') != std::string::npos) return failed();  // names no folder
     std::error_code ec;
     fs::create_directories(platform::path_from_text(folder), ec);
     if (ec) return failed();

@@ -63,6 +63,8 @@ bool is_folder_entry(const fs::path& path) {
 }  // namespace
 
 bool exists_at(const fs::path& path) {
+    // The system would see only the text before a NUL, which names some other entry.
+    if (path.native().find(fs::path::value_type{}) != fs::path::string_type::npos) return false;
     std::error_code ec;
     fs::file_status status = fs::status(path, ec);
     return !ec && fs::exists(status);

@@ -257,6 +257,18 @@ TEST_F(Driver, PlacementAndFolderFailuresFailTheTexture) {
     EXPECT_TRUE(work_folders_left().empty());
 }
 
+TEST_F(Driver, APathWithANulNamesNothing) {
+    const std::string nul(1, '\0');
+    std::string paint = source("car/paint.png");
+    Result<ConvertReport> report = run({texture(paint + nul + "x"), texture(paint)},
+                                       options("custom", "replace", at("out") + nul + "x"));
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report->failed, (Strings{paint + nul + "x", paint}));
+    EXPECT_EQ(engine_runs(), 0u);
+    EXPECT_FALSE(fs::exists(root() / "out"));
+    EXPECT_FALSE(fs::exists(root() / "car" / "paint.dds"));
+}
+
 TEST_F(Driver, TheEngineGetsTheDecidedArgumentsAndThePathAsSent) {
     std::string paint = source("my car/paint 1.png");
     TextureInput custom = texture(paint);

@@ -182,6 +182,15 @@ TEST_F(Preview, AMissingFileIsReportedBeforeTheEngineIsLooked) {
     EXPECT_FALSE(located);
 }
 
+TEST_F(Preview, APathWithANulNamesNoFile) {
+    write_file(root() / "paint.tga", "pixels");
+    Result<std::string> answer =
+        preview((root() / "paint.tga").string() + std::string(1, '\0') + "x");
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "Texture file was not found.");
+    EXPECT_EQ(engine_runs(), 0u);
+}
+
 TEST_F(Preview, AFolderPassesTheExistenceTest) {
     fs::create_directories(root() / "folder.dds");
     write_script(engine_, "exit 1\n");
