@@ -190,18 +190,23 @@ int snap6(float v) {
 
 ColourSet gather_colours(const std::uint8_t rgba[64], std::uint16_t mask) {
     ColourSet set;
-    std::array<std::uint32_t, 16> seen{};  // packed RGB of each distinct colour so far
+    // The distinct colours so far in an open-addressed table: 32 slots for at most 16 colours.
+    // A slot holds the packed RGB with bit 24 set (0 = free) and the colour's entry in the set.
+    std::array<std::uint32_t, 32> key{};
+    std::array<std::uint8_t, 32> entry{};
     for (int t = 0; t < 16; ++t) {
         if (!((mask >> t) & 1)) continue;
-        const std::uint32_t key = rgba[4 * t] | (rgba[4 * t + 1] << 8) | (rgba[4 * t + 2] << 16);
-        int i = 0;
-        while (i < set.count && seen[i] != key) ++i;
-        if (i == set.count) {
-            seen[i] = key;
+        const std::uint32_t k =
+            rgba[4 * t] | (rgba[4 * t + 1] << 8) | (rgba[4 * t + 2] << 16) | (1u << 24);
+        std::uint32_t slot = (k * 2654435761u) >> 27;
+        while (key[slot] != 0 && key[slot] != k) slot = (slot + 1) & 31;
+        if (key[slot] == 0) {
+            key[slot] = k;
+            entry[slot] = static_cast<std::uint8_t>(set.count);
             set.colour[set.count++] = {float(rgba[4 * t]), float(rgba[4 * t + 1]),
                                        float(rgba[4 * t + 2])};
         }
-        set.weight[i] += 1.0f;
+        set.weight[entry[slot]] += 1.0f;
     }
     return set;
 }
