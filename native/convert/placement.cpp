@@ -114,18 +114,18 @@ std::optional<std::string> numbered_copy_path(std::string_view target) {
     return last;
 }
 
-std::optional<fs::path> find_engine_output(const fs::path& work_folder) {
-    std::error_code ec;
-    fs::directory_iterator it(work_folder, ec);
-    if (ec) return std::nullopt;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return std::nullopt;
-        const fs::path& entry = it->path();
-        if (has_extension(platform::path_text_lossy(entry.filename()), "dds", kNativeStyle)) {
-            return entry;
-        }
+std::optional<fs::path> find_first_with_extension(const fs::path& folder, std::string_view ext) {
+    std::optional<std::vector<platform::FolderEntry>> entries = platform::list_folder(folder);
+    if (!entries) return std::nullopt;
+    for (const platform::FolderEntry& entry : *entries) {
+        fs::path name(entry.name);
+        if (has_extension(platform::path_text_lossy(name), ext, kNativeStyle)) return folder / name;
     }
     return std::nullopt;
+}
+
+std::optional<fs::path> find_engine_output(const fs::path& work_folder) {
+    return find_first_with_extension(work_folder, "dds");
 }
 
 Status place_output(const fs::path& produced, const fs::path& target) {

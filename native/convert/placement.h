@@ -41,6 +41,11 @@ std::string target_path_for(std::string_view source, std::string_view output_fol
 // else "{stem}_copy.dds" when free; nothing when even that is taken.
 std::optional<std::string> numbered_copy_path(std::string_view target);
 
+// The first entry `folder` lists whose extension is `ext` (three letters, any letter case);
+// entries that cannot be read are passed over. Nothing when there is none or no listing.
+std::optional<std::filesystem::path> find_first_with_extension(const std::filesystem::path& folder,
+                                                               std::string_view ext);
+
 // The first entry of the work folder with the extension "dds" in any letter case.
 std::optional<std::filesystem::path> find_engine_output(const std::filesystem::path& work_folder);
 

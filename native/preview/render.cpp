@@ -5,6 +5,7 @@
 
 #include "convert/engine.h"
 #include "convert/path_rules.h"
+#include "convert/placement.h"
 #include "platform/siphash.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -41,15 +42,7 @@ std::vector<std::string> preview_arguments(const fs::path& folder, std::string_v
 }
 
 std::optional<fs::path> find_png(const fs::path& folder) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return std::nullopt;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return std::nullopt;
-        std::string name = platform::path_text_lossy(it->path().filename());
-        if (convert::has_extension(name, "png", convert::kNativeStyle)) return it->path();
-    }
-    return std::nullopt;
+    return convert::find_first_with_extension(folder, "png");
 }
 
 Status render_into(const fs::path& engine, std::string_view path, const fs::path& preview_folder,
