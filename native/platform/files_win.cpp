@@ -98,23 +98,6 @@ std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {
     return InputFile(reinterpret_cast<std::intptr_t>(handle));
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = kClosed;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        other.handle_ = kClosed;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() {
-    close();
-}
-
 void InputFile::close() {
     if (handle_ != kClosed) CloseHandle(as_handle(handle_));
     handle_ = kClosed;
