@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { bmp, png, tga } from "./fixtures.mjs";
+import { bmp, png, tga } from "../support/images.mjs";
 import { Session } from "./webdriver.mjs";
 
 const BIN = process.env.TEXMINT_BIN;

@@ -1,5 +1,5 @@
-// Small texture files written by the tests themselves: PNG with and without
-// transparency, an uncompressed TGA and a 24-bit BMP.
+// Small texture files written by the tests themselves: RGBA PNG, an uncompressed 24-bit TGA
+// and a 24-bit BMP. Pixels come from a function (x, y) => [r, g, b, a] (or [r, g, b]).
 import { deflateSync } from "node:zlib";
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
