@@ -17,11 +17,6 @@ trap cleanup EXIT
 
 cc -O2 -o "$work/texmint-blank-window" bench/startup/blank_window.c \
     $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$work/display")"
+source scripts/lib/private-x.sh
+start_private_x "$work"
 timeout --kill-after=10 900 node bench/startup/bench.mjs "$program" "$work/texmint-blank-window" "$runs"

@@ -21,19 +21,8 @@ trap cleanup EXIT
 
 cc -O1 -o "$work/x11_helper" tests/e2e/x11_helper.c $(pkg-config --cflags --libs gtk+-3.0 x11)
 
-# The X server picks a free display number and writes it to file descriptor 3.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
-done
-if [[ ! -s $work/display ]]; then
-    echo "40-e2e: Xvfb did not start"
-    cat "$work/xvfb.log"
-    exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+source scripts/lib/private-x.sh
+start_private_x "$work"
 
 export TEXMINT_BIN="$bin"
 export X11_HELPER="$work/x11_helper"
