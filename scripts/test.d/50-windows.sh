@@ -31,5 +31,8 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wineserver -p
 "$wine" cmd /c exit >/dev/null 2>&1 || true  # creates the prefix on first use
 
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+# Wine now and then fails to bring up a new process (seen once in CI: the child gave
+# no output and no exit code, and the same test passed in every run here). A test that
+# fails is run once more; the failed attempt's output stays in the log above the rerun.
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --repeat until-pass:2
 node tests/windows/e2e_win.mjs "$dir"

@@ -39,9 +39,10 @@ TEST(Cli, UsageErrorsExitWithTwo) {
     };
     for (const auto& arguments : cases) {
         const ProcessOutcome outcome = texmint(arguments);
-        EXPECT_EQ(outcome.exit_code, 2) << testing::PrintToString(arguments);
+        EXPECT_EQ(outcome.exit_code, 2)
+            << testing::PrintToString(arguments) << (outcome.started ? "" : " (did not start)");
         EXPECT_EQ(outcome.out, "") << testing::PrintToString(arguments);
-        EXPECT_NE(outcome.err.find("texmint: "), std::string::npos);
+        EXPECT_NE(outcome.err.find("texmint: "), std::string::npos) << outcome.err;
     }
 }
 
