@@ -33,6 +33,10 @@ wineserver -p
 
 # Wine now and then fails to bring up a new process (seen once in CI: the child gave
 # no output and no exit code, and the same test passed in every run here). A test that
-# fails is run once more; the failed attempt's output stays in the log above the rerun.
+# fails is run once more, and so is the end-to-end run; the failed attempt's output
+# stays in the log above the rerun.
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --repeat until-pass:2
-node tests/windows/e2e_win.mjs "$dir"
+if ! node tests/windows/e2e_win.mjs "$dir"; then
+    echo "50-windows: the end-to-end run failed (above); running it once more"
+    node tests/windows/e2e_win.mjs "$dir"
+fi
