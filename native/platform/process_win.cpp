@@ -90,10 +90,8 @@ Handle start_child(const std::filesystem::path& program, std::wstring line, Chil
     startup.hStdOutput = streams.out_write.get();
     startup.hStdError = streams.err_write.get();
     PROCESS_INFORMATION info{};
-    // No console of its own: started from the window, a console program would
-    // otherwise open a console window for as long as it runs.
-    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &info);
     streams.input.reset();
     streams.out_write.reset();
     streams.err_write.reset();
