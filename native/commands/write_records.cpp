@@ -28,7 +28,13 @@ void append_string(std::string& out, std::string_view text) {
         return;
     }
     out.push_back('"');
-    for (const char c : text) {
+    std::size_t plain = 0;  // start of the run of characters written as they are
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        const bool as_is = static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+        if (as_is) continue;
+        out.append(text.substr(plain, at - plain));
+        plain = at + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -52,15 +58,12 @@ void append_string(std::string& out, std::string_view text) {
                 out += "\\t";
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out.push_back(kHex[(c >> 4) & 0xF]);
-                    out.push_back(kHex[c & 0xF]);
-                } else {
-                    out.push_back(c);
-                }
+                out += "\\u00";
+                out.push_back(kHex[(c >> 4) & 0xF]);
+                out.push_back(kHex[c & 0xF]);
         }
     }
+    out.append(text.substr(plain));
     out.push_back('"');
 }
 

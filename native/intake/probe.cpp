@@ -34,13 +34,11 @@ std::optional<bool> trns_in_window(platform::InputFile& file, std::span<const st
     constexpr std::string_view kTrns = "tRNS";
     constexpr std::size_t kCarry = kTrns.size() - 1;  // a match may straddle two pieces
     auto contains = [&](std::span<const std::uint8_t> bytes) {
-        return std::search(bytes.begin(), bytes.end(), kTrns.begin(), kTrns.end(),
-                           [](std::uint8_t b, char c) {
-                               return b == static_cast<std::uint8_t>(c);
-                           }) != bytes.end();
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return text.find(kTrns) != std::string_view::npos;
     };
     if (contains(head.subspan(1))) return true;
-    std::array<std::uint8_t, kCarry + 8192> window{};
+    std::array<std::uint8_t, kCarry + 8192> window;  // only what was read is looked at
     std::copy(head.end() - kCarry, head.end(), window.begin());
     std::size_t seen = head.size();
     while (seen < kPngTrnsWindow) {

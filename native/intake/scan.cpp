@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 #include "intake/probe_internal.h"
 #include "platform/files.h"
@@ -22,21 +23,27 @@ using NativeView = std::basic_string_view<NativeString::value_type>;
 
 constexpr std::array<std::string_view, 6> kSupported{"png", "jpg", "jpeg", "tga", "bmp", "dds"};
 
-// One file about to be listed: its path as joined or given, and its relative path.
+// One file about to be listed: its path as joined or given, and its relative path, all in
+// the system's own form (turning each into a path object would split it into components).
 struct Candidate {
-    std::filesystem::path path;
+    NativeString path;
     NativeString name;
-    std::optional<NativeString> relative;  // nothing: there is no root, use the name
-    std::optional<FileFacts> facts;        // when already queried
+    std::optional<NativeString> relative;             // nothing: there is no root, use the name
+    std::optional<FileFacts> facts;                   // when already queried
+    const platform::FolderListing* folder = nullptr;  // the listing it came from, if any
 };
 
-// The lower-case supported extension of `name`, or nothing.
+// The lower-case supported extension of `name`, or nothing. The supported ones are ASCII, so
+// an extension with any other character is none of them.
 std::optional<std::string> supported_extension(const NativeString& name) {
     const auto extension = platform::name_extension(NativeView(name));
-    if (!extension) return std::nullopt;
-    const auto text = platform::path_text(std::filesystem::path(NativeString(*extension)));
-    if (!text) return std::nullopt;
-    std::string lowered = platform::ascii_lower(*text);
+    if (!extension || extension->size() > 4) return std::nullopt;
+    std::string lowered;
+    for (const auto c : *extension) {
+        const auto code = static_cast<std::make_unsigned_t<decltype(c)>>(c);
+        if (code >= 0x80) return std::nullopt;
+        lowered.push_back(static_cast<char>(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code));
+    }
     if (std::find(kSupported.begin(), kSupported.end(), lowered) == kSupported.end()) {
         return std::nullopt;
     }
@@ -47,10 +54,12 @@ std::optional<std::string> supported_extension(const NativeString& name) {
 std::optional<ScannedTexture> measure(const Candidate& file, std::string ext) {
     ScannedTexture record;
     record.ext = std::move(ext);
-    auto opened = platform::InputFile::open(file.path);
+    auto opened = file.folder ? file.folder->open_file(file.name, file.path)
+                              : platform::InputFile::open(file.path);
     std::optional<std::uint64_t> size = opened ? opened->size() : std::nullopt;
     if (!size) {
-        const auto facts = file.facts ? file.facts : platform::file_facts(file.path);
+        const auto facts =
+            file.facts ? file.facts : platform::file_facts(std::filesystem::path(file.path));
         if (!facts || facts->is_folder) return std::nullopt;
         size = facts->size;
     }
@@ -69,11 +78,10 @@ void collect_file(const Candidate& file, std::vector<ScannedTexture>& out) {
     if (!ext) return;
     auto record = measure(file, std::move(*ext));
     if (!record) return;
-    const std::filesystem::path name_path(file.name);
-    record->name = platform::path_text(name_path).value_or("texture");
+    record->name = platform::native_text(file.name).value_or("texture");
     record->relative_path =
-        file.relative ? platform::path_text_lossy(*file.relative) : record->name;
-    record->path = platform::path_text_lossy(file.path);
+        file.relative ? platform::native_text_lossy(*file.relative) : record->name;
+    record->path = platform::native_text_lossy(file.path);
     out.push_back(std::move(*record));
 }
 
@@ -82,7 +90,7 @@ struct Level {
     NativeString folder;
     NativeString relative;  // empty for the root
     FileIdentity identity;
-    std::vector<platform::FolderEntry> entries;
+    platform::FolderListing listing;
     std::size_t next = 0;
 };
 
@@ -101,27 +109,32 @@ class FolderWalk {
             std::any_of(levels_.begin(), levels_.end(),
                         [&](const Level& level) { return level.identity == identity; });
         if (on_descent_path) return;
-        auto entries = platform::list_folder(folder);
-        if (!entries) return;
-        levels_.push_back({std::move(folder), std::move(relative), identity, std::move(*entries)});
+        auto listing = platform::FolderListing::open(folder);
+        if (!listing) return;
+        levels_.push_back({std::move(folder), std::move(relative), identity, std::move(*listing)});
     }
 
     void step() {
         Level& level = levels_.back();
-        if (level.next == level.entries.size()) {
+        std::vector<platform::FolderEntry>& entries = level.listing.entries();
+        if (level.next == entries.size()) {
             levels_.pop_back();
             return;
         }
-        platform::FolderEntry entry = std::move(level.entries[level.next++]);
+        platform::FolderEntry entry = std::move(entries[level.next++]);
+        // A plain file is only looked at when its name makes it a texture.
+        if (entry.kind == EntryKind::kFile && !supported_extension(entry.name)) return;
         NativeString path = platform::join_name(NativeView(level.folder), NativeView(entry.name));
         NativeString relative =
             level.relative.empty()
                 ? entry.name
                 : platform::join_name(NativeView(level.relative), NativeView(entry.name));
-        visit(std::move(path), std::move(entry), std::move(relative));
+        visit(std::move(path), std::move(entry), std::move(relative), level.listing);
     }
 
-    void visit(NativeString path, platform::FolderEntry entry, NativeString relative) {
+    // `listing` is the folder's, valid until a deeper level is entered.
+    void visit(NativeString path, platform::FolderEntry entry, NativeString relative,
+               const platform::FolderListing& listing) {
         std::optional<FileFacts> facts;
         if (entry.kind != EntryKind::kFile) {
             facts = platform::file_facts(std::filesystem::path(path));
@@ -131,8 +144,7 @@ class FolderWalk {
             enter(std::move(path), std::move(relative), facts->identity);
             return;
         }
-        collect_file({std::filesystem::path(std::move(path)), std::move(entry.name),
-                      std::move(relative), facts},
+        collect_file({std::move(path), std::move(entry.name), std::move(relative), facts, &listing},
                      out_);
     }
 
@@ -151,7 +163,7 @@ void scan_one(const std::string& text, std::vector<ScannedTexture>& out) {
     NativeString name = path.filename().native();
     std::optional<NativeString> relative;
     if (path.has_parent_path()) relative = name;
-    collect_file({path, std::move(name), std::move(relative), facts}, out);
+    collect_file({path.native(), std::move(name), std::move(relative), facts}, out);
 }
 
 }  // namespace

@@ -42,10 +42,44 @@ struct FolderEntry {
 // ends with the entries read until then.
 std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
 
+class InputFile;
+
+// A folder's listing (as list_folder gives it) and a way to open the files listed in it.
+// Here the folder stays open until the object goes, and a file is opened by its name
+// relative to it: the system looks up one name instead of every folder of the path.
+class FolderListing {
+  public:
+    using NativeString = std::filesystem::path::string_type;
+
+    static std::optional<FolderListing> open(const NativeString& folder);
+
+    FolderListing(FolderListing&& other) noexcept;
+    FolderListing& operator=(FolderListing&& other) noexcept;
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+    ~FolderListing();
+
+    std::vector<FolderEntry>& entries() { return entries_; }
+
+    // Opens the entry `name` as InputFile::open opens `path`, the folder joined with `name`
+    // (which systems without relative opens use).
+    std::optional<InputFile> open_file(const NativeString& name, const NativeString& path) const;
+
+  private:
+    FolderListing() = default;
+    void close();
+
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t handle_ = kClosed;  // the open folder here; unused on Windows
+    std::vector<FolderEntry> entries_;
+};
+
 // A file opened for reading from its start; closed when the object goes.
 class InputFile {
   public:
     static std::optional<InputFile> open(const std::filesystem::path& path);
+    // The same for a path in the system's own form, which spares building a path object.
+    static std::optional<InputFile> open(const std::filesystem::path::string_type& native);
 
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
@@ -54,7 +88,8 @@ class InputFile {
     ~InputFile();
 
     // Fills `buffer` from the current position; fewer bytes only at the end of the file.
-    // Nothing when the read fails.
+    // A file's read comes back short only at its end, so a short read ends the filling
+    // (which spares the system a last read that finds nothing). Nothing when a read fails.
     std::optional<std::size_t> read(std::span<std::uint8_t> buffer);
 
     // Moves the read position `count` bytes forward without reading them.
@@ -64,6 +99,7 @@ class InputFile {
     std::optional<std::uint64_t> size() const;
 
   private:
+    friend class FolderListing;
     explicit InputFile(std::intptr_t handle) : handle_(handle) {}
     void close();
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -13,8 +15,8 @@ namespace texmint::platform {
 namespace {
 
 // A path text with a NUL inside cannot name anything; the system would see only its start.
-bool is_nameable(const std::filesystem::path& path) {
-    return path.native().find('\0') == std::string::npos;
+bool is_nameable(std::string_view native) {
+    return native.find('\0') == std::string_view::npos;
 }
 
 EntryKind entry_kind(unsigned char type) {
@@ -31,7 +33,7 @@ bool is_dot_or_dot_dot(const char* name) {
 
 std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
     struct stat info {};
-    if (!is_nameable(path) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    if (!is_nameable(path.native()) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
     FileFacts facts;
     facts.is_folder = S_ISDIR(info.st_mode);
     facts.size = facts.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
@@ -41,24 +43,60 @@ std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
 }
 
 std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
+    auto listing = FolderListing::open(folder.native());
+    if (!listing) return std::nullopt;
+    return std::move(listing->entries());
+}
+
+std::optional<FolderListing> FolderListing::open(const std::string& folder) {
     if (!is_nameable(folder)) return std::nullopt;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return std::nullopt;
-    std::vector<FolderEntry> entries;
+    FolderListing listing;
+    do {
+        listing.handle_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    } while (listing.handle_ < 0 && errno == EINTR);
+    if (listing.handle_ < 0) return std::nullopt;
+    // The listing reads through a second descriptor, which closedir takes with it.
+    const int reading = ::fcntl(static_cast<int>(listing.handle_), F_DUPFD_CLOEXEC, 0);
+    DIR* dir = reading < 0 ? nullptr : ::fdopendir(reading);
+    if (dir == nullptr) {
+        if (reading >= 0) ::close(reading);
+        return std::nullopt;
+    }
     while (const dirent* entry = ::readdir(dir)) {
         if (is_dot_or_dot_dot(entry->d_name)) continue;
-        entries.push_back({entry->d_name, entry_kind(entry->d_type)});
+        listing.entries_.push_back({entry->d_name, entry_kind(entry->d_type)});
     }
     ::closedir(dir);
-    return entries;
+    return listing;
+}
+
+void FolderListing::close() {
+    if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+    handle_ = kClosed;
+}
+
+// Non-blocking, as InputFile::open.
+std::optional<InputFile> FolderListing::open_file(const std::string& name,
+                                                  const std::string&) const {
+    if (!is_nameable(name)) return std::nullopt;
+    int fd;
+    do {
+        fd = ::openat(static_cast<int>(handle_), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return std::nullopt;
+    return InputFile(fd);
+}
+
+std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {
+    return open(path.native());
 }
 
 // Non-blocking, so that a named pipe among the textures cannot hold the scan up.
-std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {
-    if (!is_nameable(path)) return std::nullopt;
+std::optional<InputFile> InputFile::open(const std::string& native) {
+    if (!is_nameable(native)) return std::nullopt;
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return std::nullopt;
     return InputFile(fd);
@@ -70,14 +108,18 @@ void InputFile::close() {
 }
 
 std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
+    // Linux hands out at most about 2 GiB per call; a piece within that comes back whole
+    // unless the file ends.
+    constexpr std::size_t kPiece = std::size_t{1} << 30;
     std::size_t filled = 0;
     while (filled < buffer.size()) {
-        const ssize_t got =
-            ::read(static_cast<int>(handle_), buffer.data() + filled, buffer.size() - filled);
+        const std::size_t wanted = std::min(buffer.size() - filled, kPiece);
+        const ssize_t got = ::read(static_cast<int>(handle_), buffer.data() + filled, wanted);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return std::nullopt;
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
+        if (static_cast<std::size_t>(got) < wanted) break;  // a short read: the end of the file
     }
     return filled;
 }

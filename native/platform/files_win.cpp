@@ -92,10 +92,30 @@ std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path&
     return entries;
 }
 
+// Windows opens files by their whole path: the listing keeps only the entries.
+std::optional<FolderListing> FolderListing::open(const std::wstring& folder) {
+    auto entries = list_folder(std::filesystem::path(folder));
+    if (!entries) return std::nullopt;
+    FolderListing listing;
+    listing.entries_ = std::move(*entries);
+    return listing;
+}
+
+void FolderListing::close() {}
+
+std::optional<InputFile> FolderListing::open_file(const std::wstring&,
+                                                  const std::wstring& path) const {
+    return InputFile::open(path);
+}
+
 std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {
     HANDLE handle = open_disk_object(path, GENERIC_READ, false);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     return InputFile(reinterpret_cast<std::intptr_t>(handle));
+}
+
+std::optional<InputFile> InputFile::open(const std::wstring& native) {
+    return open(std::filesystem::path(native));
 }
 
 void InputFile::close() {
@@ -114,6 +134,7 @@ std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
         }
         if (got == 0) break;
         filled += got;
+        if (got < wanted) break;  // a short read: the end of the file
     }
     return filled;
 }

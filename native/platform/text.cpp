@@ -2,6 +2,7 @@
 #include "platform/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace texmint::platform {
 
@@ -55,15 +56,25 @@ Sequence read_sequence(std::string_view bytes, std::size_t at) {
     return {true, taken};
 }
 
+// Where the run of ASCII bytes starting at `at` ends, looking at eight bytes at a time:
+// names and paths are mostly ASCII.
+std::size_t skip_ascii(std::string_view bytes, std::size_t at) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    while (at + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof(word));
+        if (word & kHighBits) break;
+        at += 8;
+    }
+    while (at < bytes.size() && static_cast<std::uint8_t>(bytes[at]) < 0x80) ++at;
+    return at;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
     std::size_t at = 0;
-    while (at < bytes.size()) {
-        if (static_cast<std::uint8_t>(bytes[at]) < 0x80) {
-            ++at;
-            continue;
-        }
+    while ((at = skip_ascii(bytes, at)) < bytes.size()) {
         const Sequence sequence = read_sequence(bytes, at);
         if (!sequence.valid) return false;
         at += sequence.length;
@@ -72,6 +83,7 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 std::string utf8_lossy(std::string_view bytes) {
+    if (is_valid_utf8(bytes)) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size());
     std::size_t at = 0;

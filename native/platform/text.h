@@ -26,11 +26,16 @@ bool is_valid_utf8(std::string_view bytes);
 // UTF-8 text with each invalid sequence replaced by U+FFFD (the usual maximal-subpart rule).
 std::string utf8_lossy(std::string_view bytes);
 
+// A name or path in the system's own form (bytes here, UTF-16 on Windows).
+using NativeView = std::basic_string_view<std::filesystem::path::value_type>;
+
 // The path as text, or nothing when it is not valid text.
 std::optional<std::string> path_text(const std::filesystem::path& path);
+std::optional<std::string> native_text(NativeView native);
 
 // The path as text with invalid characters replaced by U+FFFD.
 std::string path_text_lossy(const std::filesystem::path& path);
+std::string native_text_lossy(NativeView native);
 
 // The path named by a text received from the page or the command line, unchanged.
 std::filesystem::path path_from_text(std::string_view text);

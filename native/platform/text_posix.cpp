@@ -7,14 +7,21 @@ bool is_separator(char c) {
     return c == '/';
 }
 
+std::optional<std::string> native_text(NativeView native) {
+    if (!is_valid_utf8(native)) return std::nullopt;
+    return std::string(native);
+}
+
 std::optional<std::string> path_text(const std::filesystem::path& path) {
-    const std::string& bytes = path.native();
-    if (!is_valid_utf8(bytes)) return std::nullopt;
-    return bytes;
+    return native_text(path.native());
+}
+
+std::string native_text_lossy(NativeView native) {
+    return utf8_lossy(native);
 }
 
 std::string path_text_lossy(const std::filesystem::path& path) {
-    return utf8_lossy(path.native());
+    return native_text_lossy(path.native());
 }
 
 std::filesystem::path path_from_text(std::string_view text) {

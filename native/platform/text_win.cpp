@@ -10,12 +10,20 @@ bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
+std::optional<std::string> native_text(NativeView native) {
+    return utf16_to_utf8(native);
+}
+
 std::optional<std::string> path_text(const std::filesystem::path& path) {
-    return utf16_to_utf8(path.native());
+    return native_text(path.native());
+}
+
+std::string native_text_lossy(NativeView native) {
+    return utf16_to_utf8_lossy(native);
 }
 
 std::string path_text_lossy(const std::filesystem::path& path) {
-    return utf16_to_utf8_lossy(path.native());
+    return native_text_lossy(path.native());
 }
 
 std::filesystem::path path_from_text(std::string_view text) {
