@@ -12,7 +12,7 @@ namespace {
 // system calls; skipping beyond the window moves the file position instead of reading.
 class ByteReader {
   public:
-    explicit ByteReader(platform::InputFile& file) : file_(file) {}
+    explicit ByteReader(ByteSource& file) : file_(file) {}
 
     std::optional<std::uint8_t> next() {
         if (at_ == filled_ && !refill()) return std::nullopt;
@@ -45,8 +45,8 @@ class ByteReader {
         return true;
     }
 
-    platform::InputFile& file_;
-    std::array<std::uint8_t, 512> window_{};
+    ByteSource& file_;
+    std::array<std::uint8_t, kJpegWindow> window_{};
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
 };
@@ -79,7 +79,7 @@ std::optional<HeaderFacts> read_frame_size(ByteReader& reader) {
 
 }  // namespace
 
-HeaderFacts read_jpeg_frame(platform::InputFile& file) {
+HeaderFacts read_jpeg_frame(ByteSource& file) {
     ByteReader reader(file);
     const auto soi_first = reader.next();
     const auto soi_second = reader.next();

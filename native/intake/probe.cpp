@@ -27,10 +27,15 @@ bool is_jpeg(std::string_view ext) {
     return ext == "jpg" || ext == "jpeg";
 }
 
+// The first piece of the tRNS search ends here: that covers the chunks that usually come
+// first (IHDR, a palette of up to 256 colours, tRNS), and a batch reads PNGs this far ahead,
+// so the search seldom goes back to the file.
+constexpr std::size_t kPngFirstPieceEnd = 1024;
+
 // Looks for "tRNS" at a position of 1 or more within the first 256 KiB, `head` being the
 // first bytes already read. Reads on in small pieces and stops at the first find, so most
 // indexed PNGs cost one more small read. Nothing when a read fails.
-std::optional<bool> trns_in_window(platform::InputFile& file, std::span<const std::uint8_t> head) {
+std::optional<bool> trns_in_window(ByteSource& file, std::span<const std::uint8_t> head) {
     constexpr std::string_view kTrns = "tRNS";
     constexpr std::size_t kCarry = kTrns.size() - 1;  // a match may straddle two pieces
     auto contains = [&](std::span<const std::uint8_t> bytes) {
@@ -42,7 +47,8 @@ std::optional<bool> trns_in_window(platform::InputFile& file, std::span<const st
     std::copy(head.end() - kCarry, head.end(), window.begin());
     std::size_t seen = head.size();
     while (seen < kPngTrnsWindow) {
-        const std::size_t want = std::min(window.size() - kCarry, kPngTrnsWindow - seen);
+        const std::size_t end = seen < kPngFirstPieceEnd ? kPngFirstPieceEnd : kPngTrnsWindow;
+        const std::size_t want = std::min(window.size() - kCarry, end - seen);
         const auto got = file.read(std::span(window).subspan(kCarry, want));
         if (!got) return std::nullopt;
         if (*got == 0) break;
@@ -55,7 +61,7 @@ std::optional<bool> trns_in_window(platform::InputFile& file, std::span<const st
 }
 
 // Only indexed PNGs read on past the first 26 bytes, to look for a tRNS chunk.
-HeaderFacts read_png_file(platform::InputFile& file) {
+HeaderFacts read_png_file(ByteSource& file) {
     std::array<std::uint8_t, kPngRule.needed> head{};
     const auto got = file.read(head);
     if (!got || *got < kPngRule.needed) return {};
@@ -67,7 +73,7 @@ HeaderFacts read_png_file(platform::InputFile& file) {
     return facts;
 }
 
-HeaderFacts read_fixed(platform::InputFile& file, const HeaderRule& rule) {
+HeaderFacts read_fixed(ByteSource& file, const HeaderRule& rule) {
     std::array<std::uint8_t, 128> head{};
     assert(rule.needed <= head.size());
     const auto got = file.read(std::span(head).first(rule.needed));
@@ -81,7 +87,14 @@ bool has_probe_rule(std::string_view ext) {
     return fixed_rule_for(ext) != nullptr || is_jpeg(ext);
 }
 
-HeaderFacts probe_open_file(platform::InputFile& file, std::string_view ext) {
+std::size_t first_read_size(std::string_view ext) {
+    if (ext == "png") return kPngFirstPieceEnd;
+    if (is_jpeg(ext)) return kJpegWindow;
+    const HeaderRule* rule = fixed_rule_for(ext);
+    return rule ? rule->needed : 0;
+}
+
+HeaderFacts probe_open_file(ByteSource& file, std::string_view ext) {
     if (ext == "png") return read_png_file(file);
     if (is_jpeg(ext)) return read_jpeg_frame(file);
     if (const HeaderRule* rule = fixed_rule_for(ext)) return read_fixed(file, *rule);
@@ -92,7 +105,8 @@ HeaderFacts probe_header(const std::filesystem::path& path, std::string_view ext
     if (!has_probe_rule(ext)) return {};
     auto file = platform::InputFile::open(path);
     if (!file) return {};
-    return probe_open_file(*file, ext);
+    FileSource source(*file);
+    return probe_open_file(source, ext);
 }
 
 }  // namespace texmint::intake

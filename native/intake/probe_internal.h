@@ -1,18 +1,23 @@
-// The probe on a file that is already open, for the scan, which opens each file once for
-// both its size and its header.
+// The probe on a file that is already open or read ahead, for the scan, which opens each
+// file once for both its size and its header.
 #pragma once
 
 #include <string_view>
 
+#include <cstddef>
+
+#include "intake/byte_source.h"
 #include "intake/probe.h"
-#include "platform/files.h"
 
 namespace texmint::intake {
 
 // True for the extensions that have a header rule (png, jpg, jpeg, bmp, tga, dds).
 bool has_probe_rule(std::string_view ext);
 
-// Reads `file` from its current position (its start) by the rule for `ext`.
-HeaderFacts probe_open_file(platform::InputFile& file, std::string_view ext);
+// How many bytes from the start the probe for `ext` reads first: all that most files need.
+std::size_t first_read_size(std::string_view ext);
+
+// Reads `source` from its current position (the file's start) by the rule for `ext`.
+HeaderFacts probe_open_file(ByteSource& source, std::string_view ext);
 
 }  // namespace texmint::intake

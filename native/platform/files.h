@@ -66,11 +66,12 @@ class FolderListing {
     std::optional<InputFile> open_file(const NativeString& name, const NativeString& path) const;
 
   private:
+    friend class HeadReader;  // reads files relative to the open folder
     FolderListing() = default;
     void close();
 
     static constexpr std::intptr_t kClosed = -1;
-    std::intptr_t handle_ = kClosed;  // the open folder here; unused on Windows
+    std::intptr_t handle_ = kClosed;  // the open folder (a DIR*) here; unused on Windows
     std::vector<FolderEntry> entries_;
 };
 

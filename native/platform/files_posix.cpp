@@ -48,32 +48,32 @@ std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path&
     return std::move(listing->entries());
 }
 
+// The listing keeps the folder's DIR open; its descriptor is what files are opened relative to.
 std::optional<FolderListing> FolderListing::open(const std::string& folder) {
     if (!is_nameable(folder)) return std::nullopt;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return std::nullopt;
     FolderListing listing;
-    do {
-        listing.handle_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    } while (listing.handle_ < 0 && errno == EINTR);
-    if (listing.handle_ < 0) return std::nullopt;
-    // The listing reads through a second descriptor, which closedir takes with it.
-    const int reading = ::fcntl(static_cast<int>(listing.handle_), F_DUPFD_CLOEXEC, 0);
-    DIR* dir = reading < 0 ? nullptr : ::fdopendir(reading);
-    if (dir == nullptr) {
-        if (reading >= 0) ::close(reading);
-        return std::nullopt;
-    }
+    listing.handle_ = reinterpret_cast<std::intptr_t>(dir);
     while (const dirent* entry = ::readdir(dir)) {
         if (is_dot_or_dot_dot(entry->d_name)) continue;
         listing.entries_.push_back({entry->d_name, entry_kind(entry->d_type)});
     }
-    ::closedir(dir);
     return listing;
 }
 
 void FolderListing::close() {
-    if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+    if (handle_ != kClosed) ::closedir(reinterpret_cast<DIR*>(handle_));
     handle_ = kClosed;
 }
+
+namespace {
+
+int folder_descriptor(std::intptr_t handle) {
+    return ::dirfd(reinterpret_cast<DIR*>(handle));
+}
+
+}  // namespace
 
 // Non-blocking, as InputFile::open.
 std::optional<InputFile> FolderListing::open_file(const std::string& name,
@@ -81,7 +81,7 @@ std::optional<InputFile> FolderListing::open_file(const std::string& name,
     if (!is_nameable(name)) return std::nullopt;
     int fd;
     do {
-        fd = ::openat(static_cast<int>(handle_), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::openat(folder_descriptor(handle_), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return std::nullopt;
     return InputFile(fd);

@@ -212,5 +212,50 @@ TEST(ScanPaths, AnUnlistableFolderContributesNothing) {
     EXPECT_EQ(relative_paths(textures), (std::vector<std::string>{"open/b.png"}));
 }
 
+// Reading in batches gives what reading each file on its own gives, in the same order: over
+// several batches, across sub-folders, and for headers that lie beyond what a batch reads
+// ahead (a tRNS chunk after a large text chunk, a JPEG frame after a large APP segment).
+TEST(ScanPaths, BatchedReadsGiveTheSameRecords) {
+    TempFolder temp;
+    const std::string late_trns =
+        png(8, 8, 3,
+            png_chunk("tEXt", std::string(3000, 'c')) + png_chunk("PLTE", std::string(6, '\0')) +
+                png_chunk("tRNS", "\x80"));
+    const std::string late_frame =
+        kJpegStart + jpeg_segment(0xE1, std::string(4000, 'e')) + jpeg_frame(0xC0, 40, 30);
+    for (int i = 0; i < 150; ++i) {
+        const std::string n = std::to_string(i);
+        write_file(temp / ("a" + n + ".png"), i % 2 ? late_trns : png(i + 1, 2, 6));
+        write_file(temp / ("b" + n + ".jpg"), late_frame);
+        write_file(temp / ("c" + n + ".dds"), dds(4 * (i + 1), 4, "DXT1", 0, 0));
+        if (i % 50 == 0) write_file(temp / ("sub" + n) / "inner.tga", tga(3, 5, 32, 0x08));
+    }
+    write_file(temp / "tiny.bmp", "BM");
+
+    const auto batched = scan_paths({text(temp.path())}, {.batched_reads = true});
+    const auto one_by_one = scan_paths({text(temp.path())}, {.batched_reads = false});
+    ASSERT_EQ(batched.size(), 454u);
+    ASSERT_EQ(batched.size(), one_by_one.size());
+    for (std::size_t i = 0; i < batched.size(); ++i) {
+        SCOPED_TRACE(batched[i].relative_path);
+        EXPECT_EQ(batched[i].relative_path, one_by_one[i].relative_path);
+        EXPECT_EQ(batched[i].size, one_by_one[i].size);
+        EXPECT_EQ(batched[i].width, one_by_one[i].width);
+        EXPECT_EQ(batched[i].height, one_by_one[i].height);
+        EXPECT_EQ(batched[i].has_alpha, one_by_one[i].has_alpha);
+    }
+    const ScannedTexture* trns = find_relative(batched, "a1.png");
+    ASSERT_TRUE(trns);
+    EXPECT_EQ(trns->has_alpha, true);
+    const ScannedTexture* frame = find_relative(batched, "b7.jpg");
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 40u);
+    EXPECT_EQ(frame->height, 30u);
+    const ScannedTexture* tiny = find_relative(batched, "tiny.bmp");
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(tiny->size, 2u);
+    EXPECT_EQ(tiny->width, std::nullopt);
+}
+
 }  // namespace
 }  // namespace texmint::intake
