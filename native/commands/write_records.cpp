@@ -1,5 +1,8 @@
 #include "commands/write_records.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/text.h"
 
 namespace texmint::commands {
@@ -19,51 +22,78 @@ ordered_json texts(const std::vector<std::string>& values) {
     return array;
 }
 
+bool is_escaped(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+}
+
+// True when any of the eight bytes in `word` is below 0x20, a quote or a backslash (the
+// usual exact tests for a zero byte and for a byte below a bound up to 0x80).
+bool any_escaped(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+    return (below_space | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'))) != 0;
+}
+
+// Where the next character to escape is at or after `at`, or the end.
+std::size_t next_escaped(std::string_view text, std::size_t at) {
+    while (at + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof(word));
+        if (any_escaped(word)) break;
+        at += 8;
+    }
+    while (at < text.size() && !is_escaped(text[at])) ++at;
+    return at;
+}
+
+void append_escape(std::string& out, char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out.push_back(kHex[(c >> 4) & 0xF]);
+            out.push_back(kHex[c & 0xF]);
+    }
+}
+
 // A JSON string as nlohmann's serializer writes it: UTF-8 kept, quotes, backslashes and
 // control characters escaped.
 void append_string(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     if (!platform::is_valid_utf8(text)) {
         append_string(out, platform::utf8_lossy(text));
         return;
     }
     out.push_back('"');
     std::size_t plain = 0;  // start of the run of characters written as they are
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        const bool as_is = static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
-        if (as_is) continue;
+    while (true) {
+        const std::size_t at = next_escaped(text, plain);
         out.append(text.substr(plain, at - plain));
+        if (at == text.size()) break;
+        append_escape(out, text[at]);
         plain = at + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += "\\u00";
-                out.push_back(kHex[(c >> 4) & 0xF]);
-                out.push_back(kHex[c & 0xF]);
-        }
     }
-    out.append(text.substr(plain));
     out.push_back('"');
 }
 

@@ -37,6 +37,21 @@ TEST(WriteRecords, StreamedScanTextEqualsTheJsonTree) {
     }
 }
 
+// Every character class at every offset of a longer run, so that each lane of the
+// eight-at-a-time search meets each: what must be escaped, and what must be kept as it is.
+TEST(WriteRecords, EscapesWhereverTheCharacterSits) {
+    for (const std::string c : {"\"", "\\", "\x01", "\x1f", "\n", "\x7f", " ", "\xC3\xA9"}) {
+        for (std::size_t offset = 0; offset <= 17; ++offset) {
+            ScannedTexture texture;
+            texture.path = std::string(offset, 'a') + c + std::string(9, 'b') + c;
+            std::ostringstream streamed;
+            write_json(streamed, {texture});
+            EXPECT_EQ(streamed.str(), to_json(std::vector<ScannedTexture>{texture}).dump())
+                << offset;
+        }
+    }
+}
+
 TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {
     ConvertReport report;
     report.converted = {"C:\\a b\\é.png"};
