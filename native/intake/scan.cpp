@@ -19,6 +19,10 @@ using platform::FileFacts;
 using platform::FileIdentity;
 using NativeView = std::basic_string_view<NativeString::value_type>;
 
+// The walk keeps at most this many folders open (the deepest ones); files of the folders
+// above are opened by their whole path.
+constexpr std::size_t kOpenFolders = 32;
+
 // One folder being walked: its listing and how far the walk has got in it.
 struct Level {
     NativeString folder;
@@ -46,6 +50,9 @@ class FolderWalk {
         auto listing = platform::FolderListing::open(folder);
         if (!listing) return;
         batch_.flush();  // files queued so far come first, and their listings stay put
+        if (levels_.size() >= kOpenFolders) {
+            levels_[levels_.size() - kOpenFolders].listing.close_folder();
+        }
         levels_.push_back({std::move(folder), std::move(relative), identity, std::move(*listing)});
     }
 

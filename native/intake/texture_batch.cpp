@@ -84,7 +84,10 @@ void TextureBatch::flush() {
     std::vector<platform::HeadRequest> requests;
     requests.reserve(pending_.size());
     for (const Candidate& file : pending_) {
-        requests.push_back({file.folder, &file.name, &file.path, first_read_size(file.ext)});
+        // Files that had to be looked up (links, anything not listed as a regular file) come
+        // with their facts.
+        requests.push_back(
+            {file.folder, &file.name, &file.path, first_read_size(file.ext), !file.facts});
     }
     std::vector<platform::FileHead> heads = reader_.read(requests);
     for (std::size_t i = 0; i < pending_.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -22,6 +23,9 @@ struct HeadRequest {
     const std::filesystem::path::string_type* name = nullptr;
     const std::filesystem::path::string_type* path = nullptr;
     std::size_t count = 0;  // bytes wanted from the start
+    // The listing says it is a regular file. Only such files are read in a batch: reading a
+    // pipe there would take its data before the one-by-one reading could.
+    bool listed_regular = false;
 };
 
 // What reading one file found.
@@ -49,8 +53,15 @@ class HeadReader {
     // One result per request, in order; at most kMaxBatch requests.
     std::vector<FileHead> read(std::span<const HeadRequest> requests);
 
+    // Whether batches go to the system together (else one file after another).
+    bool batching() const { return ring_ != nullptr; }
+
   private:
     struct Ring;
+    // For batched reading: the folder descriptor to open `request` relative to and the name
+    // to open there.
+    static std::pair<int, const char*> where(const HeadRequest& request);
+
     std::unique_ptr<Ring> ring_;  // nothing: one after another
 };
 

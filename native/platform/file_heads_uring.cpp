@@ -9,11 +9,13 @@
 #include <liburing.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "platform/file_heads.h"
 
@@ -31,10 +33,12 @@ constexpr int kPending = INT_MIN;  // no completion seen
 
 }  // namespace
 
+// The ring and everything the kernel writes into for a batch.
 struct HeadReader::Ring {
     io_uring ring{};
     bool live = false;
     std::array<struct statx, kMaxBatch> stats{};
+    std::array<std::vector<std::uint8_t>, kMaxBatch> buffers;
     std::array<std::array<int, kOpsPerFile>, kMaxBatch> results{};
 
     ~Ring() {
@@ -60,9 +64,9 @@ bool is_nameable(const std::string& native) {
 }
 
 // Queues the four operations for file `slot`.
-void queue_file(io_uring& ring, const HeadRequest& request, unsigned slot, int folder,
+void queue_file(io_uring& ring, std::pair<int, const char*> where, unsigned slot,
                 struct statx& stat, std::vector<std::uint8_t>& bytes) {
-    const char* name = request.folder ? request.name->c_str() : request.path->c_str();
+    const auto [folder, name] = where;
     io_uring_sqe* sqe = io_uring_get_sqe(&ring);
     io_uring_prep_statx(sqe, folder, name, 0, STATX_SIZE | STATX_TYPE, &stat);
     sqe->user_data = tag(slot, kStat);
@@ -101,45 +105,59 @@ bool collect(io_uring& ring, unsigned count,
     return true;
 }
 
-bool completed(const std::array<int, kOpsPerFile>& result, const struct statx& stat) {
-    return result[kStat] == 0 && result[kOpen] == 0 && result[kRead] >= 0 && result[kClose] == 0 &&
-           !S_ISDIR(stat.stx_mode);
+// Every step worked, on a regular file, and the read agrees with the size: so the size and
+// the bytes are of one and the same file.
+bool completed(const std::array<int, kOpsPerFile>& result, const struct statx& stat,
+               std::size_t count) {
+    if (result[kStat] != 0 || result[kOpen] != 0 || result[kRead] < 0 || result[kClose] != 0) {
+        return false;
+    }
+    const auto expected = std::min<std::uint64_t>(count, stat.stx_size);
+    return S_ISREG(stat.stx_mode) && static_cast<std::uint64_t>(result[kRead]) == expected;
 }
 
 }  // namespace
 
+std::pair<int, const char*> HeadReader::where(const HeadRequest& request) {
+    if (request.folder == nullptr || request.folder->handle_ == FolderListing::kClosed) {
+        return {AT_FDCWD, request.path->c_str()};
+    }
+    return {::dirfd(reinterpret_cast<DIR*>(request.folder->handle_)), request.name->c_str()};
+}
+
 std::vector<FileHead> HeadReader::read(std::span<const HeadRequest> requests) {
     assert(requests.size() <= kMaxBatch);
-    std::vector<FileHead> heads(requests.size());
-    std::vector<std::vector<std::uint8_t>> buffers(requests.size());
     unsigned queued = 0;
     if (ring_) {
         for (std::size_t i = 0; i < requests.size(); ++i) {
             const HeadRequest& request = requests[i];
             ring_->results[i].fill(kPending);
             const std::string& name = request.folder ? *request.name : *request.path;
-            if (!is_nameable(name)) continue;
-            buffers[i].resize(request.count);
-            const int folder = request.folder
-                                   ? ::dirfd(reinterpret_cast<DIR*>(request.folder->handle_))
-                                   : AT_FDCWD;
-            queue_file(ring_->ring, request, static_cast<unsigned>(i), folder, ring_->stats[i],
-                       buffers[i]);
+            if (!request.listed_regular || !is_nameable(name)) continue;
+            ring_->buffers[i].resize(request.count);
+            queue_file(ring_->ring, where(request), static_cast<unsigned>(i), ring_->stats[i],
+                       ring_->buffers[i]);
             queued += kOpsPerFile;
         }
         const int submitted = queued ? io_uring_submit(&ring_->ring) : 0;
         const bool drained = submitted >= 0 &&
                              collect(ring_->ring, static_cast<unsigned>(submitted), ring_->results);
-        if (submitted < 0 || static_cast<unsigned>(submitted) != queued || !drained) {
-            ring_.reset();  // a ring in an unknown state is not used again
+        if (!drained) {
+            // Requests may still be running and writing into the ring's buffers: leave it be.
+            static_cast<void>(ring_.release());
+        } else if (static_cast<unsigned>(submitted) != queued) {
+            ring_.reset();  // what was not taken stays queued: the ring is not used again
         }
     }
+    std::vector<FileHead> heads(requests.size());
     for (std::size_t i = 0; i < requests.size(); ++i) {
-        if (ring_ && completed(ring_->results[i], ring_->stats[i])) {
+        if (ring_ && completed(ring_->results[i], ring_->stats[i], requests[i].count)) {
             heads[i].opened = true;
             heads[i].size = ring_->stats[i].stx_size;
-            buffers[i].resize(static_cast<std::size_t>(ring_->results[i][kRead]));
-            heads[i].bytes = std::move(buffers[i]);
+            std::vector<std::uint8_t>& bytes = ring_->buffers[i];
+            bytes.resize(static_cast<std::size_t>(ring_->results[i][kRead]));
+            heads[i].bytes = std::move(bytes);
+            bytes = {};
         } else {
             heads[i] = read_head(requests[i]);
         }

@@ -62,8 +62,11 @@ class FolderListing {
     std::vector<FolderEntry>& entries() { return entries_; }
 
     // Opens the entry `name` as InputFile::open opens `path`, the folder joined with `name`
-    // (which systems without relative opens use).
+    // (which systems without relative opens use, and this one once the folder is closed).
     std::optional<InputFile> open_file(const NativeString& name, const NativeString& path) const;
+
+    // Closes the folder, keeping the entries: a deep walk holds a bounded number open.
+    void close_folder() { close(); }
 
   private:
     friend class HeadReader;  // reads files relative to the open folder

@@ -77,7 +77,8 @@ int folder_descriptor(std::intptr_t handle) {
 
 // Non-blocking, as InputFile::open.
 std::optional<InputFile> FolderListing::open_file(const std::string& name,
-                                                  const std::string&) const {
+                                                  const std::string& path) const {
+    if (handle_ == kClosed) return InputFile::open(path);
     if (!is_nameable(name)) return std::nullopt;
     int fd;
     do {
@@ -119,7 +120,8 @@ std::optional<std::size_t> InputFile::read(std::span<std::uint8_t> buffer) {
         if (got < 0) return std::nullopt;
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
-        if (static_cast<std::size_t>(got) < wanted) break;  // a short read: the end of the file
+        // A short read: the end of a file (a pipe may have more later; the probes do not wait).
+        if (static_cast<std::size_t>(got) < wanted) break;
     }
     return filled;
 }

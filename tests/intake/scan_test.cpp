@@ -257,5 +257,27 @@ TEST(ScanPaths, BatchedReadsGiveTheSameRecords) {
     EXPECT_EQ(tiny->width, std::nullopt);
 }
 
+// A walk deeper than the folders it keeps open reads the files of the upper folders by
+// their whole path, with the same results.
+TEST(ScanPaths, ADeepWalkGivesTheSameRecords) {
+    TempFolder temp;
+    std::filesystem::path folder = temp.path();
+    for (int depth = 0; depth < 45; ++depth) {
+        write_file(folder / "a.png", png(depth + 1, 1, 6));
+        write_file(folder / "z.dds", dds(4, 4 * (depth + 1), "DXT5", 0, 0));
+        folder /= "d";
+    }
+    const auto batched = scan_paths({text(temp.path())}, {.batched_reads = true});
+    const auto one_by_one = scan_paths({text(temp.path())}, {.batched_reads = false});
+    ASSERT_EQ(batched.size(), 90u);
+    ASSERT_EQ(one_by_one.size(), 90u);
+    for (std::size_t i = 0; i < batched.size(); ++i) {
+        EXPECT_EQ(batched[i].relative_path, one_by_one[i].relative_path);
+        EXPECT_EQ(batched[i].width, one_by_one[i].width);
+        EXPECT_EQ(batched[i].height, one_by_one[i].height);
+        EXPECT_TRUE(batched[i].width) << batched[i].relative_path;
+    }
+}
+
 }  // namespace
 }  // namespace texmint::intake

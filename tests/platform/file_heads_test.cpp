@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ struct Entry {
 std::vector<FileHead> read_all(HeadReader& reader, const FolderListing& folder,
                                const std::vector<Entry>& entries, std::size_t count) {
     std::vector<HeadRequest> requests;
-    for (const Entry& entry : entries)
-        requests.push_back({&folder, &entry.name, &entry.path, count});
+    for (const Entry& entry : entries) {
+        requests.push_back({&folder, &entry.name, &entry.path, count, true});
+    }
     return reader.read(requests);
 }
 
@@ -39,6 +41,7 @@ TEST(HeadReader, BatchedAndOneByOneAgree) {
     TempFolder temp;
     write_file(temp / "empty.png", "");
     write_file(temp / "short.png", "0123456789");
+    write_file(temp / "exact.png", "0123456789abcdef");
     write_file(temp / "long.png", std::string(5000, 'x') + "end");
     std::filesystem::create_directory(temp / "folder.png");
     ASSERT_EQ(::mkfifo((temp / "pipe.png").c_str(), 0600), 0);
@@ -49,9 +52,9 @@ TEST(HeadReader, BatchedAndOneByOneAgree) {
     ASSERT_TRUE(listing);
     std::vector<Entry> entries;
     for (const std::string& name :
-         {std::string("empty.png"), std::string("short.png"), std::string("long.png"),
-          std::string("folder.png"), std::string("pipe.png"), std::string("missing.png"),
-          std::string("nul\0.png", 8)}) {
+         {std::string("empty.png"), std::string("short.png"), std::string("exact.png"),
+          std::string("long.png"), std::string("folder.png"), std::string("pipe.png"),
+          std::string("missing.png"), std::string("nul\0.png", 8)}) {
         entries.push_back({name, temp.path().native() + "/" + name});
     }
     HeadReader batched(true), one_by_one(false);
@@ -60,6 +63,9 @@ TEST(HeadReader, BatchedAndOneByOneAgree) {
     ::close(writer);
 
     ASSERT_EQ(fast.size(), entries.size());
+    if (!batched.batching()) std::cout << "no batched reading here: compared with itself\n";
+    // A regular file the batch read is closed; one read on its own is left open.
+    EXPECT_EQ(fast[1].rest.has_value(), !batched.batching());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(entries[i].name);
         EXPECT_EQ(fast[i].opened, slow[i].opened);
@@ -68,10 +74,11 @@ TEST(HeadReader, BatchedAndOneByOneAgree) {
     }
     EXPECT_EQ(text(fast[0].bytes), "");
     EXPECT_EQ(text(fast[1].bytes), "0123456789");
-    EXPECT_EQ(fast[2].size, 5003u);
-    EXPECT_EQ(text(fast[2].bytes), std::string(16, 'x'));
-    EXPECT_FALSE(fast[5].opened);
+    EXPECT_EQ(text(fast[2].bytes), "0123456789abcdef");
+    EXPECT_EQ(fast[3].size, 5003u);
+    EXPECT_EQ(text(fast[3].bytes), std::string(16, 'x'));
     EXPECT_FALSE(fast[6].opened);
+    EXPECT_FALSE(fast[7].opened);
 }
 
 // The one-by-one read leaves the file open after the head, for whoever reads on.
