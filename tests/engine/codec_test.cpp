@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A PNG chunk with its length and CRC.
 std::vector<std::uint8_t> chunk(const char type[5], const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> out;
+    out.reserve(12 + data.size());
     const auto length = static_cast<std::uint32_t>(data.size());
     for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(length >> shift));
     out.insert(out.end(), type, type + 4);
