@@ -49,7 +49,13 @@ struct HeadReader::Ring {
 HeadReader::HeadReader(bool batched) {
     if (!batched) return;
     auto ring = std::make_unique<Ring>();
-    if (io_uring_queue_init(kMaxBatch * kOpsPerFile, &ring->ring, 0) < 0) return;
+    // One thread submits and reaps, so completions can wait until it asks for them; older
+    // kernels without those flags get a plain ring.
+    constexpr unsigned kFlags = IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN;
+    if (io_uring_queue_init(kMaxBatch * kOpsPerFile, &ring->ring, kFlags) < 0 &&
+        io_uring_queue_init(kMaxBatch * kOpsPerFile, &ring->ring, 0) < 0) {
+        return;
+    }
     ring->live = true;
     if (io_uring_register_files_sparse(&ring->ring, kMaxBatch) < 0) return;
     ring_ = std::move(ring);
