@@ -1,5 +1,6 @@
-// Small texture files written by the tests themselves: RGBA PNG, an uncompressed 24-bit TGA
-// and a 24-bit BMP. Pixels come from a function (x, y) => [r, g, b, a] (or [r, g, b]).
+// Small texture files written by the tests themselves: PNG, uncompressed TGA and a 24-bit BMP.
+// Pixels come from a function (x, y) => [r, g, b, a] or [r, g, b]; where the format can say
+// so, three channels make a file whose header says it is opaque.
 import { deflateSync } from "node:zlib";
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
@@ -23,18 +24,21 @@ function chunk(type, data) {
   return out;
 }
 
-/** An RGBA PNG; `pixel(x, y)` gives [r, g, b, a]. */
+/** A PNG: RGBA when `pixel(x, y)` gives [r, g, b, a], RGB when it gives [r, g, b]. */
 export function png(width, height, pixel) {
+  const channels = pixel(0, 0).length === 3 ? 3 : 4;
   const rows = [];
   for (let y = 0; y < height; y += 1) {
-    const row = Buffer.alloc(1 + width * 4);
-    for (let x = 0; x < width; x += 1) Buffer.from(pixel(x, y)).copy(row, 1 + x * 4);
+    const row = Buffer.alloc(1 + width * channels);
+    for (let x = 0; x < width; x += 1) {
+      Buffer.from(pixel(x, y).slice(0, channels)).copy(row, 1 + x * channels);
+    }
     rows.push(row);
   }
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header.set([8, 6, 0, 0, 0], 8);
+  header.set([8, channels === 4 ? 6 : 2, 0, 0, 0], 8);
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk("IHDR", header),
@@ -43,18 +47,23 @@ export function png(width, height, pixel) {
   ]);
 }
 
-/** An uncompressed 24-bit TGA, bottom-up; `pixel(x, y)` gives [r, g, b]. */
+/**
+ * An uncompressed TGA, bottom-up: 24-bit when `pixel(x, y)` gives [r, g, b], 32-bit with
+ * 8 alpha bits when it gives [r, g, b, a].
+ */
 export function tga(width, height, pixel) {
+  const channels = pixel(0, 0).length === 4 ? 4 : 3;
   const header = Buffer.alloc(18);
   header[2] = 2;
   header.writeUInt16LE(width, 12);
   header.writeUInt16LE(height, 14);
-  header[16] = 24;
-  const body = Buffer.alloc(width * height * 3);
+  header[16] = channels * 8;
+  header[17] = channels === 4 ? 8 : 0;
+  const body = Buffer.alloc(width * height * channels);
   for (let y = 0; y < height; y += 1) {
     for (let x = 0; x < width; x += 1) {
-      const [r, g, b] = pixel(x, height - 1 - y);
-      body.set([b, g, r], (y * width + x) * 3);
+      const [r, g, b, a] = pixel(x, height - 1 - y);
+      body.set(channels === 4 ? [b, g, r, a] : [b, g, r], (y * width + x) * channels);
     }
   }
   return Buffer.concat([header, body]);

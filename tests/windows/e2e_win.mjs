@@ -7,7 +7,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import zlib from 'node:zlib';
+import { bmp, png, tga } from '../support/images.mjs';
 
 const build = path.resolve(process.argv[2] ?? 'build-win');
 const wine = fs.existsSync('/usr/lib/wine/wine64') ? '/usr/lib/wine/wine64' : 'wine';
@@ -18,92 +18,12 @@ const ENGINE_MISSING =
 // ---- Windows paths of the files below `work` (Wine maps the Unix root to Z:)
 const winPath = (unixPath) => 'Z:' + unixPath.replaceAll('/', '\\');
 
-// ---- image fixtures
-const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-});
-const crc32 = (bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
+// ---- image fixtures: a gradient, with alpha falling off to the right when `alpha` is set
+// (the header then says so; without it the PNG is RGB, opaque by its header)
+const gradient = (width, height, alpha) => (x, y) => {
+    const rgb = [Math.floor((x * 255) / width), Math.floor((y * 255) / height), 128];
+    return alpha ? [...rgb, 255 - Math.floor((x * 255) / width)] : rgb;
 };
-const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-    const out = Buffer.alloc(8 + data.length + 4);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc32(body), 8 + data.length);
-    return out;
-};
-
-// Pixels: a gradient, with alpha falling off to the right when `alpha` is set.
-function pixels(width, height, alpha) {
-    const rgba = Buffer.alloc(width * height * 4);
-    for (let y = 0; y < height; y++) {
-        for (let x = 0; x < width; x++) {
-            const at = (y * width + x) * 4;
-            rgba[at] = (x * 255) / width;
-            rgba[at + 1] = (y * 255) / height;
-            rgba[at + 2] = 128;
-            rgba[at + 3] = alpha ? 255 - (x * 255) / width : 255;
-        }
-    }
-    return rgba;
-}
-
-// RGBA when `alpha` is set, RGB otherwise (its header then says it is opaque).
-function png(width, height, alpha) {
-    const rgba = pixels(width, height, alpha);
-    const channels = alpha ? 4 : 3;
-    const stride = width * channels + 1;
-    const rows = Buffer.alloc(height * stride);
-    for (let i = 0; i < width * height; i++) {
-        const row = Math.floor(i / width), at = row * stride + 1 + (i % width) * channels;
-        for (let c = 0; c < channels; c++) rows[at + c] = rgba[i * 4 + c];
-    }
-    const header = Buffer.alloc(13);
-    header.writeUInt32BE(width, 0);
-    header.writeUInt32BE(height, 4);
-    header.set([8, alpha ? 6 : 2, 0, 0, 0], 8);
-    return Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', header),
-                          chunk('IDAT', zlib.deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
-}
-
-function tga(width, height, alpha) {
-    const rgba = pixels(width, height, alpha);
-    const header = Buffer.alloc(18);
-    header[2] = 2;  // uncompressed true colour
-    header.writeUInt16LE(width, 12);
-    header.writeUInt16LE(height, 14);
-    header[16] = 32;
-    header[17] = 0x28;  // top-down, 8 alpha bits
-    const bgra = Buffer.alloc(rgba.length);
-    for (let i = 0; i < rgba.length; i += 4) bgra.set([rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]], i);
-    return Buffer.concat([header, bgra]);
-}
-
-function bmp(width, height) {
-    const rgba = pixels(width, height, false);
-    const stride = Math.ceil((width * 3) / 4) * 4;
-    const out = Buffer.alloc(54 + stride * height);
-    out.write('BM', 0, 'ascii');
-    out.writeUInt32LE(out.length, 2);
-    out.writeUInt32LE(54, 10);
-    out.writeUInt32LE(40, 14);
-    out.writeInt32LE(width, 18);
-    out.writeInt32LE(height, 22);  // bottom-up
-    out.writeUInt16LE(1, 26);
-    out.writeUInt16LE(24, 28);
-    for (let y = 0; y < height; y++) {
-        for (let x = 0; x < width; x++) {
-            const from = ((height - 1 - y) * width + x) * 4;
-            out.set([rgba[from + 2], rgba[from + 1], rgba[from]], 54 + y * stride + x * 3);
-        }
-    }
-    return out;
-}
 
 // ---- the DDS files the engine writes: legacy header, DXT1 or DXT5, a full mip chain
 function checkDds(file, fourCC, width, height) {
@@ -147,10 +67,10 @@ const mods = path.join(work, 'mods', 'car');
 fs.mkdirSync(path.join(mods, 'wheels'), { recursive: true });
 const fixtures = [
     // name below mods/car, bytes, width, height, expected DDS format
-    ['paint.png', png(64, 32, false), 64, 32, 'DXT1'],
-    ['glass alpha.png', png(32, 32, true), 32, 32, 'DXT5'],
-    ['d\u00e9cor \u20ac.tga', tga(16, 16, true), 16, 16, 'DXT5'],
-    ['wheels\\rim.bmp', bmp(8, 8), 8, 8, 'DXT1'],
+    ['paint.png', png(64, 32, gradient(64, 32, false)), 64, 32, 'DXT1'],
+    ['glass alpha.png', png(32, 32, gradient(32, 32, true)), 32, 32, 'DXT5'],
+    ['d\u00e9cor \u20ac.tga', tga(16, 16, gradient(16, 16, true)), 16, 16, 'DXT5'],
+    ['wheels\\rim.bmp', bmp(8, 8, gradient(8, 8, false)), 8, 8, 'DXT1'],
 ];
 for (const [name, bytes] of fixtures) fs.writeFileSync(path.join(mods, ...name.split('\\')), bytes);
 const texmint = path.join(build, 'bin', 'texmint.exe');
