@@ -20,16 +20,25 @@ class KernelsTest : public ::testing::Test {
     std::mt19937 rng{42};
     float byte() { return float(std::uniform_int_distribution<int>(0, 255)(rng)); }
     float mask() { return float(std::uniform_int_distribution<int>(0, 3)(rng) != 0); }
+    // Random texels, about a quarter of them not fitted.
+    TexelsSoA texels() {
+        TexelsSoA px;
+        for (int t = 0; t < 16; ++t)
+            px.r[t] = byte(), px.g[t] = byte(), px.b[t] = byte(), px.weight[t] = mask();
+        return px;
+    }
+    PaletteF palette(int entries) {
+        PaletteF pal{};
+        pal.entries = entries;
+        for (int k = 0; k < 4; ++k) pal.r[k] = byte(), pal.g[k] = byte(), pal.b[k] = byte();
+        return pal;
+    }
 };
 
 TEST_F(KernelsTest, PaletteMatchingAgrees) {
     for (int round = 0; round < 500; ++round) {
-        TexelsSoA px;
-        for (int t = 0; t < 16; ++t)
-            px.r[t] = byte(), px.g[t] = byte(), px.b[t] = byte(), px.weight[t] = mask();
-        PaletteF pal{};
-        pal.entries = round % 2 ? 4 : 3;
-        for (int k = 0; k < 4; ++k) pal.r[k] = byte(), pal.g[k] = byte(), pal.b[k] = byte();
+        const TexelsSoA px = texels();
+        const PaletteF pal = palette(round % 2 ? 4 : 3);
         std::uint8_t a[16], b[16];
         EXPECT_EQ(match_palette(px, pal, a), plain::match_palette(px, pal, b));
         EXPECT_EQ(std::memcmp(a, b, 16), 0);
@@ -40,12 +49,8 @@ TEST_F(KernelsTest, PaletteMatchingAgrees) {
 // Scoring a palette one changed channel at a time gives the whole palette's error, in both builds.
 TEST_F(KernelsTest, ChannelMovesScoreAsWholePalettes) {
     for (int round = 0; round < 500; ++round) {
-        TexelsSoA px;
-        for (int t = 0; t < 16; ++t)
-            px.r[t] = byte(), px.g[t] = byte(), px.b[t] = byte(), px.weight[t] = mask();
-        PaletteF pal{};
-        pal.entries = round % 2 ? 4 : 3;
-        for (int k = 0; k < 4; ++k) pal.r[k] = byte(), pal.g[k] = byte(), pal.b[k] = byte();
+        const TexelsSoA px = texels();
+        const PaletteF pal = palette(round % 2 ? 4 : 3);
         ChannelDistances dist, plain_dist;
         const float* channels[3] = {pal.r, pal.g, pal.b};
         for (int ch = 0; ch < 3; ++ch) {
