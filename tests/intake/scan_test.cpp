@@ -212,6 +212,24 @@ TEST(ScanPaths, AnUnlistableFolderContributesNothing) {
     EXPECT_EQ(relative_paths(textures), (std::vector<std::string>{"open/b.png"}));
 }
 
+// Scans `folder` reading in batches and reading each file on its own, expects the same
+// records in the same order, and returns them.
+std::vector<ScannedTexture> scan_both_ways(const std::filesystem::path& folder) {
+    const auto batched = scan_paths({text(folder)}, {.batched_reads = true});
+    const auto one_by_one = scan_paths({text(folder)}, {.batched_reads = false});
+    EXPECT_EQ(batched.size(), one_by_one.size());
+    for (std::size_t i = 0; i < std::min(batched.size(), one_by_one.size()); ++i) {
+        SCOPED_TRACE(batched[i].relative_path);
+        EXPECT_EQ(batched[i].path, one_by_one[i].path);
+        EXPECT_EQ(batched[i].relative_path, one_by_one[i].relative_path);
+        EXPECT_EQ(batched[i].size, one_by_one[i].size);
+        EXPECT_EQ(batched[i].width, one_by_one[i].width);
+        EXPECT_EQ(batched[i].height, one_by_one[i].height);
+        EXPECT_EQ(batched[i].has_alpha, one_by_one[i].has_alpha);
+    }
+    return batched;
+}
+
 // Reading in batches gives what reading each file on its own gives, in the same order: over
 // several batches, across sub-folders, and for headers that lie beyond what a batch reads
 // ahead (a tRNS chunk after a large text chunk, a JPEG frame after a large APP segment).
@@ -232,18 +250,8 @@ TEST(ScanPaths, BatchedReadsGiveTheSameRecords) {
     }
     write_file(temp / "tiny.bmp", "BM");
 
-    const auto batched = scan_paths({text(temp.path())}, {.batched_reads = true});
-    const auto one_by_one = scan_paths({text(temp.path())}, {.batched_reads = false});
+    const auto batched = scan_both_ways(temp.path());
     ASSERT_EQ(batched.size(), 454u);
-    ASSERT_EQ(batched.size(), one_by_one.size());
-    for (std::size_t i = 0; i < batched.size(); ++i) {
-        SCOPED_TRACE(batched[i].relative_path);
-        EXPECT_EQ(batched[i].relative_path, one_by_one[i].relative_path);
-        EXPECT_EQ(batched[i].size, one_by_one[i].size);
-        EXPECT_EQ(batched[i].width, one_by_one[i].width);
-        EXPECT_EQ(batched[i].height, one_by_one[i].height);
-        EXPECT_EQ(batched[i].has_alpha, one_by_one[i].has_alpha);
-    }
     const ScannedTexture* trns = find_relative(batched, "a1.png");
     ASSERT_TRUE(trns);
     EXPECT_EQ(trns->has_alpha, true);
@@ -267,15 +275,10 @@ TEST(ScanPaths, ADeepWalkGivesTheSameRecords) {
         write_file(folder / "z.dds", dds(4, 4 * (depth + 1), "DXT5", 0, 0));
         folder /= "d";
     }
-    const auto batched = scan_paths({text(temp.path())}, {.batched_reads = true});
-    const auto one_by_one = scan_paths({text(temp.path())}, {.batched_reads = false});
+    const auto batched = scan_both_ways(temp.path());
     ASSERT_EQ(batched.size(), 90u);
-    ASSERT_EQ(one_by_one.size(), 90u);
-    for (std::size_t i = 0; i < batched.size(); ++i) {
-        EXPECT_EQ(batched[i].relative_path, one_by_one[i].relative_path);
-        EXPECT_EQ(batched[i].width, one_by_one[i].width);
-        EXPECT_EQ(batched[i].height, one_by_one[i].height);
-        EXPECT_TRUE(batched[i].width) << batched[i].relative_path;
+    for (const ScannedTexture& texture : batched) {
+        EXPECT_TRUE(texture.width) << texture.relative_path;
     }
 }
 
