@@ -58,9 +58,11 @@ class HeadReader {
 
   private:
     struct Ring;
+#ifndef _WIN32
     // For batched reading: the folder descriptor to open `request` relative to and the name
     // to open there.
     static std::pair<int, const char*> where(const HeadRequest& request);
+#endif
 
     std::unique_ptr<Ring> ring_;  // nothing: one after another
 };
