@@ -42,7 +42,13 @@ class TestShell : public Shell {
         return state;
     }
     void toggle_maximize() override { maximized = !maximized; }
-    void emit(std::string_view, const json&) override {}
+    Status open_folder(const fs::path& folder) override {
+        opened.push_back(folder);
+        return Done{};
+    }
+    void emit(std::string_view event, const json& payload) override {
+        events.emplace_back(std::string(event), payload);
+    }
 
     static void drain(std::deque<std::function<void()>>& queue) {
         while (!queue.empty()) {
@@ -58,6 +64,8 @@ class TestShell : public Shell {
     std::optional<ChooserRequest> last_request;
     std::vector<std::string> messages;
     bool maximized = false;
+    std::vector<fs::path> opened;
+    std::vector<std::pair<std::string, json>> events;
 };
 
 // What the page received for one call.

@@ -115,6 +115,8 @@ class GtkShell final : public Shell {
         }
     }
 
+    Status open_folder(const std::filesystem::path& folder) override;
+
     void emit(std::string_view event, const nlohmann::json& payload) override;
 
   private:
@@ -268,6 +270,16 @@ WindowState GtkShell::window_state() const {
     state.decorated = gtk_window_get_decorated(window_);
     state.resizable = gtk_window_get_resizable(window_);
     return state;
+}
+
+Status GtkShell::open_folder(const std::filesystem::path& folder) {
+    GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
+    GCharPtr uri(g_file_get_uri(file.get()));
+    GError* error = nullptr;
+    if (gtk_show_uri_on_window(window_, uri.get(), GDK_CURRENT_TIME, &error)) return Done{};
+    std::string reason = error != nullptr ? error->message : "no file manager answered";
+    if (error != nullptr) g_error_free(error);
+    return make_error(reason);
 }
 
 void GtkShell::emit(std::string_view event, const nlohmann::json& payload) {

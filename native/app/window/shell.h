@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace texmint::app {
 
 struct FileFilter {
@@ -59,6 +61,10 @@ class Shell {
 
     virtual WindowState window_state() const = 0;
     virtual void toggle_maximize() = 0;
+
+    // Opens `folder` (an existing folder, absolute) in the desktop's file manager. The
+    // caller has checked that the page may see it; the error is the system's reason.
+    virtual Status open_folder(const std::filesystem::path& folder) = 0;
 
     // Delivers an event to the page's listeners.
     virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
