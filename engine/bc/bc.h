@@ -12,14 +12,21 @@ namespace texmint::engine::bc {
 
 enum class BlockFormat { kBC1, kBC3 };
 
+// How the colour half is searched. kFast, the default, fits eight blocks at a time in vector
+// lanes (principal axis, least squares, endpoint moves). kExhaustive walks the cluster fit's
+// splits for each block alone before the same kind of moves: about three times the time for a few
+// hundredths of a dB more.
+enum class ColourSearch { kFast, kExhaustive };
+
 // Encodes one level. rgba: width*height*4 bytes (R,G,B,A), rows top to bottom, tightly packed.
 // Output: the level's blocks, ceil(w/4)*ceil(h/4) blocks of 8 (BC1) or 16 (BC3) bytes, row by row.
 // Texels outside the image in edge blocks do not influence the fit. BC1: texels with alpha < 128
 // get the transparent index (three-colour block); never a transparent index for an opaque texel.
-// Uses up to `threads` threads (0 = all hardware threads).
+// Uses up to `threads` threads (0 = all hardware threads); the result does not depend on how many.
 std::vector<std::uint8_t> encode_level(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                        std::uint32_t height, BlockFormat format,
-                                       unsigned threads = 0);
+                                       unsigned threads = 0,
+                                       ColourSearch search = ColourSearch::kFast);
 
 enum class BlockCodec { kBC1, kBC2, kBC3, kBC4U, kBC4S, kBC5U, kBC5S, kBC7 };
 

@@ -3,13 +3,9 @@
 
 #include <cstdint>
 
-namespace texmint::engine::bc {
+#include "colour_batch.h"
 
-enum class ColourMode {
-    kFourOnly,    // BC3: the colour block always decodes with four colours
-    kBestOfBoth,  // BC1, every texel opaque: four colours, or three plus the unused transparent
-                  // entry
-};
+namespace texmint::engine::bc {
 
 // Encodes the colour block (8 bytes) of 16 RGBA texels. `fit_mask` marks the texels whose colour
 // counts; `transparent_mask` (BC1 only) marks texels that must decode transparent, which forces a

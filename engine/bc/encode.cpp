@@ -1,4 +1,5 @@
-// Single blocks and whole levels: splitting the image into blocks and the blocks among threads.
+// Single blocks and whole levels: splitting the image into batches of blocks and the block rows
+// among threads.
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -7,10 +8,46 @@
 
 #include "alpha_block.h"
 #include "bc.h"
+#include "block_batch.h"
+#include "colour_batch.h"
 #include "colour_block.h"
 
 namespace texmint::engine::bc {
 namespace {
+
+std::size_t block_size(BlockFormat format) {
+    return format == BlockFormat::kBC1 ? 8 : 16;
+}
+
+// One block's 16 texels (64 bytes, row-major RGBA) into a lane of the batch.
+void put_block(const std::uint8_t rgba[64], std::uint16_t mask, int lane, BlockBatch& batch) {
+    for (int t = 0; t < 16; ++t) std::memcpy(&batch.texel[t][lane], rgba + 4 * t, 4);
+    batch.inside[lane] = mask;
+}
+
+// The lane's texels back as 64 bytes of RGBA.
+void take_block(const BlockBatch& batch, int lane, std::uint8_t rgba[64]) {
+    for (int t = 0; t < 16; ++t) std::memcpy(rgba + 4 * t, &batch.texel[t][lane], 4);
+}
+
+// Blocks first_bx .. first_bx + count - 1 of block row `by`, with the texels outside the image
+// left out of their masks.
+void load_batch(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                std::uint32_t by, std::uint32_t first_bx, int count, BlockBatch& batch) {
+    batch = BlockBatch{};
+    batch.count = count;
+    for (int lane = 0; lane < count; ++lane) {
+        const std::uint32_t x0 = (first_bx + lane) * 4;
+        const std::uint32_t cols = std::min<std::uint32_t>(4, width - x0);
+        for (std::uint32_t y = 0; y < 4 && by * 4 + y < height; ++y) {
+            const std::uint8_t* row = rgba.data() + (std::size_t{by * 4 + y} * width + x0) * 4;
+            for (std::uint32_t x = 0; x < cols; ++x) {
+                std::memcpy(&batch.texel[4 * y + x][lane], row + 4 * x, 4);
+                batch.inside[lane] |= static_cast<std::uint16_t>(1u << (4 * y + x));
+            }
+        }
+    }
+}
 
 constexpr int kTransparentBelow = 128;
 
@@ -22,47 +59,73 @@ std::uint16_t transparent_texels(const std::uint8_t rgba[64], std::uint16_t mask
     return t;
 }
 
-// Copies the texels of block (bx, by) and marks which of them lie inside the image.
-std::uint16_t load_block(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                         std::uint32_t height, std::uint32_t bx, std::uint32_t by,
-                         std::uint8_t block[64]) {
-    std::memset(block, 0, 64);
-    std::uint16_t mask = 0;
-    for (std::uint32_t y = 0; y < 4; ++y) {
-        const std::uint32_t py = by * 4 + y;
-        if (py >= height) break;
-        const std::uint32_t cols = std::min<std::uint32_t>(4, width - bx * 4);
-        std::memcpy(block + 16 * y, rgba.data() + (std::size_t{py} * width + bx * 4) * 4, cols * 4);
-        for (std::uint32_t x = 0; x < cols; ++x) mask |= 1u << (4 * y + x);
+// The colour halves of the batch's blocks, one block at a time with the exhaustive search.
+void encode_colours_exhaustively(const BlockBatch& batch, ColourMode mode, std::uint8_t* out,
+                                 std::size_t stride) {
+    for (int lane = 0; lane < batch.count; ++lane) {
+        std::uint8_t rgba[64];
+        take_block(batch, lane, rgba);
+        const std::uint16_t mask = batch.inside[lane];
+        const std::uint16_t transparent =
+            mode == ColourMode::kBestOfBoth ? transparent_texels(rgba, mask) : 0;
+        encode_colour_block(rgba, mask & ~transparent, transparent, mode, out + lane * stride);
     }
-    return mask;
+}
+
+void encode_colours(const BlockBatch& batch, ColourMode mode, ColourSearch search,
+                    std::uint8_t* out, std::size_t stride) {
+    if (search == ColourSearch::kExhaustive) {
+        encode_colours_exhaustively(batch, mode, out, stride);
+    } else {
+        encode_colour_batch(batch, mode, out, stride);
+    }
+}
+
+void encode_batch(const BlockBatch& batch, BlockFormat format, ColourSearch search,
+                  std::uint8_t* out) {
+    if (format == BlockFormat::kBC1) {
+        encode_colours(batch, ColourMode::kBestOfBoth, search, out, 8);
+        return;
+    }
+    for (int lane = 0; lane < batch.count; ++lane) {
+        std::uint8_t rgba[64];
+        take_block(batch, lane, rgba);
+        encode_alpha_block(rgba, batch.inside[lane], out + 16 * lane);
+    }
+    encode_colours(batch, ColourMode::kFourOnly, search, out + 8, 16);
 }
 
 void encode_row(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
-                BlockFormat format, std::uint32_t by, std::uint8_t* out) {
+                BlockFormat format, ColourSearch search, std::uint32_t by, std::uint8_t* out) {
     const std::uint32_t blocks_x = (width + 3) / 4;
-    const std::size_t size = format == BlockFormat::kBC1 ? 8 : 16;
-    std::uint8_t block[64];
-    for (std::uint32_t bx = 0; bx < blocks_x; ++bx) {
-        const std::uint16_t mask = load_block(rgba, width, height, bx, by, block);
-        if (format == BlockFormat::kBC1) {
-            encode_bc1_block(block, mask, out + bx * size);
-        } else {
-            encode_bc3_block(block, mask, out + bx * size);
-        }
+    BlockBatch batch;
+    for (std::uint32_t bx = 0; bx < blocks_x; bx += kLanes) {
+        const int count = static_cast<int>(std::min<std::uint32_t>(kLanes, blocks_x - bx));
+        load_batch(rgba, width, height, by, bx, count, batch);
+        encode_batch(batch, format, search, out + bx * block_size(format));
     }
+}
+
+void encode_one(const std::uint8_t rgba[64], std::uint16_t mask, BlockFormat format,
+                std::uint8_t* out) {
+    BlockBatch batch;
+    batch.count = 1;
+    put_block(rgba, mask, 0, batch);
+    encode_batch(batch, format, ColourSearch::kFast, out);
 }
 
 }  // namespace
 
 void encode_bc1_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[8]) {
-    const std::uint16_t transparent = transparent_texels(rgba, mask);
-    encode_colour_block(rgba, mask & ~transparent, transparent, ColourMode::kBestOfBoth, out);
+    encode_one(rgba, mask, BlockFormat::kBC1, out);
 }
 
 void encode_bc1_color_block_opaque(const std::uint8_t rgba[64], std::uint16_t mask,
                                    std::uint8_t out[8]) {
-    encode_colour_block(rgba, mask, 0, ColourMode::kFourOnly, out);
+    BlockBatch batch;
+    batch.count = 1;
+    put_block(rgba, mask, 0, batch);
+    encode_colour_batch(batch, ColourMode::kFourOnly, out, 8);
 }
 
 void encode_bc3_alpha_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[8]) {
@@ -70,15 +133,15 @@ void encode_bc3_alpha_block(const std::uint8_t rgba[64], std::uint16_t mask, std
 }
 
 void encode_bc3_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[16]) {
-    encode_alpha_block(rgba, mask, out);
-    encode_colour_block(rgba, mask, 0, ColourMode::kFourOnly, out + 8);
+    encode_one(rgba, mask, BlockFormat::kBC3, out);
 }
 
 std::vector<std::uint8_t> encode_level(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                       std::uint32_t height, BlockFormat format, unsigned threads) {
+                                       std::uint32_t height, BlockFormat format, unsigned threads,
+                                       ColourSearch search) {
     assert(rgba.size() >= std::size_t{width} * height * 4);
     const std::uint32_t blocks_x = (width + 3) / 4, blocks_y = (height + 3) / 4;
-    const std::size_t row_bytes = std::size_t{blocks_x} * (format == BlockFormat::kBC1 ? 8 : 16);
+    const std::size_t row_bytes = std::size_t{blocks_x} * block_size(format);
     std::vector<std::uint8_t> out(row_bytes * blocks_y);
     if (out.empty()) return out;
 
@@ -89,7 +152,7 @@ std::vector<std::uint8_t> encode_level(std::span<const std::uint8_t> rgba, std::
     std::atomic<std::uint32_t> next_row{0};
     const auto work = [&] {
         for (std::uint32_t by; (by = next_row.fetch_add(1)) < blocks_y;) {
-            encode_row(rgba, width, height, format, by, out.data() + by * row_bytes);
+            encode_row(rgba, width, height, format, search, by, out.data() + by * row_bytes);
         }
     };
     std::vector<std::jthread> pool;
