@@ -1,13 +1,14 @@
 #include "convert.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "ascii.h"
 #include "dds_write.h"
 #include "decode.h"
 #include "file_io.h"
 #include "image_codec.h"
+#include "mipmap.h"
 #include "paths.h"
 #include "resample.h"
 
@@ -20,8 +21,7 @@ constexpr std::uintmax_t kMaxInputBytes = std::uintmax_t{kMaxSide} * kMaxSide * 
 std::string lower_extension(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
     if (!ext.empty()) ext.erase(0, 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return ascii_lower(ext);
 }
 
 Result<Image> load(const std::filesystem::path& source) {
@@ -36,19 +36,21 @@ std::uint32_t level_count(const Options& options, Size top) {
 }
 
 // Streams the chain: each level is encoded and written before the next is made from it, so
-// at most two levels are held at once.
-Status write_dds(Image top, const Options& options, PendingFile& out) {
+// at most two levels are held at once, in two buffers that serve every level.
+Status write_dds(Image top, const Options& options, ThreadPool& pool, PendingFile& out) {
     const std::uint32_t levels = level_count(options, {top.width, top.height});
     if (auto w = out.write(dds_header(options.format, top.width, top.height, levels)); !w) return w;
-    Image level = std::move(top);
+    Image level = std::move(top), next;
+    std::vector<std::uint8_t> bytes;
     for (std::uint32_t i = 0; i < levels; ++i) {
         // 8-bit RGBA is already the stored layout: written as it is, without a copy.
         const bool as_is = options.format == PixelFormat::kRGBA8;
-        if (auto w = as_is ? out.write(level.rgba) : out.write(level_bytes(level, options.format));
-            !w) {
-            return w;
+        if (!as_is) level_bytes(level, options.format, options.colour_search, &pool, bytes);
+        if (auto w = out.write(as_is ? level.rgba : bytes); !w) return w;
+        if (i + 1 < levels) {
+            next_mip_level(level, options.filter, next, &pool);
+            std::swap(level, next);
         }
-        if (i + 1 < levels) level = next_mip_level(level, options.filter);
     }
     return Done{};
 }
@@ -78,7 +80,8 @@ std::filesystem::path output_path_for(const std::filesystem::path& source, const
 }
 
 Result<std::filesystem::path> convert_file(const std::filesystem::path& source,
-                                           const Options& options, std::ostream& notes) {
+                                           const Options& options, ThreadPool& pool,
+                                           std::ostream& notes) {
     const std::filesystem::path destination = output_path_for(source, options);
     std::error_code error;
     if (!options.overwrite && std::filesystem::exists(destination, error)) {
@@ -90,12 +93,13 @@ Result<std::filesystem::path> convert_file(const std::filesystem::path& source,
     const Size size = target_size({image->width, image->height}, options.size);
     Image top = std::move(*image);
     if (size != Size{top.width, top.height}) {
-        top = resize(top, size.width, size.height, options.filter);
+        top = resize(top, size.width, size.height, options.filter, &pool);
     }
     auto out = PendingFile::create(destination);
     if (!out) return out.failure();
-    auto written = options.file_type == FileType::kPng ? write_png(top, *out)
-                                                       : write_dds(std::move(top), options, *out);
+    auto written = options.file_type == FileType::kPng
+                       ? write_png(top, *out)
+                       : write_dds(std::move(top), options, pool, *out);
     if (!written) return written.failure();
     if (auto committed = out->commit(options.overwrite); !committed) return committed.failure();
     note_block_alignment(options, size, notes, destination);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cstring>
 
+#include "ascii.h"
 #include "bc/bc.h"
 
 namespace texmint::engine {
@@ -47,13 +47,17 @@ std::uint32_t top_level_size(PixelFormat format, std::uint32_t width, std::uint3
 
 std::optional<PixelFormat> pixel_format_named(std::string_view name) {
     for (const auto& f : kFormats) {
-        if (std::equal(name.begin(), name.end(), f.name.begin(), f.name.end(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) == b;
-            })) {
+        if (equal_ignoring_case(name, f.name)) {
             return f.format;
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string_view> pixel_format_names() {
+    std::vector<std::string_view> names;
+    for (const auto& f : kFormats) names.push_back(f.name);
+    return names;
 }
 
 std::string_view name_of(PixelFormat format) {
@@ -91,23 +95,31 @@ std::array<std::uint8_t, kDdsHeaderSize> dds_header(PixelFormat format, std::uin
     return h;
 }
 
-std::vector<std::uint8_t> level_bytes(const Image& level, PixelFormat format, unsigned threads) {
-    switch (format) {
-        case PixelFormat::kBC1:
-            return bc::encode_level(level.rgba, level.width, level.height, bc::BlockFormat::kBC1,
-                                    threads);
-        case PixelFormat::kBC3:
-            return bc::encode_level(level.rgba, level.width, level.height, bc::BlockFormat::kBC3,
-                                    threads);
-        case PixelFormat::kRGBA8:
-            return level.rgba;
-        case PixelFormat::kBGRA8: {
-            std::vector<std::uint8_t> bytes = level.rgba;
-            for (std::size_t i = 0; i < bytes.size(); i += 4) std::swap(bytes[i], bytes[i + 2]);
-            return bytes;
+void level_bytes(const Image& level, PixelFormat format, bc::ColourSearch search, ThreadPool* pool,
+                 std::vector<std::uint8_t>& out) {
+    if (!is_block_compressed(format)) {
+        out = level.rgba;
+        if (format == PixelFormat::kBGRA8) {
+            for (std::size_t i = 0; i < out.size(); i += 4) std::swap(out[i], out[i + 2]);
         }
+        return;
     }
-    return {};
+    const auto block = format == PixelFormat::kBC1 ? bc::BlockFormat::kBC1 : bc::BlockFormat::kBC3;
+    out.resize(bc::level_size(level.width, level.height, block));
+    // Every block is encoded alone, so the result does not depend on how the rows are shared.
+    constexpr std::uint32_t kBlockRowsPerTask = 4;
+    const std::uint32_t block_rows = (level.height + 3) / 4;
+    const std::uint32_t tasks = (block_rows + kBlockRowsPerTask - 1) / kBlockRowsPerTask;
+    const auto work = [&](std::uint32_t task) {
+        bc::encode_block_rows(level.rgba, level.width, level.height, block, search,
+                              task * kBlockRowsPerTask,
+                              std::min(block_rows, (task + 1) * kBlockRowsPerTask), out.data());
+    };
+    if (pool) {
+        pool->for_each(tasks, work);
+    } else {
+        for (std::uint32_t task = 0; task < tasks; ++task) work(task);
+    }
 }
 
 }  // namespace texmint::engine

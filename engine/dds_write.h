@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bc/bc.h"
 #include "image.h"
+#include "thread_pool.h"
 
 namespace texmint::engine {
 
@@ -16,6 +18,8 @@ enum class PixelFormat { kBC1, kBC3, kRGBA8, kBGRA8 };
 // The format named by a texconv -f value (any letter case): BC1_UNORM, BC3_UNORM,
 // R8G8B8A8_UNORM, B8G8R8A8_UNORM.
 std::optional<PixelFormat> pixel_format_named(std::string_view name);
+// Every name pixel_format_named knows, in table order.
+std::vector<std::string_view> pixel_format_names();
 std::string_view name_of(PixelFormat format);
 bool is_block_compressed(PixelFormat format);
 
@@ -27,7 +31,9 @@ inline constexpr std::size_t kDdsHeaderSize = 128;  // "DDS " and the 124-byte h
 std::array<std::uint8_t, kDdsHeaderSize> dds_header(PixelFormat format, std::uint32_t width,
                                                     std::uint32_t height, std::uint32_t levels);
 
-// One level's bytes in the format, using up to `threads` threads for block compression.
-std::vector<std::uint8_t> level_bytes(const Image& level, PixelFormat format, unsigned threads = 0);
+// One level's bytes in the format, into `out` (its buffer reused). Block compression splits the
+// block rows among the pool's threads, or runs on the caller without one.
+void level_bytes(const Image& level, PixelFormat format, bc::ColourSearch search, ThreadPool* pool,
+                 std::vector<std::uint8_t>& out);
 
 }  // namespace texmint::engine

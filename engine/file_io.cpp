@@ -27,7 +27,9 @@ std::filesystem::path temporary_name_for(const std::filesystem::path& destinatio
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(tag));
     std::filesystem::path name = destination.filename();
-    name += std::filesystem::path("." + std::string(hex) + ".part");
+    std::string suffix = ".";
+    suffix.append(hex).append(".part");
+    name += std::filesystem::path(suffix);
     return destination.parent_path() / name;
 }
 

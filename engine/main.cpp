@@ -1,4 +1,5 @@
 // texconv: converts images to DDS (and renders PNG previews) from the command line.
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -9,6 +10,7 @@
 #include "image_codec.h"
 #include "options.h"
 #include "paths.h"
+#include "thread_pool.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -53,9 +55,9 @@ std::string banner() {
 
 // One file's conversion; running out of memory fails that file, not the whole run.
 Result<std::filesystem::path> convert_guarded(const std::filesystem::path& source,
-                                              const Options& options) {
+                                              const Options& options, ThreadPool& pool) {
     try {
-        return convert_file(source, options, std::cerr);
+        return convert_file(source, options, pool, std::cerr);
     } catch (const std::bad_alloc&) {
         return make_error("not enough memory to convert it");
     } catch (const std::exception& e) {
@@ -69,10 +71,11 @@ int convert_all(const Options& options) {
         std::error_code error;
         std::filesystem::create_directories(*options.output_dir, error);
     }
+    ThreadPool pool(threads_for_run(options, std::getenv(kThreadsVariable), std::cerr));
     int failures = 0;
     for (const auto& source : options.files) {
         std::cout << "reading " << path_for_display(source) << "\n";
-        auto written = convert_guarded(source, options);
+        auto written = convert_guarded(source, options, pool);
         if (written) {
             std::cout << "writing " << path_for_display(*written) << "\n";
         } else {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bc/bc.h"
 #include "dds_write.h"
 #include "resample.h"
 #include "result.h"
@@ -27,6 +29,8 @@ struct Options {
     bool overwrite = false;                           // -y
     std::optional<std::filesystem::path> output_dir;  // -o; else beside each source
     bool show_logo = true;
+    unsigned threads = 0;  // -singleproc: 1; 0: no limit of its own
+    bc::ColourSearch colour_search = bc::ColourSearch::kFast;  // -bc x: exhaustive
     std::vector<std::filesystem::path> files;
 };
 
@@ -42,7 +46,16 @@ struct Invocation {
 // bad values and a command line without files are errors.
 Result<Invocation> parse_command_line(const std::vector<std::string>& arguments);
 
-// The usage text that --help prints.
+// The usage text that --help prints: every option, value and default from the tables the parser
+// reads.
 std::string usage_text();
+
+// The environment variable that caps the threads of one run, for callers that run several at once.
+inline constexpr const char* kThreadsVariable = "TEXCONV_THREADS";
+
+// How many threads a run may use: the lower of -singleproc's 1 and `variable` (the value of
+// TEXCONV_THREADS, when set), never more than the machine's cores; without either, all cores. A
+// value that is not a whole number from 1 is ignored with a warning to `warnings`.
+unsigned threads_for_run(const Options& options, const char* variable, std::ostream& warnings);
 
 }  // namespace texmint::engine

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cctype>
 #include <cmath>
-#include <thread>
 #include <vector>
+#include "ascii.h"
 
 namespace texmint::engine {
 namespace {
@@ -143,39 +142,56 @@ void filter_rows(const Image& source, Image& out, const std::vector<Taps>& colum
 
 std::optional<Filter> filter_named(std::string_view name) {
     for (const auto& f : kFilters) {
-        if (std::equal(name.begin(), name.end(), f.name.begin(), f.name.end(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) == b;
-            })) {
+        if (equal_ignoring_case(name, f.name)) {
             return f.filter;
         }
     }
     return std::nullopt;
 }
 
+std::vector<std::string_view> filter_names() {
+    std::vector<std::string_view> names;
+    for (const auto& f : kFilters) names.push_back(f.name);
+    return names;
+}
+
+std::string_view name_of(Filter filter) {
+    return info_of(filter).name;
+}
+
+HalvingTaps halving_taps(Filter filter) {
+    // Any even size far from the edges gives the interior weights.
+    constexpr std::uint32_t kSize = 64, kAt = kSize / 4;
+    const Taps taps = taps_for(kSize, kSize / 2, info_of(filter))[kAt];
+    HalvingTaps halving{static_cast<int>(taps.first) - static_cast<int>(2 * kAt), taps.weights};
+    // Kernels that vanish at the ends of their reach leave zero weights there.
+    while (halving.weights.size() > 1 && halving.weights.back() == 0.0f) halving.weights.pop_back();
+    while (halving.weights.size() > 1 && halving.weights.front() == 0.0f) {
+        halving.weights.erase(halving.weights.begin());
+        ++halving.first_offset;
+    }
+    return halving;
+}
+
 Image resize(const Image& source, std::uint32_t width, std::uint32_t height, Filter filter,
-             unsigned threads) {
+             ThreadPool* pool) {
     assert(source.width > 0 && source.height > 0 && width > 0 && height > 0);
     const FilterInfo& f = info_of(filter);
     const auto columns = taps_for(source.width, width, f);
     const auto rows = taps_for(source.height, height, f);
     Image out = make_image(width, height);
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, std::max<std::uint32_t>(1, height / 16));
-    std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            filter_rows(source, out, columns, rows, height * t / threads,
-                        height * (t + 1) / threads);
-        });
+    constexpr std::uint32_t kRowsPerTask = 16;
+    const std::uint32_t tasks = (height + kRowsPerTask - 1) / kRowsPerTask;
+    const auto work = [&](std::uint32_t task) {
+        filter_rows(source, out, columns, rows, task * kRowsPerTask,
+                    std::min(height, (task + 1) * kRowsPerTask));
+    };
+    if (pool) {
+        pool->for_each(tasks, work);
+    } else {
+        for (std::uint32_t task = 0; task < tasks; ++task) work(task);
     }
-    filter_rows(source, out, columns, rows, 0, height / threads);
-    workers.clear();  // joins every worker before the image leaves
     return out;
-}
-
-Image next_mip_level(const Image& level, Filter filter, unsigned threads) {
-    return resize(level, std::max(1u, level.width / 2), std::max(1u, level.height / 2), filter,
-                  threads);
 }
 
 }  // namespace texmint::engine

@@ -5,8 +5,10 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "image.h"
+#include "thread_pool.h"
 
 namespace texmint::engine {
 
@@ -14,13 +16,22 @@ enum class Filter { kPoint, kLinear, kCubic, kFant, kBox, kTriangle };
 
 // The filter named by a texconv -if value (any letter case), or nothing when there is none.
 std::optional<Filter> filter_named(std::string_view name);
+// Every name filter_named knows, in table order, and the name of a filter.
+std::vector<std::string_view> filter_names();
+std::string_view name_of(Filter filter);
+
+// The weights of a 2:1 reduction with the filter, as resize computes them away from the edges:
+// destination texel i takes source texels 2i + first_offset + k with weights[k].
+struct HalvingTaps {
+    int first_offset = 0;
+    std::vector<float> weights;
+};
+HalvingTaps halving_taps(Filter filter);
 
 // The image scaled to width x height. Shrinking widens the kernel by the scale, so every source
-// texel contributes; enlarging interpolates. Uses up to `threads` threads (0 = all).
+// texel contributes; enlarging interpolates. Splits the rows among the pool's threads, or runs on
+// the caller without one.
 Image resize(const Image& source, std::uint32_t width, std::uint32_t height, Filter filter,
-             unsigned threads = 0);
-
-// The next level of a mipmap chain: half the size, rounded down, never below 1.
-Image next_mip_level(const Image& level, Filter filter, unsigned threads = 0);
+             ThreadPool* pool = nullptr);
 
 }  // namespace texmint::engine

@@ -28,6 +28,16 @@ std::vector<std::uint8_t> encode_level(std::span<const std::uint8_t> rgba, std::
                                        unsigned threads = 0,
                                        ColourSearch search = ColourSearch::kFast);
 
+// The byte size of a level's blocks: ceil(w/4) * ceil(h/4) blocks of 8 (BC1) or 16 (BC3) bytes.
+std::size_t level_size(std::uint32_t width, std::uint32_t height, BlockFormat format);
+
+// Encodes block rows [first_row, end_row) of a level into `out`, which holds the whole level's
+// blocks (level_size bytes): the piece of encode_level that callers with threads of their own hand
+// to them. Only the image rows of those block rows are read.
+void encode_block_rows(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                       std::uint32_t height, BlockFormat format, ColourSearch search,
+                       std::uint32_t first_row, std::uint32_t end_row, std::uint8_t* out);
+
 enum class BlockCodec { kBC1, kBC2, kBC3, kBC4U, kBC4S, kBC5U, kBC5S, kBC7 };
 
 std::size_t block_bytes(BlockCodec codec);  // 8 or 16

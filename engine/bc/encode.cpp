@@ -136,6 +136,21 @@ void encode_bc3_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint
     encode_one(rgba, mask, BlockFormat::kBC3, out);
 }
 
+std::size_t level_size(std::uint32_t width, std::uint32_t height, BlockFormat format) {
+    return std::size_t{(width + 3) / 4} * ((height + 3) / 4) * block_size(format);
+}
+
+void encode_block_rows(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                       std::uint32_t height, BlockFormat format, ColourSearch search,
+                       std::uint32_t first_row, std::uint32_t end_row, std::uint8_t* out) {
+    assert(rgba.size() >= std::size_t{width} * height * 4);
+    assert(first_row <= end_row && end_row <= (height + 3) / 4);
+    const std::size_t row_bytes = std::size_t{(width + 3) / 4} * block_size(format);
+    for (std::uint32_t by = first_row; by < end_row; ++by) {
+        encode_row(rgba, width, height, format, search, by, out + by * row_bytes);
+    }
+}
+
 std::vector<std::uint8_t> encode_level(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                        std::uint32_t height, BlockFormat format, unsigned threads,
                                        ColourSearch search) {

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"custom", "BC1_UNORM", "-w 300 -h 200", 64, 64, 300, 200, 9},
                       ProgramCase{"pow2", "BC1_UNORM", "-pow2", 100, 60, 64, 32, 7},
                       ProgramCase{"unaligned", "BC3_UNORM", "", 30, 18, 30, 18, 5}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Mipmaps, EachLevelIsADownsampleOfTheSource) {
     ScratchDir dir;

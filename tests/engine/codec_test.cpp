@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         PngCase{"rgba16", "-depth 16", "PNG64:", false, 1},
         PngCase{"grey16", "-colorspace Gray -depth 16", "PNG:", true, 1},
         PngCase{"interlaced", "-interlace PNG", "PNG32:", false, 0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 // A PNG chunk with its length and CRC.
 std::vector<std::uint8_t> chunk(const char type[5], const std::vector<std::uint8_t>& data) {
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, JpegMatchesReference,
                                            JpegCase{"progressive", "-interlace JPEG"},
                                            JpegCase{"grey", "-colorspace Gray"},
                                            JpegCase{"no_subsampling", "-sampling-factor 1x1"}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(BadFiles, PngAndJpegRefuseTruncatedCorruptedAndLyingFiles) {
     ScratchDir dir;
@@ -146,7 +146,9 @@ TEST(BadFiles, PngAndJpegRefuseTruncatedCorruptedAndLyingFiles) {
              {std::size_t{0}, std::size_t{7}, std::size_t{40}, good.size() / 2}) {
             auto r = decode(std::vector<std::uint8_t>(good.begin(), good.begin() + length));
             EXPECT_FALSE(r) << name << " cut to " << length;
-            if (!r) EXPECT_FALSE(r.error().empty());
+            if (!r) {
+                EXPECT_FALSE(r.error().empty());
+            }
         }
     }
     // IHDR claiming 1,000,000 x 1,000,000, and 16384 x 16384 in a file of a few hundred bytes.
@@ -178,7 +180,9 @@ TEST(FuzzRegressions, EveryFoundInputIsHandled) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const auto ext = entry.path().extension().string().substr(1);
         auto decoded = decode_image(read_bytes(entry.path()), ext);
-        if (decoded) EXPECT_EQ(decoded->rgba.size(), decoded->texel_count() * 4) << entry.path();
+        if (decoded) {
+            EXPECT_EQ(decoded->rgba.size(), decoded->texel_count() * 4) << entry.path();
+        }
     }
 }
 

@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"dxt5.dds", "-define dds:compression=dxt5", "", false, 3},
         ReferenceCase{"argb.dds", "-define dds:compression=none", "", false, 0},
         ReferenceCase{"rgb.dds", "-alpha off -define dds:compression=none", "", true, 0}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& test) {
+        std::string name = test.param.name;
         for (char& c : name) c = c == '.' ? '_' : c;
         return name;
     });
@@ -446,7 +446,7 @@ TEST_P(RefusedFile, GivesAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedFile, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace texmint::engine

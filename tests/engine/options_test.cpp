@@ -1,6 +1,9 @@
 // The command line: the program's own argument lists, texconv spellings, and rejected input.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <thread>
+
 #include "options.h"
 
 namespace texmint::engine {
@@ -53,6 +56,50 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(parse_command_line({"--version"})->action, Action::kVersion);
 }
 
+TEST(CommandLine, ThreadOptions) {
+    auto parsed = parse_command_line({"-SingleProc", "-bc", "X", "a.png"});
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->options.threads, 1u);
+    EXPECT_EQ(parsed->options.colour_search, bc::ColourSearch::kExhaustive);
+    EXPECT_EQ(parse_command_line({"a.png"})->options.colour_search, bc::ColourSearch::kFast);
+}
+
+TEST(Usage, ListsEveryValueTheParserAccepts) {
+    const std::string usage = usage_text();
+    for (auto names : {pixel_format_names(), filter_names()}) {
+        for (std::string_view name : names) {
+            EXPECT_NE(usage.find(name), std::string::npos) << name;
+            EXPECT_TRUE(parse_command_line({"-f", std::string(name), "a.png"}) ||
+                        parse_command_line({"-if", std::string(name), "a.png"}))
+                << name;
+        }
+    }
+    for (const char* text : {"-singleproc", "TEXCONV_THREADS", "(default FANT)", "-bc x"}) {
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
+    }
+}
+
+TEST(ThreadsForRun, TheLowerLimitWinsAndNeverAboveTheCores) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    Options options;
+    struct Case {
+        unsigned option;
+        const char* variable;
+        unsigned expected;
+        bool warns;
+    };
+    for (const Case c :
+         {Case{0, nullptr, cores, false}, Case{0, "1", 1, false}, Case{0, "1000", cores, false},
+          Case{1, "4", 1, false}, Case{0, "0", cores, true}, Case{0, "two", cores, true},
+          Case{0, "", cores, true}, Case{1, "x", 1, true}}) {
+        options.threads = c.option;
+        std::ostringstream warnings;
+        EXPECT_EQ(threads_for_run(options, c.variable, warnings), c.expected)
+            << (c.variable ? c.variable : "unset");
+        EXPECT_EQ(!warnings.str().empty(), c.warns) << warnings.str();
+    }
+}
+
 struct Rejected {
     friend void PrintTo(const Rejected& c, std::ostream* os) { *os << c.arguments.size(); }
     std::vector<std::string> arguments;
@@ -76,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{{"-f", "BC1_UNORM_SRGB", "a.png"}, "for -f"},
         Rejected{{"-if", "LANCZOS", "a.png"}, "\"LANCZOS\" for -if"},
         Rejected{{"-m", "-1", "a.png"}, "for -m"}, Rejected{{"-m", "99", "a.png"}, "for -m"},
-        Rejected{{"-w", "0", "a.png"}, "for -w"}, Rejected{{"-w", "12px", "a.png"}, "for -w"},
-        Rejected{{"-h", "16385", "a.png"}, "for -h"}, Rejected{{"-w", "", "a.png"}, "for -w"},
-        Rejected{{"a.png", "-o"}, "-o needs a value"}, Rejected{{"-y"}, "no input files"},
-        Rejected{{}, "no input files"}));
+        Rejected{{"-w", "0", "a.png"}, "for -w"}, Rejected{{"-bc", "q", "a.png"}, "\"q\" for -bc"},
+        Rejected{{"-w", "12px", "a.png"}, "for -w"}, Rejected{{"-h", "16385", "a.png"}, "for -h"},
+        Rejected{{"-w", "", "a.png"}, "for -w"}, Rejected{{"a.png", "-o"}, "-o needs a value"},
+        Rejected{{"-y"}, "no input files"}, Rejected{{}, "no input files"}));
 
 }  // namespace
 }  // namespace texmint::engine

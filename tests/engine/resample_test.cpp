@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "mipmap.h"
 #include "resample.h"
 #include "support.h"
 
@@ -19,6 +20,12 @@ Image flat(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> texel) 
     for (std::size_t i = 0; i < image.rgba.size(); i += 4)
         std::copy(texel.begin(), texel.end(), &image.rgba[i]);
     return image;
+}
+
+Image next_mip_level(const Image& level, Filter filter, ThreadPool* pool = nullptr) {
+    Image next;
+    texmint::engine::next_mip_level(level, filter, next, pool);
+    return next;
 }
 
 const std::uint8_t* at(const Image& image, std::uint32_t x, std::uint32_t y) {
@@ -62,7 +69,9 @@ TEST(Resize, TransparentTexelsGiveNoColourToVisibleOnes) {
                 }
             }
         }
-        if (f != Filter::kPoint) EXPECT_NEAR(at(level, 0, 0)[3], 128, 2);  // half covered
+        if (f != Filter::kPoint) {
+            EXPECT_NEAR(at(level, 0, 0)[3], 128, 2);  // half covered
+        }
     }
 }
 
@@ -108,6 +117,32 @@ TEST(Resize, CubicSharpensWhereBoxBlurs) {
         EXPECT_TRUE(at(box, x, 0)[0] == 0 || at(box, x, 0)[0] == 200);
     }
     EXPECT_GT(cubic_max, 200);
+}
+
+// The 2:1 kernel of each filter gives what the general resampler gives for the same halving, on
+// opaque levels and on levels with alpha (where colour is weighted by it), with any threads.
+TEST(NextMipLevel, HalvingKernelAgreesWithResize) {
+    ThreadPool pool(3);
+    for (bool opaque : {true, false}) {
+        for (auto [w, h] :
+             {std::pair{64u, 32u}, std::pair{2u, 16u}, std::pair{1u, 8u}, std::pair{256u, 130u}}) {
+            const Image source = pattern(w, h, opaque);
+            for (Filter f : kAllFilters) {
+                const Image expected = resize(source, std::max(1u, w / 2), std::max(1u, h / 2), f);
+                const Image halved = next_mip_level(source, f);
+                EXPECT_LE(testing::max_difference(halved, expected), 1)
+                    << int(f) << " " << w << "x" << h << " opaque " << opaque;
+                EXPECT_EQ(next_mip_level(source, f, &pool).rgba, halved.rgba) << int(f);
+            }
+        }
+    }
+}
+
+TEST(NextMipLevel, OddSidesAreResampled) {
+    const Image source = pattern(13, 7, false);
+    for (Filter f : kAllFilters) {
+        EXPECT_EQ(next_mip_level(source, f).rgba, resize(source, 6, 3, f).rgba) << int(f);
+    }
 }
 
 TEST(FilterNamed, KnowsTexconvNamesInAnyCase) {

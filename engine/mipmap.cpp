@@ -1,0 +1,184 @@
+#include "mipmap.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+namespace texmint::engine {
+namespace {
+
+// The taps of one axis: destination texel i takes source texels 2i + first + k (clamped to the
+// edge) with weights[k]; a side of 1 stays 1 with one tap.
+struct AxisTaps {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+AxisTaps axis_taps(std::uint32_t side, const HalvingTaps& halving) {
+    if (side == 1) return {0, {1.0f}};
+    return {halving.first_offset, halving.weights};
+}
+
+// Texels as float planes: for opaque levels the colour (3 planes); otherwise the alpha-weighted
+// colour, alpha and the plain colour (7 planes), as resize accumulates them.
+constexpr int kOpaquePlanes = 3, kBlendPlanes = 7;
+
+bool all_opaque(const Image& image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        if (image.rgba[i] != 255) return false;
+    }
+    return true;
+}
+
+// One source row filtered horizontally: planes * width floats, plane by plane.
+class RowFilter {
+  public:
+    RowFilter(const Image& source, std::uint32_t width, const AxisTaps& taps, int planes)
+        : source_(source), width_(width), taps_(taps), planes_(planes) {
+        // Source texels 2i + first .. 2i + first + taps - 1 for i in [0, width), split into even
+        // and odd columns so that every tap reads a contiguous run.
+        pad_ = static_cast<int>(taps.weights.size()) + 2;
+        span_ = static_cast<int>(width) + 2 * pad_;
+        even_.resize(std::size_t(planes) * span_);
+        odd_.resize(std::size_t(planes) * span_);
+    }
+
+    void filter(std::uint32_t y, float* out) {
+        split(y);
+        const int taps = static_cast<int>(taps_.weights.size());
+        for (int p = 0; p < planes_; ++p) {
+            float* o = out + std::size_t(p) * width_;
+            std::fill(o, o + width_, 0.0f);
+            for (int k = 0; k < taps; ++k) {
+                const int offset = taps_.first + k;  // source column 2i + offset
+                const int shift = offset >= 0 ? offset / 2 : -((1 - offset) / 2);
+                const bool from_odd = (offset & 1) != 0;
+                const float* in =
+                    (from_odd ? odd_ : even_).data() + std::size_t(p) * span_ + pad_ + shift;
+                const float w = taps_.weights[k];
+                for (std::uint32_t i = 0; i < width_; ++i) o[i] += w * in[i];
+            }
+        }
+    }
+
+  private:
+    // Source row y as planes, even and odd columns apart, edges repeated into the padding.
+    void split(std::uint32_t y) {
+        const std::uint8_t* row = source_.rgba.data() + std::size_t(y) * source_.width * 4;
+        const int last = static_cast<int>(source_.width) - 1;
+        for (int i = -pad_; i < span_ - pad_; ++i) {
+            for (int parity = 0; parity < 2; ++parity) {
+                const int x = std::clamp(2 * i + parity, 0, last);
+                const std::uint8_t* t = row + std::size_t(x) * 4;
+                float* planes = (parity ? odd_ : even_).data() + pad_ + i;
+                put_texel(t, planes);
+            }
+        }
+    }
+
+    void put_texel(const std::uint8_t* t, float* at) const {
+        const float r = t[0], g = t[1], b = t[2];
+        if (planes_ == kOpaquePlanes) {
+            at[0] = r, at[span_] = g, at[2 * span_] = b;
+            return;
+        }
+        const float a = t[3] * (1.0f / 255.0f);
+        at[0] = a * r, at[span_] = a * g, at[2 * span_] = a * b, at[3 * span_] = a;
+        at[4 * span_] = r, at[5 * span_] = g, at[6 * span_] = b;
+    }
+
+    const Image& source_;
+    std::uint32_t width_;
+    const AxisTaps& taps_;
+    int planes_;
+    int pad_ = 0, span_ = 0;
+    std::vector<float> even_, odd_;
+};
+
+std::uint8_t to_byte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+}
+
+// One destination row from its summed planes, as resize resolves a texel.
+void resolve_row(const float* sum, std::uint32_t width, int planes, std::uint8_t* out) {
+    for (std::uint32_t x = 0; x < width; ++x, out += 4) {
+        if (planes == kOpaquePlanes) {
+            for (int c = 0; c < 3; ++c) out[c] = to_byte(sum[c * width + x]);
+            out[3] = 255;
+            continue;
+        }
+        // Below this alpha the weighted colour is noise; the plain average serves instead.
+        constexpr float kVisible = 0.5f / 255.0f;
+        const float a = sum[3 * width + x];
+        for (int c = 0; c < 3; ++c) {
+            out[c] = to_byte(a > kVisible ? sum[c * width + x] / a : sum[(4 + c) * width + x]);
+        }
+        out[3] = to_byte(a * 255.0f);
+    }
+}
+
+// Destination rows [first, end): each source row they reach is filtered horizontally once, into a
+// ring that holds as many rows as the vertical taps.
+void halve_rows(const Image& source, Image& next, const AxisTaps& columns, const AxisTaps& rows,
+                int planes, std::uint32_t first, std::uint32_t end) {
+    RowFilter row_filter(source, next.width, columns, planes);
+    const int taps = static_cast<int>(rows.weights.size());
+    const std::size_t row_floats = std::size_t(planes) * next.width;
+    std::vector<float> ring(row_floats * taps), sum(row_floats);
+    const int last = static_cast<int>(source.height) - 1;
+    // Ring slot of unclamped source row j, and the next row not yet in the ring.
+    const auto slot = [&](int j) {
+        return ring.data() + row_floats * (((j % taps) + taps) % taps);
+    };
+    int next_row = 2 * static_cast<int>(first) + rows.first;
+    for (std::uint32_t y = first; y < end; ++y) {
+        const int top = 2 * static_cast<int>(y) + rows.first;
+        for (next_row = std::max(next_row, top); next_row < top + taps; ++next_row) {
+            row_filter.filter(static_cast<std::uint32_t>(std::clamp(next_row, 0, last)),
+                              slot(next_row));
+        }
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (int k = 0; k < taps; ++k) {
+            const float* in = slot(top + k);
+            const float w = rows.weights[k];
+            for (std::size_t i = 0; i < row_floats; ++i) sum[i] += w * in[i];
+        }
+        resolve_row(sum.data(), next.width, planes,
+                    next.rgba.data() + std::size_t(y) * next.width * 4);
+    }
+}
+
+}  // namespace
+
+void next_mip_level(const Image& level, Filter filter, Image& next, ThreadPool* pool) {
+    assert(level.width > 0 && level.height > 0 && &level != &next);
+    const std::uint32_t width = std::max(1u, level.width / 2);
+    const std::uint32_t height = std::max(1u, level.height / 2);
+    const bool halves =
+        (level.width == 1 || level.width % 2 == 0) && (level.height == 1 || level.height % 2 == 0);
+    if (!halves) {
+        next = resize(level, width, height, filter, pool);
+        return;
+    }
+    next.width = width, next.height = height;
+    next.rgba.resize(next.texel_count() * 4);
+    const HalvingTaps halving = halving_taps(filter);
+    const AxisTaps columns = axis_taps(level.width, halving);
+    const AxisTaps rows = axis_taps(level.height, halving);
+    const int planes = all_opaque(level) ? kOpaquePlanes : kBlendPlanes;
+    // Tasks of many rows keep the rows filtered twice (where tasks meet) few.
+    constexpr std::uint32_t kRowsPerTask = 64;
+    const std::uint32_t tasks = (height + kRowsPerTask - 1) / kRowsPerTask;
+    const auto work = [&](std::uint32_t task) {
+        halve_rows(level, next, columns, rows, planes, task * kRowsPerTask,
+                   std::min(height, (task + 1) * kRowsPerTask));
+    };
+    if (pool) {
+        pool->for_each(tasks, work);
+    } else {
+        for (std::uint32_t task = 0; task < tasks; ++task) work(task);
+    }
+}
+
+}  // namespace texmint::engine
