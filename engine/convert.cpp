@@ -25,9 +25,9 @@ std::string lower_extension(const std::filesystem::path& path) {
 }
 
 Result<Image> load(const std::filesystem::path& source) {
-    auto bytes = read_whole_file(source, kMaxInputBytes);
-    if (!bytes) return bytes.failure();
-    return decode_image(*bytes, lower_extension(source));
+    auto file = InputFile::open(source, kMaxInputBytes);
+    if (!file) return file.failure();
+    return decode_image(file->bytes(), lower_extension(source));
 }
 
 std::uint32_t level_count(const Options& options, Size top) {

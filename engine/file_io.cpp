@@ -11,6 +11,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -61,20 +63,54 @@ std::error_code move_into_place(const std::filesystem::path& from, const std::fi
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path,
-                                                  std::uintmax_t max_bytes) {
+Result<InputFile> InputFile::open(const std::filesystem::path& path, std::uintmax_t max_bytes) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return make_error("it is a folder, not a file");
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return make_error("cannot read it: " + describe(error));
     if (size > max_bytes) return make_error("the file is too large to be an image we can read");
+    InputFile file;
+    file.size_ = static_cast<std::size_t>(size);
+#ifndef _WIN32
+    if (size > 0) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return make_error(std::string("cannot open it: ") + std::strerror(errno));
+        void* view = ::mmap(nullptr, file.size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);  // the mapping keeps the file
+        if (view != MAP_FAILED) {
+            ::madvise(view, file.size_, MADV_SEQUENTIAL | MADV_WILLNEED);
+            file.data_ = static_cast<const std::uint8_t*>(view);
+            file.mapped_ = true;
+            return file;
+        }
+    }
+#endif
     std::ifstream in(path, std::ios::binary);
     if (!in) return make_error(std::string("cannot open it: ") + std::strerror(errno));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.buffer_.resize(file.size_);
+    in.read(reinterpret_cast<char*>(file.buffer_.data()),
+            static_cast<std::streamsize>(file.buffer_.size()));
     if (static_cast<std::uintmax_t>(in.gcount()) != size)
         return make_error("cannot read it to the end");
-    return bytes;
+    file.data_ = file.buffer_.data();
+    return file;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : data_(other.data_),
+      size_(other.size_),
+      mapped_(other.mapped_),
+      buffer_(std::move(other.buffer_)) {
+    if (!mapped_) data_ = buffer_.data();
+    other.mapped_ = false;
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+InputFile::~InputFile() {
+#ifndef _WIN32
+    if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+#endif
 }
 
 PendingFile::PendingFile(std::filesystem::path temporary, std::filesystem::path destination)

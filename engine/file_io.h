@@ -11,9 +11,26 @@
 
 namespace texmint::engine {
 
-// The whole file, or why it cannot be read. Files above `max_bytes` are refused unread.
-Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path,
-                                                  std::uintmax_t max_bytes);
+// A whole input file, mapped into memory where the system allows it (no copy, no zeroed buffer,
+// pages read as they are touched), else read into a buffer.
+class InputFile {
+  public:
+    // The file, or why it cannot be read. Files above `max_bytes` are refused unread.
+    static Result<InputFile> open(const std::filesystem::path& path, std::uintmax_t max_bytes);
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&&) = delete;
+    ~InputFile();
+
+    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+
+  private:
+    InputFile() = default;
+
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+    std::vector<std::uint8_t> buffer_;  // when not mapped
+};
 
 // A temporary file beside the destination. commit() gives it the destination's name; otherwise
 // it is removed when this object goes, so a failure never leaves a partial output behind.
