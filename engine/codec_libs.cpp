@@ -46,9 +46,33 @@ std::uint64_t png_raw_size(const spng_ihdr& ihdr) {
     return std::uint64_t{ihdr.height} * (1 + (row_bits + 7) / 8);
 }
 
+// Rows are reported in batches: each report may start work on other threads.
+constexpr std::uint32_t kRowsPerReport = 16;
+
+// Decodes row by row, reporting progress; interlaced images have their rows final only at the
+// end, so they are decoded whole.
+int decode_png_rows(spng_ctx* ctx, const spng_ihdr& ihdr, Image& image, RowReceiver* receiver) {
+    if (!receiver || ihdr.interlace_method != SPNG_INTERLACE_NONE) {
+        return spng_decode_image(ctx, image.rgba.data(), image.rgba.size(), SPNG_FMT_RGBA8,
+                                 SPNG_DECODE_TRNS);
+    }
+    if (int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                                   SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE)) {
+        return rc;
+    }
+    const std::size_t stride = std::size_t{image.width} * 4;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const int rc = spng_decode_row(ctx, image.rgba.data() + y * stride, stride);
+        if (rc != 0 && rc != SPNG_EOI) return rc;
+        if ((y + 1) % kRowsPerReport == 0 && y + 1 < image.height)
+            receiver->rows_done(image, y + 1);
+    }
+    return 0;
+}
+
 }  // namespace
 
-Result<Image> decode_png(std::span<const std::uint8_t> file) {
+Result<Image> decode_png(std::span<const std::uint8_t> file, RowReceiver* receiver) {
     SpngContext ctx(spng_ctx_new(0));
     if (!ctx) return make_error("out of memory while reading a PNG");
     spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide);
@@ -62,8 +86,8 @@ Result<Image> decode_png(std::span<const std::uint8_t> file) {
         return make_error("bad PNG: the file is far too small for its stated size (truncated?)");
     }
     Image image = make_image(ihdr.width, ihdr.height);
-    if (int rc = spng_decode_image(ctx.get(), image.rgba.data(), image.rgba.size(), SPNG_FMT_RGBA8,
-                                   SPNG_DECODE_TRNS)) {
+    if (int rc = decode_png_rows(ctx.get(), ihdr, image, receiver)) {
+        if (receiver) receiver->abandon();
         return png_error(rc);
     }
     return image;
@@ -135,7 +159,7 @@ void cmyk_row_to_rgba(const std::uint8_t* cmyk, std::uint8_t* rgba, std::uint32_
 // Everything between setjmp and the library's last call lives in plain structs or was built
 // before the jump point, so a failing file unwinds nothing that needs a destructor.
 bool jpeg_decode_into(jpeg_decompress_struct& cinfo, JpegErrors& errors, Image& image,
-                      std::vector<std::uint8_t>& row) {
+                      std::vector<std::uint8_t>& row, RowReceiver* receiver) {
     if (setjmp(errors.jump)) return false;
     jpeg_read_header(&cinfo, TRUE);
     if (auto problem = dimension_problem(cinfo.image_width, cinfo.image_height)) {
@@ -153,6 +177,10 @@ bool jpeg_decode_into(jpeg_decompress_struct& cinfo, JpegErrors& errors, Image& 
         JSAMPROW rows[1] = {cmyk ? row.data() : target};
         jpeg_read_scanlines(&cinfo, rows, 1);
         if (cmyk) cmyk_row_to_rgba(row.data(), target, image.width);
+        const std::uint32_t done = cinfo.output_scanline;
+        if (receiver && done % kRowsPerReport == 0 && done < image.height) {
+            receiver->rows_done(image, done);
+        }
     }
     jpeg_finish_decompress(&cinfo);
     return true;
@@ -160,7 +188,7 @@ bool jpeg_decode_into(jpeg_decompress_struct& cinfo, JpegErrors& errors, Image& 
 
 }  // namespace
 
-Result<Image> decode_jpeg(std::span<const std::uint8_t> file) {
+Result<Image> decode_jpeg(std::span<const std::uint8_t> file, RowReceiver* receiver) {
     jpeg_decompress_struct cinfo{};
     JpegErrors errors{};
     cinfo.err = jpeg_std_error(&errors.manager);
@@ -177,9 +205,12 @@ Result<Image> decode_jpeg(std::span<const std::uint8_t> file) {
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    const bool ok = jpeg_decode_into(cinfo, errors, image, row);
+    const bool ok = jpeg_decode_into(cinfo, errors, image, row, receiver);
     jpeg_destroy_decompress(&cinfo);
-    if (!ok) return make_error(std::string("bad JPEG: ") + errors.message);
+    if (!ok) {
+        if (receiver) receiver->abandon();
+        return make_error(std::string("bad JPEG: ") + errors.message);
+    }
     return image;
 }
 

@@ -58,14 +58,14 @@ void append_bytes(void* context, void* data, int size) {
 
 }  // namespace
 
-Result<Image> decode_png(std::span<const std::uint8_t> file) {
+Result<Image> decode_png(std::span<const std::uint8_t> file, RowReceiver*) {
     if (file.size() < 8 || std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0) {
         return make_error("bad PNG: the PNG signature is missing");
     }
     return decode_with_stb(file, "PNG");
 }
 
-Result<Image> decode_jpeg(std::span<const std::uint8_t> file) {
+Result<Image> decode_jpeg(std::span<const std::uint8_t> file, RowReceiver*) {
     if (file.size() < 3 || file[0] != 0xFF || file[1] != 0xD8) {
         return make_error("bad JPEG: the JPEG start marker is missing");
     }

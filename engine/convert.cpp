@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ascii.h"
@@ -11,6 +12,7 @@
 #include "mipmap.h"
 #include "paths.h"
 #include "resample.h"
+#include "streamed_level.h"
 
 namespace texmint::engine {
 namespace {
@@ -24,10 +26,26 @@ std::string lower_extension(const std::filesystem::path& path) {
     return ascii_lower(ext);
 }
 
-Result<Image> load(const std::filesystem::path& source) {
+// The file is mapped only while it is decoded.
+Result<Image> load(const std::filesystem::path& source, RowReceiver* receiver) {
     auto file = InputFile::open(source, kMaxInputBytes);
     if (!file) return file.failure();
-    return decode_image(file->bytes(), lower_extension(source));
+    return decode_image(file->bytes(), lower_extension(source), receiver);
+}
+
+std::optional<bc::BlockFormat> block_format(PixelFormat format) {
+    if (format == PixelFormat::kBC1) return bc::BlockFormat::kBC1;
+    if (format == PixelFormat::kBC3) return bc::BlockFormat::kBC3;
+    return std::nullopt;
+}
+
+// The top level is encoded while it is decoded when it goes into the DDS as decoded: a
+// block-compressed format and no size option that could resize it.
+std::optional<bc::BlockFormat> streamed_format(const Options& options) {
+    const bool as_decoded =
+        !options.size.width && !options.size.height && !options.size.power_of_two;
+    if (options.file_type != FileType::kDds || !as_decoded) return std::nullopt;
+    return block_format(options.format);
 }
 
 std::uint32_t level_count(const Options& options, Size top) {
@@ -36,8 +54,10 @@ std::uint32_t level_count(const Options& options, Size top) {
 }
 
 // Streams the chain: each level is encoded and written before the next is made from it, so
-// at most two levels are held at once, in two buffers that serve every level.
-Status write_dds(Image top, const Options& options, ThreadPool& pool, PendingFile& out) {
+// at most two levels are held at once, in two buffers that serve every level. `top_blocks` are
+// the top level's blocks when they were encoded already.
+Status write_dds(Image top, const Options& options, ThreadPool& pool, PendingFile& out,
+                 const std::vector<std::uint8_t>* top_blocks) {
     const std::uint32_t levels = level_count(options, {top.width, top.height});
     if (auto w = out.write(dds_header(options.format, top.width, top.height, levels)); !w) return w;
     Image level = std::move(top), next;
@@ -45,8 +65,11 @@ Status write_dds(Image top, const Options& options, ThreadPool& pool, PendingFil
     for (std::uint32_t i = 0; i < levels; ++i) {
         // 8-bit RGBA is already the stored layout: written as it is, without a copy.
         const bool as_is = options.format == PixelFormat::kRGBA8;
-        if (!as_is) level_bytes(level, options.format, options.colour_search, &pool, bytes);
-        if (auto w = out.write(as_is ? level.rgba : bytes); !w) return w;
+        const bool encoded = i == 0 && top_blocks;
+        if (!as_is && !encoded) {
+            level_bytes(level, options.format, options.colour_search, &pool, bytes);
+        }
+        if (auto w = out.write(as_is ? level.rgba : encoded ? *top_blocks : bytes); !w) return w;
         if (i + 1 < levels) {
             next_mip_level(level, options.filter, next, &pool);
             std::swap(level, next);
@@ -88,18 +111,23 @@ Result<std::filesystem::path> convert_file(const std::filesystem::path& source,
         return make_error("the output file " + path_for_display(destination) +
                           " already exists (use -y to overwrite it)");
     }
-    auto image = load(source);
+    std::optional<StreamedLevel> streamed;
+    if (const auto format = streamed_format(options)) {
+        streamed.emplace(*format, options.colour_search, pool);
+    }
+    auto image = load(source, streamed ? &*streamed : nullptr);
     if (!image) return image.failure();
     const Size size = target_size({image->width, image->height}, options.size);
     Image top = std::move(*image);
     if (size != Size{top.width, top.height}) {
         top = resize(top, size.width, size.height, options.filter, &pool);
     }
+    const std::vector<std::uint8_t>* top_blocks = streamed ? &streamed->finish(top) : nullptr;
     auto out = PendingFile::create(destination);
     if (!out) return out.failure();
     auto written = options.file_type == FileType::kPng
                        ? write_png(top, *out)
-                       : write_dds(std::move(top), options, pool, *out);
+                       : write_dds(std::move(top), options, pool, *out, top_blocks);
     if (!written) return written.failure();
     if (auto committed = out->commit(options.overwrite); !committed) return committed.failure();
     note_block_alignment(options, size, notes, destination);

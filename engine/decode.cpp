@@ -16,9 +16,10 @@ bool starts_with(std::span<const std::uint8_t> file, const char* signature, std:
 
 }  // namespace
 
-Result<Image> decode_image(std::span<const std::uint8_t> file, std::string_view extension) {
-    if (starts_with(file, "\x89PNG\r\n\x1a\n", 8)) return decode_png(file);
-    if (starts_with(file, "\xFF\xD8\xFF", 3)) return decode_jpeg(file);
+Result<Image> decode_image(std::span<const std::uint8_t> file, std::string_view extension,
+                           RowReceiver* receiver) {
+    if (starts_with(file, "\x89PNG\r\n\x1a\n", 8)) return decode_png(file, receiver);
+    if (starts_with(file, "\xFF\xD8\xFF", 3)) return decode_jpeg(file, receiver);
     if (starts_with(file, "DDS ", 4)) return decode_dds(file);
     // TGA has no signature and "BM" is a weak one: the extension decides between them.
     if (extension == "tga") return decode_tga(file);

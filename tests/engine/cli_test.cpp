@@ -156,6 +156,31 @@ TEST(Mipmaps, EachLevelIsADownsampleOfTheSource) {
     EXPECT_EQ(at, file.size());
 }
 
+// The same file whatever the threads (TEXCONV_THREADS, -singleproc, all cores) and whether the
+// top level was encoded while it was decoded (no size option) or after (-w of its own width).
+TEST(Threads, OutputDoesNotDependOnThreadsOrStreaming) {
+    ScratchDir dir;
+    const auto source = dir / "big.png";
+    magick_encode(pattern(300, 210, false), source, "", "PNG32:");
+    for (const std::string format : {"BC1_UNORM", "BC3_UNORM"}) {
+        std::vector<std::vector<std::uint8_t>> outputs;
+        for (const std::string prefix :
+             {"", "TEXCONV_THREADS=1 ", "TEXCONV_THREADS=3 ", "TEXCONV_THREADS=bad "}) {
+            for (const std::string extra : {"", "-singleproc", "-w 300"}) {
+                const RunResult r = run(prefix + shell_quoted(TEXCONV_PATH) + " -ft dds -f " +
+                                        format + " -if CUBIC -m 0 " + extra + " -y -o " +
+                                        shell_quoted(dir / "out") + " " + shell_quoted(source));
+                ASSERT_EQ(r.exit_code, 0) << r.output;
+                EXPECT_EQ(r.output.find("TEXCONV_THREADS") != std::string::npos,
+                          prefix.find("bad") != std::string::npos)
+                    << r.output;
+                outputs.push_back(read_bytes(dir / "out" / "big.dds"));
+            }
+        }
+        for (const auto& output : outputs) EXPECT_EQ(output, outputs.front()) << format;
+    }
+}
+
 TEST(Colour, GreyRampWithGammaChunkKeepsItsStoredValues) {
     ScratchDir dir;
     const auto source = dir / "ramp.png";

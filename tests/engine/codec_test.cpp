@@ -55,6 +55,48 @@ INSTANTIATE_TEST_SUITE_P(
         PngCase{"interlaced", "-interlace PNG", "PNG32:", false, 0}),
     [](const auto& test) { return test.param.name; });
 
+// Records what a decoder reports, with a copy of the rows it called final at each report.
+class RecordingReceiver final : public RowReceiver {
+  public:
+    void rows_done(const Image& image, std::uint32_t rows) override {
+        counts.push_back(rows);
+        snapshots.emplace_back(image.rgba.begin(), image.rgba.begin() + rows * image.width * 4);
+    }
+    void abandon() override { abandoned = true; }
+
+    std::vector<std::uint32_t> counts;
+    std::vector<std::vector<std::uint8_t>> snapshots;
+    bool abandoned = false;
+};
+
+// Rows reported as final are final: the finished image has the same bytes there. A file that
+// breaks after some rows is abandoned before the decoder lets its image go.
+TEST(RowReports, ReportedRowsAreFinalAndBrokenFilesAreAbandoned) {
+    ScratchDir dir;
+    for (const char* name : {"rows.png", "rows.jpg"}) {
+        const auto file = dir / name;
+        magick_encode(pattern(40, 150, true), file, "-quality 90");
+        const auto bytes = read_bytes(file);
+        RecordingReceiver receiver;
+        auto decoded = decode_image(bytes, "", &receiver);
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_FALSE(receiver.abandoned);
+        if (is_stb()) continue;  // stb decodes whole images and reports nothing
+        ASSERT_FALSE(receiver.counts.empty()) << name;
+        for (std::size_t i = 0; i < receiver.counts.size(); ++i) {
+            const auto& rows = receiver.snapshots[i];
+            EXPECT_TRUE(std::equal(rows.begin(), rows.end(), decoded->rgba.begin())) << name;
+            if (i > 0) {
+                EXPECT_GT(receiver.counts[i], receiver.counts[i - 1]);
+            }
+        }
+        RecordingReceiver broken;
+        const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() * 3 / 4);
+        EXPECT_FALSE(decode_image(cut, "", &broken)) << name;
+        EXPECT_TRUE(broken.counts.empty() || broken.abandoned) << name;
+    }
+}
+
 // A PNG chunk with its length and CRC.
 std::vector<std::uint8_t> chunk(const char type[5], const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> out;
