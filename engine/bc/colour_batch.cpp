@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -26,6 +27,19 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // Passes of single-level endpoint moves after the least-squares fits. A third pass gains about
 // 0.01 dB on natural textures for a sixth more time.
 constexpr int kClimbPasses = 2;
+
+// The starts of a fit: endpoints at the ends of the texels' span along the principal axis, pulled
+// in by a share of the span, or (the last) the least-squares endpoints refitted from the
+// extremes, pulled in a little. Least squares from each settles in different places often enough
+// that the four gain about 0.05 dB over the first alone on natural textures; the three-colour fit
+// of an opaque BC1 block, which wins far less often, takes only the first.
+struct Start {
+    float inset;
+    bool from_extremes_refit;
+};
+constexpr Start kStartList[] = {
+    {1.0f / 16.0f, false}, {0.0f, false}, {1.0f / 8.0f, false}, {1.0f / 32.0f, true}};
+constexpr int kStarts = 4, kThreeColourStarts = 1;
 
 // Three colours rarely beat four where four already fits closely (a block error of 1500 is about
 // 31 per texel); below that BC1's three-colour fit is skipped.
@@ -237,24 +251,34 @@ TEXMINT_BC_LANES void channel_distances(const Lanes& px, int c, const F8 p[4], D
     }
 }
 
-// The block error when channel c takes the palette values p, with `kept` the entry the move
-// leaves as it was: `whole` holds every entry's distance over all channels before the move, and
-// `other` the other two channels' share of it.
-template <int kKept>
-TEXMINT_BC_LANES F8 error_with(const Lanes& px, int c, const F8 other[4][16], const F8 whole[4][16],
-                               const F8 p[4]) {
-    F8 total = splat(0.0f);
+// The four single-level moves of one channel's endpoints: a down, a up, b down, b up.
+constexpr int kMoves = 4;
+constexpr int kMoveA[kMoves] = {-1, 1, 0, 0}, kMoveB[kMoves] = {0, 0, -1, 1};
+
+// The block error after each move of channel c, the move's palette values in p[move]. A move of
+// endpoint a leaves entry 1 (endpoint b) as it was and a move of b entry 0; every other entry's
+// distance is the other channels' share, from `dist`, plus this channel's new one. One pass over
+// the texels scores all four moves.
+TEXMINT_BC_LANES void move_errors(const Lanes& px, int c, const Distances& dist,
+                                  const F8 p[kMoves][4], F8 error[kMoves]) {
+    const int o1 = c == 0 ? 1 : 0, o2 = c == 2 ? 1 : 2;
+    for (int m = 0; m < kMoves; ++m) error[m] = splat(0.0f);
     for (int t = 0; t < 16; ++t) {
-        const F8 x = px.x[c][t];
-        F8 best = whole[kKept][t];
-        for (int k = 0; k < 4; ++k) {
-            if (k == kKept) continue;
-            const F8 d = x - p[k];
-            best = min(best, other[k][t] + d * d);
+        const F8 x = px.x[c][t], w = px.w[t];
+        F8 other[4];
+        for (int k = 0; k < 4; ++k) other[k] = dist.d[o1][k][t] + dist.d[o2][k][t];
+        const F8 kept_b = other[1] + dist.d[c][1][t], kept_a = other[0] + dist.d[c][0][t];
+        for (int m = 0; m < kMoves; ++m) {
+            const int moved = m < 2 ? 0 : 1;  // the entry of the endpoint that moves
+            F8 best = m < 2 ? kept_b : kept_a;
+            for (int k = 0; k < 4; ++k) {
+                if (k == 1 - moved) continue;
+                const F8 d = x - p[m][k];
+                best = min(best, other[k] + d * d);
+            }
+            error[m] += best * w;
         }
-        total += best * px.w[t];
     }
-    return total;
 }
 
 // Moves single endpoint channels one level at a time while that lowers the true error. A move
@@ -269,40 +293,30 @@ TEXMINT_BC_LANES void climb(const Lanes& px, I8 three, Fit& f) {
     for (int pass = 0; pass < kClimbPasses; ++pass) {
         I8 moved_any = {};
         for (int c = 0; c < 3; ++c) {
-            const int o1 = c == 0 ? 1 : 0, o2 = c == 2 ? 1 : 2, top = c == 1 ? 63 : 31;
-            F8 other[4][16], whole[4][16];
-            for (int k = 0; k < 4; ++k) {
-                for (int t = 0; t < 16; ++t) {
-                    other[k][t] = dist.d[o1][k][t] + dist.d[o2][k][t];
-                    whole[k][t] = other[k][t] + dist.d[c][k][t];
-                }
+            const int top = c == 1 ? 63 : 31;
+            I8 a[kMoves], b[kMoves];
+            F8 p[kMoves][4], error[kMoves];
+            for (int m = 0; m < kMoves; ++m) {
+                a[m] = f.a[c] + kMoveA[m], b[m] = f.b[c] + kMoveB[m];
+                palette(a[m], b[m], c, three, p[m]);
             }
+            move_errors(px, c, dist, p, error);
             F8 best = f.error;
             I8 best_a = f.a[c], best_b = f.b[c];
-            // Moving endpoint a keeps entry 1 (endpoint b) and moving b keeps entry 0.
-            for (int step = -1; step <= 1; step += 2) {
-                for (int end = 0; end < 2; ++end) {
-                    const I8 a = end == 0 ? f.a[c] + step : f.a[c];
-                    const I8 b = end == 1 ? f.b[c] + step : f.b[c];
-                    const I8 moved = end == 0 ? a : b;
-                    const I8 valid = (moved >= 0) & (moved <= top);
-                    F8 p[4];
-                    palette(a, b, c, three, p);
-                    const F8 e = end == 0 ? error_with<1>(px, c, other, whole, p)
-                                          : error_with<0>(px, c, other, whole, p);
-                    const I8 better = valid & (e < best);
-                    best = better ? e : best;
-                    best_a = better ? a : best_a;
-                    best_b = better ? b : best_b;
-                }
+            for (int m = 0; m < kMoves; ++m) {
+                const I8 moved = m < 2 ? a[m] : b[m];
+                const I8 better = (moved >= 0) & (moved <= top) & (error[m] < best);
+                best = better ? error[m] : best;
+                best_a = better ? a[m] : best_a;
+                best_b = better ? b[m] : best_b;
             }
             const I8 moved = best < f.error;
             if (!any(moved)) continue;
             f.a[c] = best_a, f.b[c] = best_b, f.error = best;
             moved_any |= moved;
-            F8 p[4];
-            palette(f.a[c], f.b[c], c, three, p);
-            channel_distances(px, c, p, dist);
+            F8 chosen[4];
+            palette(f.a[c], f.b[c], c, three, chosen);
+            channel_distances(px, c, chosen, dist);
         }
         if (!any(moved_any)) break;
     }
@@ -338,18 +352,32 @@ TEXMINT_BC_LANES Fit start(const Lanes& px, I8 three, F8 a[3], F8 b[3], I8 index
 // The whole fit of one palette mode per lane. Two starts along the principal axis, at the
 // extremes and inset by a sixteenth of the span at both ends (least squares from either settles
 // in different places often enough to be worth the second), then endpoint moves from the better.
-TEXMINT_BC_LANES Fit fit(const Lanes& px, I8 three, I8 index[16]) {
-    F8 a[3], b[3];
+// The whole fit of one palette mode per lane: the better of `starts` starts along the principal
+// axis, then endpoint moves from it. `index` receives the texels' entries.
+TEXMINT_BC_LANES Fit fit(const Lanes& px, I8 three, int starts, I8 index[16]) {
+    F8 a[3], b[3], refit_a[3] = {}, refit_b[3] = {};
     principal_extremes(px, a, b);
-    F8 inset_a[3], inset_b[3];
-    for (int c = 0; c < 3; ++c) {
-        const F8 d = (a[c] - b[c]) * (1.0f / 16.0f);
-        inset_a[c] = a[c] - d, inset_b[c] = b[c] + d;
+    Fit best;
+    for (int s = 0; s < starts; ++s) {
+        const Start& from = kStartList[s];
+        F8 start_a[3], start_b[3];
+        for (int c = 0; c < 3; ++c) {
+            const F8 ea = from.from_extremes_refit ? refit_a[c] : a[c];
+            const F8 eb = from.from_extremes_refit ? refit_b[c] : b[c];
+            const F8 d = (ea - eb) * from.inset;
+            start_a[c] = ea - d, start_b[c] = eb + d;
+        }
+        I8 start_index[16];
+        const Fit f = start(px, three, start_a, start_b, s == 0 ? index : start_index);
+        if (from.inset == 0.0f) {  // the extremes: start() left their refit in start_a, start_b
+            for (int c = 0; c < 3; ++c) refit_a[c] = start_a[c], refit_b[c] = start_b[c];
+        }
+        if (s == 0) {
+            best = f;
+        } else {
+            keep_better(best, index, f, start_index);
+        }
     }
-    Fit best = start(px, three, inset_a, inset_b, index);
-    I8 extremes_index[16];
-    const Fit extremes = start(px, three, a, b, extremes_index);
-    keep_better(best, index, extremes, extremes_index);
     climb(px, three, best);
     F8 p[3][4];
     palettes(best, three, p);
@@ -357,12 +385,16 @@ TEXMINT_BC_LANES Fit fit(const Lanes& px, I8 three, I8 index[16]) {
     return best;
 }
 
-// What the vector part hands to the block writer, one column per lane.
-struct LaneFits {
-    std::int32_t a[3][kLanes], b[3][kLanes];
-    std::int32_t three[kLanes];
-    std::int32_t index[16][kLanes];
+// What the vector part hands to the block writer, one column per lane: the finished blocks, and
+// the lanes it leaves to the writer (no fitted texel, or only one colour among them).
+struct LaneBlocks {
+    std::uint32_t endpoints[kLanes];  // c0 | c1 << 16, in block order
+    std::uint32_t bits[kLanes];       // two index bits per texel, texel 0 lowest
+    std::int32_t by_writer[kLanes];
+    std::uint32_t fitted[kLanes], transparent[kLanes];
 };
+
+using U8 = std::uint32_t __attribute__((vector_size(32)));
 
 TEXMINT_BC_LANES I8 load(const std::uint32_t* p) {
     I8 v;
@@ -374,156 +406,134 @@ TEXMINT_BC_LANES void store(T* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-TEXMINT_BC_LANES void fit_lanes(const BlockBatch& batch, const std::uint16_t fitted[kLanes],
-                                const std::uint16_t transparent[kLanes], ColourMode mode,
-                                LaneFits& out) {
-    Lanes px;
-    I8 fit_bits, forced_three;
-    for (int l = 0; l < kLanes; ++l) {
-        fit_bits[l] = fitted[l];
-        forced_three[l] = transparent[l] ? -1 : 0;
+TEXMINT_BC_LANES I8 pack(const I8 q[3]) {
+    return (q[0] << 11) | (q[1] << 5) | q[2];
+}
+
+// Four colours need c0 > c1 and three c0 <= c1; swapping the endpoints swaps the entries they
+// head (0 and 1, and with four colours 2 and 3). Transparent texels take entry 3.
+TEXMINT_BC_LANES void finish_blocks(const Fit& f, I8 three, const I8 index[16], U8 transparent,
+                                    LaneBlocks& out) {
+    const I8 c0 = pack(f.a), c1 = pack(f.b);
+    const I8 swap = three ? c0 > c1 : c0 < c1;
+    store(out.endpoints, swap ? c1 | (c0 << 16) : c0 | (c1 << 16));
+    U8 bits = {};
+    for (int t = 0; t < 16; ++t) {
+        const I8 k = index[t];
+        const I8 swapped = three ? (k < 2 ? k ^ 1 : k) : k ^ 1;
+        const I8 clear = ((transparent >> t) & 1) != 0;
+        const I8 entry = clear ? splat_int(3) : swap ? swapped : k;
+        bits |= __builtin_convertvector(entry, U8) << (2 * t);
     }
+    store(out.bits, bits);
+}
+
+TEXMINT_BC_LANES void fit_lanes(const BlockBatch& batch, ColourMode mode, LaneBlocks& out) {
+    constexpr int kTransparentBelow = 128;
+    U8 inside, fit_bits = {}, clear_bits = {};
+    for (int l = 0; l < kLanes; ++l) inside[l] = l < batch.count ? batch.inside[l] : 0;
+    Lanes px;
+    F8 lo[3], hi[3];
+    for (int c = 0; c < 3; ++c) lo[c] = splat(255.0f), hi[c] = splat(0.0f);
     for (int t = 0; t < 16; ++t) {
         const I8 v = load(batch.texel[t]);
-        px.x[0][t] = to_float(v & 0xFF);
-        px.x[1][t] = to_float((v >> 8) & 0xFF);
-        px.x[2][t] = to_float((v >> 16) & 0xFF);
-        px.w[t] = to_float((fit_bits >> t) & 1);
+        const U8 in = (inside >> t) & 1u;
+        const U8 clear =
+            mode == ColourMode::kBestOfBoth
+                ? in & __builtin_convertvector(((v >> 24) & 0xFF) < kTransparentBelow, U8)
+                : U8{};
+        const U8 fitted = in & ~clear;
+        fit_bits |= fitted << t, clear_bits |= clear << t;
+        px.w[t] = to_float(__builtin_convertvector(fitted, I8));
+        for (int c = 0; c < 3; ++c) {
+            px.x[c][t] = to_float((v >> (8 * c)) & 0xFF);
+            const I8 counts = px.w[t] > 0.0f;
+            lo[c] = counts ? min(lo[c], px.x[c][t]) : lo[c];
+            hi[c] = counts ? max(hi[c], px.x[c][t]) : hi[c];
+        }
         px.norm4[t] =
             4.0f * (px.x[0][t] * px.x[0][t] + px.x[1][t] * px.x[1][t] + px.x[2][t] * px.x[2][t]);
     }
+    // No fitted texel, or one colour among them: the writer's tables serve those lanes.
+    store(out.by_writer, (lo[0] >= hi[0]) & (lo[1] >= hi[1]) & (lo[2] >= hi[2]));
+    store(out.fitted, fit_bits);
+    store(out.transparent, clear_bits);
+    const I8 forced_three = __builtin_convertvector(clear_bits, I8) != 0;
+
     I8 index[16];
-    Fit best = fit(px, forced_three, index);
+    Fit best = fit(px, forced_three, kStarts, index);
     I8 three = forced_three;
     if (mode == ColourMode::kBestOfBoth) {
         const I8 try_three = ~forced_three & (best.error > kThreeColourWorthTrying);
         if (any(try_three)) {
             I8 three_index[16];
-            const Fit f = fit(px, splat_int(-1), three_index);
+            const Fit f = fit(px, splat_int(-1), kThreeColourStarts, three_index);
             const I8 better = try_three & (f.error < best.error);
-            Fit chosen = best;
             for (int c = 0; c < 3; ++c) {
-                chosen.a[c] = better ? f.a[c] : best.a[c];
-                chosen.b[c] = better ? f.b[c] : best.b[c];
+                best.a[c] = better ? f.a[c] : best.a[c];
+                best.b[c] = better ? f.b[c] : best.b[c];
             }
-            best = chosen;
             for (int t = 0; t < 16; ++t) index[t] = better ? three_index[t] : index[t];
             three |= better;
         }
     }
-    for (int c = 0; c < 3; ++c) store(out.a[c], best.a[c]), store(out.b[c], best.b[c]);
-    store(out.three, three);
-    for (int t = 0; t < 16; ++t) store(out.index[t], index[t]);
+    finish_blocks(best, three, index, clear_bits, out);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define TEXMINT_BC_HAVE_AVX2 1
-__attribute__((target("avx2"))) void fit_lanes_avx2(const BlockBatch& batch,
-                                                    const std::uint16_t fitted[kLanes],
-                                                    const std::uint16_t transparent[kLanes],
-                                                    ColourMode mode, LaneFits& out) {
-    fit_lanes(batch, fitted, transparent, mode, out);
+__attribute__((target("avx2"))) void fit_lanes_avx2(const BlockBatch& batch, ColourMode mode,
+                                                    LaneBlocks& out) {
+    fit_lanes(batch, mode, out);
 }
 #endif
 
-void fit_lanes_plain(const BlockBatch& batch, const std::uint16_t fitted[kLanes],
-                     const std::uint16_t transparent[kLanes], ColourMode mode, LaneFits& out) {
-    fit_lanes(batch, fitted, transparent, mode, out);
+void fit_lanes_plain(const BlockBatch& batch, ColourMode mode, LaneBlocks& out) {
+    fit_lanes(batch, mode, out);
 }
 
-// A finished block: endpoints in block order and the texels' indices.
-struct Block {
-    std::uint16_t c0 = 0, c1 = 0;
-    std::array<std::uint8_t, 16> index{};
-};
-
-void write(const Block& b, std::uint8_t out[8]) {
-    out[0] = b.c0 & 0xff, out[1] = b.c0 >> 8;
-    out[2] = b.c1 & 0xff, out[3] = b.c1 >> 8;
-    std::uint32_t bits = 0;
-    for (int t = 15; t >= 0; --t) bits = (bits << 2) | b.index[t];
+void write(std::uint32_t endpoints, std::uint32_t bits, std::uint8_t out[8]) {
+    for (int i = 0; i < 4; ++i) out[i] = (endpoints >> (8 * i)) & 0xff;
     for (int i = 0; i < 4; ++i) out[4 + i] = (bits >> (8 * i)) & 0xff;
 }
 
-// Four colours need c0 > c1 and three c0 <= c1; swapping the endpoints swaps the entries they
-// head (0 and 1, and with four colours 2 and 3).
-Block ordered(const LaneFits& fits, int lane) {
-    Block block;
-    block.c0 = pack565(fits.a[0][lane], fits.a[1][lane], fits.a[2][lane]);
-    block.c1 = pack565(fits.b[0][lane], fits.b[1][lane], fits.b[2][lane]);
-    for (int t = 0; t < 16; ++t) block.index[t] = static_cast<std::uint8_t>(fits.index[t][lane]);
-    const bool three = fits.three[lane] != 0;
-    if (three ? block.c0 <= block.c1 : block.c0 >= block.c1) return block;
-    std::swap(block.c0, block.c1);
-    for (auto& k : block.index) k = three ? (k < 2 ? k ^ 1 : k) : k ^ 1;
-    return block;
+// A lane with at most one distinct fitted colour: the tabled endpoints that decode nearest to it
+// (black ones when there is none), every fitted texel on the entry that shows it.
+void write_by_table(const BlockBatch& batch, int lane, const LaneBlocks& blocks, ColourMode mode,
+                    std::uint8_t out[8]) {
+    const std::uint32_t fitted = blocks.fitted[lane], transparent = blocks.transparent[lane];
+    SingleColourFit best;  // black endpoints, entry 0
+    if (fitted != 0) {
+        const std::uint32_t texel = batch.texel[std::countr_zero(fitted)][lane];
+        const Rgb c{int(texel & 0xFF), int((texel >> 8) & 0xFF), int((texel >> 16) & 0xFF)};
+        best.error = -1;
+        if (transparent == 0) best = fit_single_colour_four(c);
+        if (mode == ColourMode::kBestOfBoth) {
+            const SingleColourFit three = fit_single_colour_three(c);
+            if (best.error < 0 || three.error < best.error) best = three;
+        }
+    }
+    std::uint32_t bits = 0;
+    for (int t = 15; t >= 0; --t) {
+        bits = (bits << 2) | ((transparent >> t) & 1 ? 3u : std::uint32_t(best.index));
+    }
+    write(best.c0 | std::uint32_t{best.c1} << 16, bits, out);
 }
 
-std::uint32_t rgb_of(std::uint32_t texel) {
-    return texel & 0xFFFFFF;
-}
-
-// A block whose fitted texels share one colour: the tabled endpoints that decode nearest to it.
-Block single_colour(std::uint32_t texel, bool may_use_four, bool may_use_three) {
-    const Rgb c{int(texel & 0xFF), int((texel >> 8) & 0xFF), int((texel >> 16) & 0xFF)};
-    SingleColourFit best;
-    best.error = -1;
-    if (may_use_four) best = fit_single_colour_four(c);
-    if (may_use_three) {
-        const SingleColourFit three = fit_single_colour_three(c);
-        if (best.error < 0 || three.error < best.error) best = three;
-    }
-    Block block{best.c0, best.c1, {}};
-    block.index.fill(static_cast<std::uint8_t>(best.index));
-    return block;
-}
-
-// Lanes with at most one distinct fitted colour skip the fit; the rest take the vector result.
-Block lane_block(const BlockBatch& batch, int lane, std::uint16_t fitted, std::uint16_t transparent,
-                 ColourMode mode, const LaneFits& fits) {
-    int first = -1;
-    bool one_colour = true;
-    for (int t = 0; t < 16 && one_colour; ++t) {
-        if (!((fitted >> t) & 1)) continue;
-        if (first < 0) first = t;
-        one_colour = rgb_of(batch.texel[t][lane]) == rgb_of(batch.texel[first][lane]);
-    }
-    Block block;
-    if (first < 0) {
-        block = Block{};  // nothing to match: black endpoints
-    } else if (one_colour) {
-        block = single_colour(batch.texel[first][lane], transparent == 0,
-                              mode == ColourMode::kBestOfBoth);
-    } else {
-        block = ordered(fits, lane);
-    }
-    for (int t = 0; t < 16; ++t) {
-        if ((transparent >> t) & 1) block.index[t] = 3;
-    }
-    return block;
-}
-
-using FitLanes = void (*)(const BlockBatch&, const std::uint16_t*, const std::uint16_t*, ColourMode,
-                          LaneFits&);
+using FitLanes = void (*)(const BlockBatch&, ColourMode, LaneBlocks&);
 
 void encode_with(FitLanes fit_lanes_in, const BlockBatch& batch, ColourMode mode, std::uint8_t* out,
                  std::size_t stride) {
     assert(batch.count >= 1 && batch.count <= kLanes);
     assert(stride >= 8);
-    constexpr int kTransparentBelow = 128;
-    std::uint16_t fitted[kLanes] = {}, transparent[kLanes] = {};
+    LaneBlocks blocks;
+    fit_lanes_in(batch, mode, blocks);
     for (int l = 0; l < batch.count; ++l) {
-        for (int t = 0; t < 16; ++t) {
-            if (!((batch.inside[l] >> t) & 1)) continue;
-            const bool clear =
-                mode == ColourMode::kBestOfBoth && (batch.texel[t][l] >> 24) < kTransparentBelow;
-            (clear ? transparent[l] : fitted[l]) |= static_cast<std::uint16_t>(1u << t);
+        if (blocks.by_writer[l]) {
+            write_by_table(batch, l, blocks, mode, out + l * stride);
+        } else {
+            write(blocks.endpoints[l], blocks.bits[l], out + l * stride);
         }
-    }
-    LaneFits fits;
-    fit_lanes_in(batch, fitted, transparent, mode, fits);
-    for (int l = 0; l < batch.count; ++l) {
-        write(lane_block(batch, l, fitted[l], transparent[l], mode, fits), out + l * stride);
     }
 }
 
