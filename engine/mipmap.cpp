@@ -67,14 +67,35 @@ class RowFilter {
     void split(std::uint32_t y) {
         const std::uint8_t* row = source_.rgba.data() + std::size_t(y) * source_.width * 4;
         const int last = static_cast<int>(source_.width) - 1;
+        // Columns 2i and 2i + 1 lie inside the row for i in [0, inner).
+        const int inner = static_cast<int>(source_.width / 2);
         for (int i = -pad_; i < span_ - pad_; ++i) {
+            if (i == 0 && inner > 0) {
+                split_inner(row, inner);
+                i = inner - 1;
+                continue;
+            }
             for (int parity = 0; parity < 2; ++parity) {
                 const int x = std::clamp(2 * i + parity, 0, last);
-                const std::uint8_t* t = row + std::size_t(x) * 4;
-                float* planes = (parity ? odd_ : even_).data() + pad_ + i;
-                put_texel(t, planes);
+                put_texel(row + std::size_t(x) * 4, (parity ? odd_ : even_).data() + pad_ + i);
             }
         }
+    }
+
+    // The columns away from the edges, plane by plane in straight loops.
+    void split_inner(const std::uint8_t* row, int inner) {
+        float* even = even_.data() + pad_;
+        float* odd = odd_.data() + pad_;
+        if (planes_ == kOpaquePlanes) {
+            for (int c = 0; c < 3; ++c) {
+                float* e = even + std::size_t(c) * span_;
+                float* o = odd + std::size_t(c) * span_;
+                for (int i = 0; i < inner; ++i) e[i] = row[8 * i + c], o[i] = row[8 * i + 4 + c];
+            }
+            return;
+        }
+        for (int i = 0; i < inner; ++i) put_texel(row + 8 * i, even + i);
+        for (int i = 0; i < inner; ++i) put_texel(row + 8 * i + 4, odd + i);
     }
 
     void put_texel(const std::uint8_t* t, float* at) const {

@@ -32,14 +32,15 @@ constexpr int kClimbPasses = 2;
 // in by a share of the span, or (the last) the least-squares endpoints refitted from the
 // extremes, pulled in a little. Least squares from each settles in different places often enough
 // that the four gain about 0.05 dB over the first alone on natural textures; the three-colour fit
-// of an opaque BC1 block, which wins far less often, takes only the first.
+// of an opaque BC1 block, which wins far less often, takes only the first and no endpoint moves
+// (they gain nothing measurable there).
 struct Start {
     float inset;
     bool from_extremes_refit;
 };
 constexpr Start kStartList[] = {
     {1.0f / 16.0f, false}, {0.0f, false}, {1.0f / 8.0f, false}, {1.0f / 32.0f, true}};
-constexpr int kStarts = 4, kThreeColourStarts = 1;
+constexpr int kStarts = 4, kThreeColourStarts = 1, kThreeColourPasses = 0;
 
 // Three colours rarely beat four where four already fits closely (a block error of 1500 is about
 // 31 per texel); below that BC1's three-colour fit is skipped.
@@ -283,14 +284,14 @@ TEXMINT_BC_LANES void move_errors(const Lanes& px, int c, const Distances& dist,
 
 // Moves single endpoint channels one level at a time while that lowers the true error. A move
 // changes one channel of the palette, so only that channel's distances are computed anew.
-TEXMINT_BC_LANES void climb(const Lanes& px, I8 three, Fit& f) {
+TEXMINT_BC_LANES void climb(const Lanes& px, I8 three, int passes, Fit& f) {
     Distances dist;
     for (int c = 0; c < 3; ++c) {
         F8 p[4];
         palette(f.a[c], f.b[c], c, three, p);
         channel_distances(px, c, p, dist);
     }
-    for (int pass = 0; pass < kClimbPasses; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         I8 moved_any = {};
         for (int c = 0; c < 3; ++c) {
             const int top = c == 1 ? 63 : 31;
@@ -353,8 +354,8 @@ TEXMINT_BC_LANES Fit start(const Lanes& px, I8 three, F8 a[3], F8 b[3], I8 index
 // extremes and inset by a sixteenth of the span at both ends (least squares from either settles
 // in different places often enough to be worth the second), then endpoint moves from the better.
 // The whole fit of one palette mode per lane: the better of `starts` starts along the principal
-// axis, then endpoint moves from it. `index` receives the texels' entries.
-TEXMINT_BC_LANES Fit fit(const Lanes& px, I8 three, int starts, I8 index[16]) {
+// axis, then `passes` of endpoint moves from it. `index` receives the texels' entries.
+TEXMINT_BC_LANES Fit fit(const Lanes& px, I8 three, int starts, int passes, I8 index[16]) {
     F8 a[3], b[3], refit_a[3] = {}, refit_b[3] = {};
     principal_extremes(px, a, b);
     Fit best;
@@ -378,7 +379,7 @@ TEXMINT_BC_LANES Fit fit(const Lanes& px, I8 three, int starts, I8 index[16]) {
             keep_better(best, index, f, start_index);
         }
     }
-    climb(px, three, best);
+    if (passes > 0) climb(px, three, passes, best);
     F8 p[3][4];
     palettes(best, three, p);
     match(px, p, index);
@@ -461,13 +462,14 @@ TEXMINT_BC_LANES void fit_lanes(const BlockBatch& batch, ColourMode mode, LaneBl
     const I8 forced_three = __builtin_convertvector(clear_bits, I8) != 0;
 
     I8 index[16];
-    Fit best = fit(px, forced_three, kStarts, index);
+    Fit best = fit(px, forced_three, kStarts, kClimbPasses, index);
     I8 three = forced_three;
     if (mode == ColourMode::kBestOfBoth) {
         const I8 try_three = ~forced_three & (best.error > kThreeColourWorthTrying);
         if (any(try_three)) {
             I8 three_index[16];
-            const Fit f = fit(px, splat_int(-1), kThreeColourStarts, three_index);
+            const Fit f =
+                fit(px, splat_int(-1), kThreeColourStarts, kThreeColourPasses, three_index);
             const I8 better = try_three & (f.error < best.error);
             for (int c = 0; c < 3; ++c) {
                 best.a[c] = better ? f.a[c] : best.a[c];
