@@ -77,7 +77,8 @@ bool convert(const char* input, const char* output, bool bc3) {
     put32(header + 4, 124), put32(header + 8, 0xA1007), put32(header + 12, h),
         put32(header + 16, w);
     put32(header + 20, ((w + 3) / 4) * ((h + 3) / 4) * (bc3 ? 16 : 8)), put32(header + 28, levels);
-    put32(header + 76, 32), put32(header + 80, 4), std::memcpy(header + 84, bc3 ? "DXT5" : "DXT1", 4);
+    put32(header + 76, 32), put32(header + 80, 4),
+        std::memcpy(header + 84, bc3 ? "DXT5" : "DXT1", 4);
     put32(header + 108, 0x401008);
     std::fwrite(header, 1, sizeof header, out);
 
@@ -111,8 +112,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: stb_pipeline <input> <output.dds>\n"
-                             "       stb_pipeline --list <list> <output folder>\n");
+        std::fprintf(stderr,
+                     "usage: stb_pipeline <input> <output.dds>\n"
+                     "       stb_pipeline --list <list> <output folder>\n");
         return 1;
     }
     return convert(argv[1], argv[2], false) ? 0 : 1;

@@ -1,6 +1,7 @@
-// Compares our BC1/BC3 encoder with libsquish (cluster fit), stb_dxt (high quality) and, when
-// given its output, nvcompress: RGB PSNR of the decoded top level for BC1, alpha PSNR for BC3,
-// and throughput with the same number of threads. Every result is decoded with our decoder.
+// Compares our BC1/BC3 encoder (its default search and the exhaustive one of -bc x) with libsquish
+// (cluster fit), stb_dxt (high quality) and, when given its output, nvcompress: RGB PSNR of the
+// decoded top level for BC1, alpha PSNR for BC3, and throughput with the same number of threads.
+// Every result is decoded with our decoder. Ends with the figures the encoder is held to.
 //
 // usage: texmint_bc_bench THREADS COLOUR_LIST ALPHA_LIST [NV_BC1_DIR NV_BC1_SECONDS NV_BC3_DIR
 //        NV_BC3_SECONDS]
@@ -34,6 +35,7 @@ namespace {
 
 using texmint::engine::bc::BlockCodec;
 using texmint::engine::bc::BlockFormat;
+using texmint::engine::bc::ColourSearch;
 
 struct Image {
     std::string path;
@@ -208,6 +210,13 @@ void print(const std::string& title, const std::vector<Row>& rows, const Row& ou
                 ours.mean_psnr - reference.mean_psnr);
 }
 
+// One figure against its goal: "... 1.234 (goal at least 1.0: met)". PSNR figures are compared
+// as printed, to the thousandth.
+void goal(const char* what, double value, double at_least) {
+    std::printf("%-58s %+8.3f (goal at least %+.3f: %s)\n", what, value, at_least,
+                value >= at_least - 0.0005 ? "met" : "NOT met");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,6 +237,10 @@ int main(int argc, char** argv) {
     const auto ours_bc1 = [&](const Image& i) {
         return texmint::engine::bc::encode_level(i.rgba, i.w, i.h, BlockFormat::kBC1, threads);
     };
+    const auto exhaustive_bc1 = [&](const Image& i) {
+        return texmint::engine::bc::encode_level(i.rgba, i.w, i.h, BlockFormat::kBC1, threads,
+                                                 ColourSearch::kExhaustive);
+    };
     const auto stb_bc1 = [&](const Image& i) {
         return encode_blocks(i, 8, threads, [](const std::uint8_t* px, std::uint8_t* out) {
             stb_compress_dxt_block(out, px, 0, STB_DXT_HIGHQUAL);
@@ -241,7 +254,8 @@ int main(int argc, char** argv) {
     std::vector<Row> bc1 = {
         measure("ours", colour, ours_bc1, BlockCodec::kBC1, 0, 2),
         measure("stb_dxt high quality", colour, stb_bc1, BlockCodec::kBC1, 0, 2),
-        measure("libsquish cluster fit", colour, squish_bc1, BlockCodec::kBC1, 0, 2)};
+        measure("libsquish cluster fit", colour, squish_bc1, BlockCodec::kBC1, 0, 2),
+        measure("ours, exhaustive search (-bc x)", colour, exhaustive_bc1, BlockCodec::kBC1, 0, 2)};
     if (argc == 8) {
         if (auto nv = measure_nv(colour, argv[4], std::stod(argv[5]), BlockCodec::kBC1, 0, 2))
             bc1.push_back(*nv);
@@ -269,5 +283,18 @@ int main(int argc, char** argv) {
             bc3.push_back(*nv);
     }
     print("BC3, mean alpha PSNR of the top level (MPix/s: whole BC3 blocks)", bc3, bc3[0], bc3[2]);
+
+    // The figures of the encoder before its vector search, on this corpus, which no search may
+    // fall below; and the default may not fall below libsquish by more than 0.05 dB, nor alpha
+    // below libsquish + 0.5 dB. -bc x keeps the old search and its figures exactly.
+    constexpr double kBc1Before = 36.906, kBc3AlphaBefore = 48.447;
+    std::printf("\nGoals (speed: MPix per CPU-second, all threads together)\n");
+    goal("BC1 ours - libsquish cluster fit, dB", bc1[0].mean_psnr - bc1[2].mean_psnr, -0.05);
+    goal("BC1 speed ours / stb_dxt high quality", bc1[0].mpix_per_cpu_s / bc1[1].mpix_per_cpu_s,
+         1.0);
+    goal("BC3 alpha ours - libsquish, dB", bc3[0].mean_psnr - bc3[2].mean_psnr, 0.5);
+    goal("BC3 alpha ours - before (48.447 dB), dB", bc3[0].mean_psnr - kBc3AlphaBefore, 0.0);
+    goal("BC1 -bc x - before (36.906 dB), dB", bc1[3].mean_psnr - kBc1Before, 0.0);
+    goal("BC1 ours - before (36.906 dB), dB", bc1[0].mean_psnr - kBc1Before, 0.0);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <climits>
 #include <cmath>
 
@@ -85,6 +86,7 @@ AlphaFit fit_mode(const ChannelSoA& px, bool eight) {
 }  // namespace
 
 void encode_alpha_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[8]) {
+    assert(rgba && out);
     ChannelSoA px;
     for (int t = 0; t < 16; ++t) {
         px.value[t] = rgba[4 * t + 3];

@@ -1,6 +1,7 @@
 #include "colour_block.h"
 
 #include <array>
+#include <cassert>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -231,6 +232,9 @@ void write(const Block& b, std::uint8_t out[8]) {
 
 void encode_colour_block(const std::uint8_t rgba[64], std::uint16_t fit_mask,
                          std::uint16_t transparent_mask, ColourMode mode, std::uint8_t out[8]) {
+    assert(rgba && out);
+    assert((fit_mask & transparent_mask) == 0);  // a texel is fitted or transparent, not both
+    assert(mode == ColourMode::kBestOfBoth || transparent_mask == 0);
     const ColourSet set = gather_colours(rgba, fit_mask);
     const Texels px = load_texels(rgba, fit_mask, transparent_mask);
     Block best;

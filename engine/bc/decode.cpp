@@ -1,5 +1,6 @@
 // Decoders of the BC1-BC5 block formats; BC7 lives in decode_bc7.cpp.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -97,6 +98,7 @@ std::size_t block_bytes(BlockCodec codec) {
 }
 
 bool decode_block(BlockCodec codec, const std::uint8_t* block, std::uint8_t rgba[64]) {
+    assert(block && rgba);
     switch (codec) {
         case BlockCodec::kBC1:
             decode_colour(block, false, rgba);

@@ -1,5 +1,6 @@
 #include "kernels.h"
 
+#include <cassert>
 #include <cstring>
 #include <limits>
 
@@ -260,6 +261,7 @@ float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[1
 }
 
 void solve_batch(const MomentBatch& in, SolvedBatch& out) {
+    assert(in.count >= 0 && in.count <= 16);
 #ifdef TEXMINT_BC_HAVE_AVX2
     if (avx2_available()) return solve_avx2(in, out);
 #endif

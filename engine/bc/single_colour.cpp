@@ -1,6 +1,7 @@
 #include "single_colour.h"
 
 #include <array>
+#include <cassert>
 #include <cstdlib>
 #include <utility>
 
@@ -66,9 +67,14 @@ Pair lookup(Rgb c, const Table& t5, const Table& t6) {
             r.error * r.error + g.error * g.error + b.error * b.error};
 }
 
+[[maybe_unused]] bool is_byte_colour(Rgb c) {
+    return c.r >= 0 && c.r < 256 && c.g >= 0 && c.g < 256 && c.b >= 0 && c.b < 256;
+}
+
 }  // namespace
 
 SingleColourFit fit_single_colour_four(Rgb colour) {
+    assert(is_byte_colour(colour));
     const Pair p = lookup(colour, kThird5, kThird6);
     if (p.near == p.far) return {p.near, p.far, 0, p.error};
     // Entry 2 is the 2:1 mix towards c0, entry 3 the mix towards c1.
@@ -77,6 +83,7 @@ SingleColourFit fit_single_colour_four(Rgb colour) {
 }
 
 SingleColourFit fit_single_colour_three(Rgb colour) {
+    assert(is_byte_colour(colour));
     const Pair p = lookup(colour, kHalf5, kHalf6);
     if (p.near == p.far) return {p.near, p.far, 0, p.error};
     return {std::min(p.near, p.far), std::max(p.near, p.far), 2, p.error};
