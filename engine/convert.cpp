@@ -26,11 +26,35 @@ std::string lower_extension(const std::filesystem::path& path) {
     return ascii_lower(ext);
 }
 
+// Passes a decoder's reports on, and gives back the memory of the file's bytes that the decoded
+// rows have most likely consumed: those before the same share of the file, less a margin for
+// decoders that read ahead or compress unevenly. Giving back too much only costs a re-read.
+class ReleasingReader final : public RowReceiver {
+  public:
+    ReleasingReader(InputFile& file, RowReceiver* next) : file_(file), next_(next) {}
+
+    void rows_done(const Image& image, std::uint32_t rows) override {
+        constexpr std::size_t kMargin = std::size_t{4} << 20;
+        const std::size_t size = file_.bytes().size();
+        const auto read = static_cast<std::size_t>(double(size) * rows / image.height);
+        if (read > kMargin) file_.release_before(read - kMargin);
+        if (next_) next_->rows_done(image, rows);
+    }
+    void abandon() override {
+        if (next_) next_->abandon();
+    }
+
+  private:
+    InputFile& file_;
+    RowReceiver* next_;
+};
+
 // The file is mapped only while it is decoded.
 Result<Image> load(const std::filesystem::path& source, RowReceiver* receiver) {
     auto file = InputFile::open(source, kMaxInputBytes);
     if (!file) return file.failure();
-    return decode_image(file->bytes(), lower_extension(source), receiver);
+    ReleasingReader reader(*file, receiver);
+    return decode_image(file->bytes(), lower_extension(source), &reader);
 }
 
 std::optional<bc::BlockFormat> block_format(PixelFormat format) {

@@ -2,6 +2,7 @@
 
 #include "paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -105,6 +106,17 @@ InputFile::InputFile(InputFile&& other) noexcept
     other.mapped_ = false;
     other.data_ = nullptr;
     other.size_ = 0;
+}
+
+void InputFile::release_before(std::size_t offset) {
+#ifndef _WIN32
+    if (!mapped_) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = std::min(offset, size_) / page * page;
+    if (end > 0) ::madvise(const_cast<std::uint8_t*>(data_), end, MADV_DONTNEED);
+#else
+    (void)offset;
+#endif
 }
 
 InputFile::~InputFile() {

@@ -23,6 +23,11 @@ class InputFile {
 
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
 
+    // Lets the system take back the memory of the bytes before `offset` (whole pages of a
+    // mapping; a read buffer keeps them). They stay readable: a later read brings them back from
+    // the file.
+    void release_before(std::size_t offset);
+
   private:
     InputFile() = default;
 
