@@ -45,7 +45,9 @@ std::optional<std::string> request_path(std::string_view uri, std::string_view p
     if (!uri.starts_with(prefix)) return std::nullopt;
     std::string_view rest = uri.substr(prefix.size());
     rest = rest.substr(0, rest.find_first_of("?#"));
-    return "/" + std::string(rest);
+    std::string path(1, '/');
+    path.append(rest);
+    return path;
 }
 
 SchemeResponse answer_page_request(const AppContext& context, std::string_view uri) {
