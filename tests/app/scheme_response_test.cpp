@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/window/assets.h"
+#include "platform/system.h"
 
 namespace texmint::app {
 namespace {
@@ -49,6 +50,8 @@ class SchemeResponseTest : public ::testing::Test {
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         context_.security.preview_folder = root_ / "previews";
+        // The preview folder is in scope only when it is the user's own and closed to others.
+        ASSERT_TRUE(platform::ensure_private_folder(context_.security.preview_folder).ok());
         for (const char* file : {"mods/paint.png", "mods/notes.txt", "previews/1f2e/preview.png"}) {
             fs::create_directories((root_ / file).parent_path());
             std::ofstream(root_ / file) << "x";

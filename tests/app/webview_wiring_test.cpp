@@ -77,13 +77,14 @@ TEST_F(PageChannelTest, CallsFromThePageAreAnsweredWithTheirId) {
 }
 
 TEST_F(PageChannelTest, BackgroundAnswersArePostedOnlyFromTheMainLoop) {
-    channel_.receive("texmint://app/",
-                     R"({"id":1,"cmd":"generate_preview","args":{"path":"/no/such.tga"}})");
+    channel_.receive(
+        "texmint://app/",
+        R"({"id":1,"cmd":"convert_textures","args":{"files":[],"options":{"outputMode":"same","existingMode":"skip"}}})");
     QueueShell::drain(shell_.background);
     EXPECT_TRUE(posted_.empty()) << "answered off the main loop";
     QueueShell::drain(shell_.main);
     ASSERT_EQ(posted_.size(), 1u);
-    EXPECT_TRUE(answer_to(1).contains("error"));
+    EXPECT_TRUE(answer_to(1).is_object()) << "no answer to call 1";
 }
 
 TEST_F(PageChannelTest, OtherDocumentsAreRefusedAndNonCallsIgnored) {
