@@ -29,11 +29,10 @@ std::filesystem::path temporary_name_for(const std::filesystem::path& destinatio
     const std::uint64_t tag = (std::uint64_t{random()} << 32) ^ random();
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(tag));
-    std::filesystem::path name = destination.filename();
-    std::string suffix = ".";
-    suffix.append(hex).append(".part");
-    name += std::filesystem::path(suffix);
-    return destination.parent_path() / name;
+    // Short whatever the destination's name, so that any name the file system accepts fits.
+    std::string name = ".";
+    name.append(hex).append(".part");
+    return destination.parent_path() / std::filesystem::path(name);
 }
 
 // Moves `from` onto `to`; without `overwrite` an existing `to` is kept and reported.

@@ -1,0 +1,196 @@
+// texmint convert and texmint preview, run as the built program beside the built engine.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/process.h"
+#include "support/images.h"
+#include "support/tree.h"
+
+namespace texmint::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::write_file;
+
+class Cli : public testing::TempTreeTest {
+  protected:
+    void SetUp() override {
+        TempTreeTest::SetUp();
+        const fs::path bin(TEXMINT_BIN_DIR);
+        texmint_ = bin / "texmint";
+        if (!fs::exists(texmint_) || !fs::exists(bin / "texconv")) {
+            GTEST_SKIP() << "texmint and texconv are not both built in " << bin;
+        }
+    }
+
+    platform::ProcessOutcome texmint(const std::vector<std::string>& arguments) {
+        return platform::run_process(texmint_, arguments);
+    }
+
+    std::string at(const std::string& relative) const { return (root() / relative).string(); }
+
+    fs::path texmint_;
+};
+
+TEST_F(Cli, ConvertPrintsTheReportAsJson) {
+    write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(16, 8));
+    write_file(root() / "mod" / "glass.tga", testing::tga_with_alpha(8, 8));
+    write_file(root() / "mod" / "broken.png", "not a png");
+    platform::ProcessOutcome run = texmint(
+        {"convert", "--json", "--output-dir", at("out"), "--resolution", "32x16", at("mod")});
+    EXPECT_EQ(run.exit_code, 1) << run.err;  // the broken PNG failed
+    EXPECT_EQ(run.err, "");                  // no progress bar without a terminal
+    nlohmann::json report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["message"], "2 converted \u00b7 0 skipped \u00b7 1 failed");
+    EXPECT_EQ(report["failed"], nlohmann::json::array({at("mod/broken.png")}));
+    std::optional<testing::DdsFacts> paint =
+        testing::read_dds(testing::read_file(root() / "out" / "paint.dds"));
+    ASSERT_TRUE(paint);
+    EXPECT_EQ(paint->four_cc, "DXT1");
+    EXPECT_EQ(paint->width, 32u);
+    EXPECT_EQ(paint->height, 16u);
+    std::optional<testing::DdsFacts> glass =
+        testing::read_dds(testing::read_file(root() / "out" / "glass.dds"));
+    ASSERT_TRUE(glass);
+    EXPECT_EQ(glass->four_cc, "DXT5");
+}
+
+TEST_F(Cli, ConvertOptionsReachTheBatch) {
+    write_file(root() / "mod" / "paint.tga", testing::tga_with_alpha(8, 8));
+    write_file(root() / "mod" / "paint.dds", "an earlier result");
+    platform::ProcessOutcome run = texmint(
+        {"convert", "--output=same", "--existing", "skip", "--alpha", "no", at("mod/paint.tga")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("0 converted \u00b7 1 skipped \u00b7 0 failed"), std::string::npos)
+        << run.out;
+
+    run = texmint({"convert", "--output", "same", "--existing", "rename", "--alpha", "no",
+                   "--compression", "auto", at("mod/paint.tga")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("-> " + at("mod/paint_1.dds") + "  (DXT1 / BC1)"), std::string::npos)
+        << run.out;
+}
+
+TEST_F(Cli, WrongCommandLinesAreUsageErrors) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"convert"},
+        {"convert", "--output", "elsewhere", "x"},
+        {"convert", "--output", "custom", "x"},
+        {"convert", "--existing", "overwrite", "x"},
+        {"convert", "--resolution", "0x16", "x"},
+        {"convert", "--resolution", "16x", "x"},
+        {"convert", "--compression", "bc7", "x"},
+        {"convert", "--alpha", "maybe", "x"},
+        {"convert", "--frobnicate", "x"},
+        {"convert", "x", "--existing"},
+        {"preview"},
+        {"preview", "a", "b"},
+    };
+    for (const std::vector<std::string>& line : lines) {
+        platform::ProcessOutcome run = texmint(line);
+        EXPECT_EQ(run.exit_code, 2) << line.back() << ": " << run.err;
+        EXPECT_NE(run.err.find("texmint: "), std::string::npos);
+    }
+}
+
+TEST_F(Cli, PreviewPrintsThePngPathOrTheReason) {
+    write_file(root() / "paint.tga", testing::tga_with_alpha(4, 4));
+    platform::ProcessOutcome run = texmint({"preview", at("paint.tga")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_FALSE(run.out.empty());
+    fs::path png = run.out.substr(0, run.out.size() - 1);
+    EXPECT_EQ(png.filename(), "paint.png");
+    EXPECT_TRUE(fs::exists(png));
+    EXPECT_EQ(png.parent_path().parent_path(), temp_root() / "previews");
+
+    run = texmint({"preview", at("absent.tga")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Texture file was not found.\n");
+}
+
+TEST_F(Cli, ConvertSaysWhyATextureFailedAndWhichPathsAreMissing) {
+    write_file(root() / "mod" / "broken.png", "not a png");
+    platform::ProcessOutcome run = texmint({"convert", at("mod"), at("absent.png")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.out.find("failed     " + at("mod/broken.png") +
+                           ": The engine could not read this file: "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find(at("absent.png")), std::string::npos) << run.err;
+
+    // A missing path alone is a failure too, not "0 converted" and success.
+    run = texmint({"convert", at("absent.png")});
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST_F(Cli, ARelativeSourceThatLooksLikeAnOptionIsAFile) {
+    write_file(root() / "mod" / "-o.bmp", testing::bmp_opaque(8, 8));
+    const fs::path saved = fs::current_path();
+    fs::current_path(root() / "mod");
+    platform::ProcessOutcome run = texmint({"convert", "--output", "same", "--", "-o.bmp"});
+    fs::current_path(saved);
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_TRUE(testing::read_dds(testing::read_file(root() / "mod" / "-o.dds"))) << run.out;
+}
+
+// The processes whose command line mentions `text`.
+std::vector<pid_t> processes_mentioning(const std::string& text) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmdline = testing::read_file(entry.path() / "cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if (cmdline.find(text) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST_F(Cli, CtrlCCancelsLeavingNoEngineNoWorkFolderAndNoHalfFile) {
+    for (int i = 0; i < 6; ++i) {
+        write_file(root() / "mod" / ("big" + std::to_string(i) + ".bmp"),
+                   testing::bmp_opaque(2048, 2048));
+    }
+    const fs::path out = root() / "out.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::execl(texmint_.c_str(), "texmint", "convert", "--jobs", "2", at("mod").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Interrupt once an engine is at work.
+    const fs::path work = temp_root() / "convert";
+    for (int i = 0; i < 2000 && (!fs::exists(work) || fs::is_empty(work)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGINT);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+
+    const std::string report = testing::read_file(out);
+    EXPECT_NE(report.find(" cancelled"), std::string::npos) << report;
+    EXPECT_TRUE(testing::entries_of(work).empty());
+    EXPECT_TRUE(processes_mentioning(root().string()).empty());
+    // What was written is whole; nothing else is in the output folder.
+    for (const std::string& name : testing::entries_of(root() / "mod" / "DDS Output")) {
+        const auto dds =
+            testing::read_dds(testing::read_file(root() / "mod" / "DDS Output" / name));
+        ASSERT_TRUE(dds) << name;
+        EXPECT_TRUE(dds->size_matches) << name;
+    }
+}
+
+}  // namespace
+}  // namespace texmint::cli
