@@ -291,9 +291,13 @@ TEXMINT_BC_LANES void climb(const Lanes& px, I8 three, int passes, Fit& f) {
         palette(f.a[c], f.b[c], c, three, p);
         channel_distances(px, c, p, dist);
     }
+    // Steps are channel evaluations in order; a channel whose last evaluation moved nothing, with
+    // nothing moved since in any lane, would move nothing again and is passed over.
+    int step = 0, last_move = -1, evaluated[3] = {-1, -1, -1};
     for (int pass = 0; pass < passes; ++pass) {
-        I8 moved_any = {};
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 3; ++c, ++step) {
+            if (evaluated[c] > last_move) continue;
+            evaluated[c] = step;
             const int top = c == 1 ? 63 : 31;
             I8 a[kMoves], b[kMoves];
             F8 p[kMoves][4], error[kMoves];
@@ -311,15 +315,14 @@ TEXMINT_BC_LANES void climb(const Lanes& px, I8 three, int passes, Fit& f) {
                 best_a = better ? a[m] : best_a;
                 best_b = better ? b[m] : best_b;
             }
-            const I8 moved = best < f.error;
-            if (!any(moved)) continue;
+            if (!any(best < f.error)) continue;
+            last_move = step;
             f.a[c] = best_a, f.b[c] = best_b, f.error = best;
-            moved_any |= moved;
             F8 chosen[4];
             palette(f.a[c], f.b[c], c, three, chosen);
             channel_distances(px, c, chosen, dist);
         }
-        if (!any(moved_any)) break;
+        if (last_move < step - 3) break;  // a whole pass moved nothing
     }
 }
 
@@ -355,9 +358,16 @@ TEXMINT_BC_LANES Fit start(const Lanes& px, I8 three, F8 a[3], F8 b[3], I8 index
 // in different places often enough to be worth the second), then endpoint moves from the better.
 // The whole fit of one palette mode per lane: the better of `starts` starts along the principal
 // axis, then `passes` of endpoint moves from it. `index` receives the texels' entries.
-TEXMINT_BC_LANES Fit fit(const Lanes& px, I8 three, int starts, int passes, I8 index[16]) {
-    F8 a[3], b[3], refit_a[3] = {}, refit_b[3] = {};
-    principal_extremes(px, a, b);
+// The ends of the texels' span along their principal axis, which both palette modes start from.
+struct Extremes {
+    F8 a[3], b[3];
+};
+
+TEXMINT_BC_LANES Fit fit(const Lanes& px, const Extremes& ends, I8 three, int starts, int passes,
+                         I8 index[16]) {
+    const F8* a = ends.a;
+    const F8* b = ends.b;
+    F8 refit_a[3] = {}, refit_b[3] = {};
     Fit best;
     for (int s = 0; s < starts; ++s) {
         const Start& from = kStartList[s];
@@ -379,7 +389,8 @@ TEXMINT_BC_LANES Fit fit(const Lanes& px, I8 three, int starts, int passes, I8 i
             keep_better(best, index, f, start_index);
         }
     }
-    if (passes > 0) climb(px, three, passes, best);
+    if (passes == 0) return best;  // `index` holds the entries of the best start already
+    climb(px, three, passes, best);
     F8 p[3][4];
     palettes(best, three, p);
     match(px, p, index);
@@ -461,15 +472,17 @@ TEXMINT_BC_LANES void fit_lanes(const BlockBatch& batch, ColourMode mode, LaneBl
     store(out.transparent, clear_bits);
     const I8 forced_three = __builtin_convertvector(clear_bits, I8) != 0;
 
+    Extremes ends;
+    principal_extremes(px, ends.a, ends.b);
     I8 index[16];
-    Fit best = fit(px, forced_three, kStarts, kClimbPasses, index);
+    Fit best = fit(px, ends, forced_three, kStarts, kClimbPasses, index);
     I8 three = forced_three;
     if (mode == ColourMode::kBestOfBoth) {
         const I8 try_three = ~forced_three & (best.error > kThreeColourWorthTrying);
         if (any(try_three)) {
             I8 three_index[16];
             const Fit f =
-                fit(px, splat_int(-1), kThreeColourStarts, kThreeColourPasses, three_index);
+                fit(px, ends, splat_int(-1), kThreeColourStarts, kThreeColourPasses, three_index);
             const I8 better = try_three & (f.error < best.error);
             for (int c = 0; c < 3; ++c) {
                 best.a[c] = better ? f.a[c] : best.a[c];
