@@ -1,8 +1,10 @@
 #include "mipmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace texmint::engine {
@@ -122,13 +124,21 @@ std::uint8_t to_byte(float v) {
 }
 
 // One destination row from its summed planes, as resize resolves a texel.
+// Opaque rows in a straight loop: whole texels as 32-bit words (R in the low byte).
+void resolve_opaque_row(const float* sum, std::uint32_t width, std::uint8_t* out) {
+    const float *r = sum, *g = sum + width, *b = sum + 2 * width;
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint32_t texel = std::uint32_t{to_byte(r[x])} |
+                                    std::uint32_t{to_byte(g[x])} << 8 |
+                                    std::uint32_t{to_byte(b[x])} << 16 | 0xFF000000u;
+        std::memcpy(out + 4 * std::size_t(x), &texel, 4);
+    }
+}
+
 void resolve_row(const float* sum, std::uint32_t width, int planes, std::uint8_t* out) {
+    static_assert(std::endian::native == std::endian::little);
+    if (planes == kOpaquePlanes) return resolve_opaque_row(sum, width, out);
     for (std::uint32_t x = 0; x < width; ++x, out += 4) {
-        if (planes == kOpaquePlanes) {
-            for (int c = 0; c < 3; ++c) out[c] = to_byte(sum[c * width + x]);
-            out[3] = 255;
-            continue;
-        }
         // Below this alpha the weighted colour is noise; the plain average serves instead.
         constexpr float kVisible = 0.5f / 255.0f;
         const float a = sum[3 * width + x];
@@ -139,10 +149,20 @@ void resolve_row(const float* sum, std::uint32_t width, int planes, std::uint8_t
     }
 }
 
+// The loops below are plain float arithmetic that compilers vectorise; where the system can pick a
+// build at load time, an AVX2 one runs on CPUs that have it. Built without fused multiply-adds,
+// both give the same bytes.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define TEXMINT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TEXMINT_VECTOR_CLONES
+#endif
+
 // Destination rows [first, end): each source row they reach is filtered horizontally once, into a
 // ring that holds as many rows as the vertical taps.
-void halve_rows(const Image& source, Image& next, const AxisTaps& columns, const AxisTaps& rows,
-                int planes, std::uint32_t first, std::uint32_t end) {
+TEXMINT_VECTOR_CLONES void halve_rows(const Image& source, Image& next, const AxisTaps& columns,
+                                      const AxisTaps& rows, int planes, std::uint32_t first,
+                                      std::uint32_t end) {
     RowFilter row_filter(source, next.width, columns, planes);
     const int taps = static_cast<int>(rows.weights.size());
     const std::size_t row_floats = std::size_t(planes) * next.width;
