@@ -79,9 +79,10 @@ std::uint32_t level_count(const Options& options, Size top) {
 
 // Streams the chain: each level is encoded and written before the next is made from it, so
 // at most two levels are held at once, in two buffers that serve every level. `top_blocks` are
-// the top level's blocks when they were encoded already.
+// the top level's blocks when they were encoded already (empty otherwise); they are let go once
+// written, before the next level is made.
 Status write_dds(Image top, const Options& options, ThreadPool& pool, PendingFile& out,
-                 const std::vector<std::uint8_t>* top_blocks) {
+                 std::vector<std::uint8_t> top_blocks) {
     const std::uint32_t levels = level_count(options, {top.width, top.height});
     if (auto w = out.write(dds_header(options.format, top.width, top.height, levels)); !w) return w;
     Image level = std::move(top), next;
@@ -89,11 +90,12 @@ Status write_dds(Image top, const Options& options, ThreadPool& pool, PendingFil
     for (std::uint32_t i = 0; i < levels; ++i) {
         // 8-bit RGBA is already the stored layout: written as it is, without a copy.
         const bool as_is = options.format == PixelFormat::kRGBA8;
-        const bool encoded = i == 0 && top_blocks;
+        const bool encoded = i == 0 && !top_blocks.empty();
         if (!as_is && !encoded) {
             level_bytes(level, options.format, options.colour_search, &pool, bytes);
         }
-        if (auto w = out.write(as_is ? level.rgba : encoded ? *top_blocks : bytes); !w) return w;
+        if (auto w = out.write(as_is ? level.rgba : encoded ? top_blocks : bytes); !w) return w;
+        if (encoded) top_blocks = {};
         if (i + 1 < levels) {
             next_mip_level(level, options.filter, next, &pool);
             std::swap(level, next);
@@ -146,12 +148,13 @@ Result<std::filesystem::path> convert_file(const std::filesystem::path& source,
     if (size != Size{top.width, top.height}) {
         top = resize(top, size.width, size.height, options.filter, &pool);
     }
-    const std::vector<std::uint8_t>* top_blocks = streamed ? &streamed->finish(top) : nullptr;
+    std::vector<std::uint8_t> top_blocks;
+    if (streamed) top_blocks = streamed->finish(top);
     auto out = PendingFile::create(destination);
     if (!out) return out.failure();
     auto written = options.file_type == FileType::kPng
                        ? write_png(top, *out)
-                       : write_dds(std::move(top), options, pool, *out, top_blocks);
+                       : write_dds(std::move(top), options, pool, *out, std::move(top_blocks));
     if (!written) return written.failure();
     if (auto committed = out->commit(options.overwrite); !committed) return committed.failure();
     note_block_alignment(options, size, notes, destination);

@@ -52,7 +52,7 @@ void StreamedLevel::abandon() {
     queued_tasks_ = 0;
 }
 
-const std::vector<std::uint8_t>& StreamedLevel::finish(const Image& image) {
+std::vector<std::uint8_t> StreamedLevel::finish(const Image& image) {
     if (rgba_.empty()) start(image);
     assert(image.rgba.data() == rgba_.data());
     const std::uint32_t block_rows = (height_ + 3) / 4;
@@ -64,8 +64,9 @@ const std::vector<std::uint8_t>& StreamedLevel::finish(const Image& image) {
                               std::min(block_rows, (task + 1) * kBlockRowsPerTask), blocks_.data());
     });
     pool_.wait();
-    queued_tasks_ = tasks;
-    return blocks_;
+    rgba_ = {};
+    queued_tasks_ = 0;
+    return std::move(blocks_);
 }
 
 }  // namespace texmint::engine

@@ -24,9 +24,9 @@ class StreamedLevel final : public RowReceiver {
     void rows_done(const Image& image, std::uint32_t rows) override;
     void abandon() override;
 
-    // Encodes what the reports left (all of it when none came) and returns the level's blocks:
+    // Encodes what the reports left (all of it when none came) and hands over the level's blocks:
     // the same bytes as encoding the finished image at once.
-    const std::vector<std::uint8_t>& finish(const Image& image);
+    std::vector<std::uint8_t> finish(const Image& image);
 
   private:
     void start(const Image& image);
