@@ -95,7 +95,7 @@ Status write_dds(Image top, const Options& options, ThreadPool& pool, PendingFil
             level_bytes(level, options.format, options.colour_search, &pool, bytes);
         }
         if (auto w = out.write(as_is ? level.rgba : encoded ? top_blocks : bytes); !w) return w;
-        if (encoded) top_blocks = {};
+        if (encoded) top_blocks = std::vector<std::uint8_t>();  // gives the memory back
         if (i + 1 < levels) {
             next_mip_level(level, options.filter, next, &pool);
             std::swap(level, next);
