@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "alpha_batch.h"
 #include "alpha_block.h"
 #include "bc.h"
 #include "block_batch.h"
@@ -87,11 +88,7 @@ void encode_batch(const BlockBatch& batch, BlockFormat format, ColourSearch sear
         encode_colours(batch, ColourMode::kBestOfBoth, search, out, 8);
         return;
     }
-    for (int lane = 0; lane < batch.count; ++lane) {
-        std::uint8_t rgba[64];
-        take_block(batch, lane, rgba);
-        encode_alpha_block(rgba, batch.inside[lane], out + 16 * lane);
-    }
+    encode_alpha_batch(batch, out, 16);
     encode_colours(batch, ColourMode::kFourOnly, search, out + 8, 16);
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <random>
 
+#include "bc/alpha_batch.h"
+#include "bc/alpha_block.h"
 #include "bc/colour_batch.h"
 #include "bc/kernels.h"
 #include "test_images.h"
@@ -60,6 +62,37 @@ TEST(ColourBatch, ABlocksResultDoesNotDependOnItsNeighbours) {
         std::uint8_t single[8];
         encode_colour_batch(alone, ColourMode::kBestOfBoth, single, 8);
         ASSERT_EQ(std::memcmp(single, together + 8 * lane, 8), 0) << round;
+    }
+}
+
+// The batched alpha search is the per-block one run in lanes: the same bytes, from both builds.
+TEST(AlphaBatch, WritesWhatThePerBlockSearchWrites) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 600; ++round) {
+        BlockBatch batch = random_batch(rng);
+        for (int l = 0; l < batch.count; ++l) {
+            const int kind = static_cast<int>(rng() % 5);
+            const int a = static_cast<int>(rng() % 256), b = static_cast<int>(rng() % 256);
+            for (int t = 0; t < 16; ++t) {
+                // Noise, two values, a gradient, values with 0 and 255, one value.
+                int alpha = static_cast<int>(rng() % 256);
+                if (kind == 1) alpha = rng() % 2 ? a : b;
+                if (kind == 2) alpha = a + (b - a) * t / 15;
+                if (kind == 3) alpha = t % 3 == 0 ? 0 : t % 3 == 1 ? 255 : a;
+                if (kind == 4) alpha = a;
+                batch.texel[t][l] = (batch.texel[t][l] & 0xFFFFFF) | std::uint32_t(alpha) << 24;
+            }
+        }
+        std::uint8_t lanes[kLanes * 8] = {}, plain_lanes[kLanes * 8] = {};
+        encode_alpha_batch(batch, lanes, 8);
+        plain::encode_alpha_batch(batch, plain_lanes, 8);
+        ASSERT_EQ(std::memcmp(lanes, plain_lanes, sizeof lanes), 0) << round;
+        for (int l = 0; l < batch.count; ++l) {
+            std::uint8_t rgba[64], alone[8];
+            for (int t = 0; t < 16; ++t) std::memcpy(rgba + 4 * t, &batch.texel[t][l], 4);
+            encode_alpha_block(rgba, batch.inside[l], alone);
+            ASSERT_EQ(std::memcmp(alone, lanes + 8 * l, 8), 0) << round << " lane " << l;
+        }
     }
 }
 
