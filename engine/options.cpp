@@ -116,7 +116,7 @@ Status set_output_dir(Options& o, std::string_view option, std::string_view valu
     return Done{};
 }
 
-// texconv's block compression flags; of them this engine knows x, the slowest and best search.
+// texconv's block compression flags; of them this engine knows x, its exhaustive search.
 Status set_compression_flags(Options& o, std::string_view option, std::string_view value) {
     if (!equal_ignoring_case(value, "x")) return bad_value(option, value, "x");
     o.colour_search = bc::ColourSearch::kExhaustive;
@@ -150,7 +150,8 @@ const std::array<OptionSpec, 12> kOptions = {{
      [](Options& o, auto option, auto value) { return set_side(o.size.height, option, value); }},
     {"-pow2", "", "fit the output to power-of-two sides",
      flag([](Options& o) { o.size.power_of_two = true; })},
-    {"-bc", "x", "slowest, best block compression search (BC1/BC3 colour)", set_compression_flags},
+    {"-bc", "x", "exhaustive BC1/BC3 colour search (about three times slower)",
+     set_compression_flags},
     {"-y", "", "overwrite existing output files", flag([](Options& o) { o.overwrite = true; })},
     {"-o", "<folder>", "output folder (default each source's folder)", set_output_dir},
     {"-singleproc", "", "use one thread", flag([](Options& o) { o.threads = 1; })},

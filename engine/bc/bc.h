@@ -13,9 +13,9 @@ namespace texmint::engine::bc {
 enum class BlockFormat { kBC1, kBC3 };
 
 // How the colour half is searched. kFast, the default, fits eight blocks at a time in vector
-// lanes (principal axis, least squares, endpoint moves). kExhaustive walks the cluster fit's
-// splits for each block alone before the same kind of moves: about three times the time for a few
-// hundredths of a dB more.
+// lanes (four starts along the principal axis, least squares, endpoint moves). kExhaustive walks
+// the cluster fit's splits for each block alone before endpoint moves: the search of earlier
+// versions, about three times slower and on natural textures within 0.01 dB of kFast either way.
 enum class ColourSearch { kFast, kExhaustive };
 
 // Encodes one level. rgba: width*height*4 bytes (R,G,B,A), rows top to bottom, tightly packed.
