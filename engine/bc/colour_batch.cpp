@@ -31,16 +31,14 @@ constexpr int kClimbPasses = 2;
 // The starts of a fit: endpoints at the ends of the texels' span along the principal axis, pulled
 // in by a share of the span, or (the last) the least-squares endpoints refitted from the
 // extremes, pulled in a little. Least squares from each settles in different places often enough
-// that the four gain about 0.05 dB over the first alone on natural textures; the three-colour fit
-// of an opaque BC1 block, which wins far less often, takes only the first and no endpoint moves
-// (they gain nothing measurable there).
+// that the four gain about 0.05 dB over the first alone on natural textures.
 struct Start {
     float inset;
     bool from_extremes_refit;
 };
 constexpr Start kStartList[] = {
     {1.0f / 16.0f, false}, {0.0f, false}, {1.0f / 8.0f, false}, {1.0f / 32.0f, true}};
-constexpr int kStarts = 4, kThreeColourStarts = 1, kThreeColourPasses = 0;
+constexpr int kStarts = 4;
 
 // Three colours rarely beat four where four already fits closely (a block error of 1500 is about
 // 31 per texel); below that BC1's three-colour fit is skipped.
@@ -284,7 +282,7 @@ TEXMINT_BC_LANES void move_errors(const Lanes& px, int c, const Distances& dist,
 
 // Moves single endpoint channels one level at a time while that lowers the true error. A move
 // changes one channel of the palette, so only that channel's distances are computed anew.
-TEXMINT_BC_LANES void climb(const Lanes& px, I8 three, int passes, Fit& f) {
+TEXMINT_BC_LANES void climb(const Lanes& px, I8 three, Fit& f) {
     Distances dist;
     for (int c = 0; c < 3; ++c) {
         F8 p[4];
@@ -294,7 +292,7 @@ TEXMINT_BC_LANES void climb(const Lanes& px, I8 three, int passes, Fit& f) {
     // Steps are channel evaluations in order; a channel whose last evaluation moved nothing, with
     // nothing moved since in any lane, would move nothing again and is passed over.
     int step = 0, last_move = -1, evaluated[3] = {-1, -1, -1};
-    for (int pass = 0; pass < passes; ++pass) {
+    for (int pass = 0; pass < kClimbPasses; ++pass) {
         for (int c = 0; c < 3; ++c, ++step) {
             if (evaluated[c] > last_move) continue;
             evaluated[c] = step;
@@ -356,20 +354,19 @@ TEXMINT_BC_LANES Fit start(const Lanes& px, I8 three, F8 a[3], F8 b[3], I8 index
 // The whole fit of one palette mode per lane. Two starts along the principal axis, at the
 // extremes and inset by a sixteenth of the span at both ends (least squares from either settles
 // in different places often enough to be worth the second), then endpoint moves from the better.
-// The whole fit of one palette mode per lane: the better of `starts` starts along the principal
-// axis, then `passes` of endpoint moves from it. `index` receives the texels' entries.
+// The whole fit of one palette mode per lane: the better of the starts along the principal axis,
+// then endpoint moves from it. `index` receives the texels' entries.
 // The ends of the texels' span along their principal axis, which both palette modes start from.
 struct Extremes {
     F8 a[3], b[3];
 };
 
-TEXMINT_BC_LANES Fit fit(const Lanes& px, const Extremes& ends, I8 three, int starts, int passes,
-                         I8 index[16]) {
+TEXMINT_BC_LANES Fit fit(const Lanes& px, const Extremes& ends, I8 three, I8 index[16]) {
     const F8* a = ends.a;
     const F8* b = ends.b;
     F8 refit_a[3] = {}, refit_b[3] = {};
     Fit best;
-    for (int s = 0; s < starts; ++s) {
+    for (int s = 0; s < kStarts; ++s) {
         const Start& from = kStartList[s];
         F8 start_a[3], start_b[3];
         for (int c = 0; c < 3; ++c) {
@@ -378,6 +375,8 @@ TEXMINT_BC_LANES Fit fit(const Lanes& px, const Extremes& ends, I8 three, int st
             const F8 d = (ea - eb) * from.inset;
             start_a[c] = ea - d, start_b[c] = eb + d;
         }
+        // Exact lanes cannot be bettered: once every lane is, later starts would change nothing.
+        if (s > 0 && !any(best.error > 0.0f)) break;
         I8 start_index[16];
         const Fit f = start(px, three, start_a, start_b, s == 0 ? index : start_index);
         if (from.inset == 0.0f) {  // the extremes: start() left their refit in start_a, start_b
@@ -389,12 +388,29 @@ TEXMINT_BC_LANES Fit fit(const Lanes& px, const Extremes& ends, I8 three, int st
             keep_better(best, index, f, start_index);
         }
     }
-    if (passes == 0) return best;  // `index` holds the entries of the best start already
-    climb(px, three, passes, best);
+    if (!any(best.error > 0.0f)) return best;  // `index` holds the best start's entries
+    climb(px, three, best);
     F8 p[3][4];
     palettes(best, three, p);
     match(px, p, index);
     return best;
+}
+
+// BC1's three-colour try for an opaque block, which wins far less often than the four-colour
+// fit: one least-squares fit for the four-colour entries with both mixes read as the midpoint.
+// (A start of its own, or endpoint moves, gain nothing measurable on natural textures.)
+TEXMINT_BC_LANES Fit three_colour_refit(const Lanes& px, const Extremes& ends,
+                                        const I8 four_index[16], I8 index[16]) {
+    const I8 three = splat_int(-1);
+    F8 a[3], b[3];
+    for (int c = 0; c < 3; ++c) a[c] = ends.a[c], b[c] = ends.b[c];
+    for (int t = 0; t < 16; ++t) index[t] = four_index[t] > 2 ? splat_int(2) : four_index[t];
+    least_squares(px, index, three, a, b);
+    Fit f = snapped(a, b);
+    F8 p[3][4];
+    palettes(f, three, p);
+    f.error = match(px, p, index);
+    return f;
 }
 
 // What the vector part hands to the block writer, one column per lane: the finished blocks, and
@@ -475,14 +491,13 @@ TEXMINT_BC_LANES void fit_lanes(const BlockBatch& batch, ColourMode mode, LaneBl
     Extremes ends;
     principal_extremes(px, ends.a, ends.b);
     I8 index[16];
-    Fit best = fit(px, ends, forced_three, kStarts, kClimbPasses, index);
+    Fit best = fit(px, ends, forced_three, index);
     I8 three = forced_three;
     if (mode == ColourMode::kBestOfBoth) {
         const I8 try_three = ~forced_three & (best.error > kThreeColourWorthTrying);
         if (any(try_three)) {
             I8 three_index[16];
-            const Fit f =
-                fit(px, ends, splat_int(-1), kThreeColourStarts, kThreeColourPasses, three_index);
+            const Fit f = three_colour_refit(px, ends, index, three_index);
             const I8 better = try_three & (f.error < best.error);
             for (int c = 0; c < 3; ++c) {
                 best.a[c] = better ? f.a[c] : best.a[c];
