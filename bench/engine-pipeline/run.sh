@@ -63,7 +63,10 @@ if [ ! -f "$folder/list.txt" ]; then
     mapfile -t small < <(sized 64 64 "$etr"/textures/*.png "$etr"/objects/*.png)
     mapfile -t mid < <(sized 128 128 "$etr"/textures/*.png "$etr"/objects/*.png)
     mapfile -t terrain < <(sized 256 256 "$etr"/terrains/*.png)
-    mapfile -t alpha256 < <(sized 256 256 "$etr"/textures/*.png "$etr"/objects/*.png | while read -r f; do [ "$(identify -format "%[opaque]" "$f")" = False ] && echo "$f"; done)
+    mapfile -t alpha256 < <(sized 256 256 "$etr"/textures/*.png "$etr"/objects/*.png |
+        while read -r f; do
+            [ "$(identify -format '%[opaque]' "$f[0]" | tr A-Z a-z)" = false ] && echo "$f"
+        done)
     mapfile -t big < <(sized 512 512 "$etr"/textures/*.png "$etr"/objects/*.png)
     mapfile -t sky < <(sized 1024 1024 "$etr"/env/*/*/*.png)
     for f in "${small[@]:0:11}"; do add "$f" "" png; done                       # 11 x 64

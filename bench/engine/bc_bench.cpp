@@ -143,32 +143,42 @@ double cpu_seconds() {
 
 using LevelEncoder = std::function<std::vector<std::uint8_t>(const Image&)>;
 
-// Each encoder runs kRepeats times over the corpus; the fastest run counts, which keeps other
-// work on a shared machine from deciding the result. The output is the same every time.
-constexpr int kRepeats = 3;
+struct Encoder {
+    std::string name;
+    LevelEncoder encode;
+};
 
-Row measure(const std::string& name, const std::vector<Image>& images, const LevelEncoder& encode,
-            BlockCodec codec, int first, int last) {
-    std::vector<std::vector<std::uint8_t>> results;
-    double pixels = 0, seconds = INFINITY, cpu = INFINITY;
-    for (int repeat = 0; repeat < kRepeats; ++repeat) {
-        results.clear();
-        pixels = 0;
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = cpu_seconds();
-        for (const Image& img : images) {
-            results.push_back(encode(img));
-            pixels += double(img.w) * img.h;
+// The encoders take turns: in each of kRounds rounds every encoder runs once over the corpus, and
+// each one's fastest round counts, so that a spell of other work on a shared machine slows one
+// round of every encoder rather than every round of one. The output is the same every time.
+constexpr int kRounds = 3;
+
+std::vector<Row> measure(const std::vector<Encoder>& encoders, const std::vector<Image>& images,
+                         BlockCodec codec, int first, int last) {
+    double pixels = 0;
+    for (const Image& img : images) pixels += double(img.w) * img.h;
+    std::vector<double> seconds(encoders.size(), INFINITY), cpu(encoders.size(), INFINITY);
+    std::vector<std::vector<std::vector<std::uint8_t>>> results(encoders.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t e = 0; e < encoders.size(); ++e) {
+            results[e].clear();
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu_start = cpu_seconds();
+            for (const Image& img : images) results[e].push_back(encoders[e].encode(img));
+            const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+            seconds[e] = std::min(seconds[e], wall.count());
+            cpu[e] = std::min(cpu[e], cpu_seconds() - cpu_start);
         }
-        seconds = std::min(
-            seconds,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        cpu = std::min(cpu, cpu_seconds() - cpu_start);
     }
-    double total = 0;
-    for (std::size_t i = 0; i < images.size(); ++i)
-        total += psnr(images[i], results[i], codec, first, last);
-    return {name, total / images.size(), pixels / seconds / 1e6, pixels / cpu / 1e6};
+    std::vector<Row> rows;
+    for (std::size_t e = 0; e < encoders.size(); ++e) {
+        double total = 0;
+        for (std::size_t i = 0; i < images.size(); ++i)
+            total += psnr(images[i], results[e][i], codec, first, last);
+        rows.push_back({encoders[e].name, total / images.size(), pixels / seconds[e] / 1e6,
+                        pixels / cpu[e] / 1e6});
+    }
+    return rows;
 }
 
 // nvcompress writes a 128-byte DDS header (legacy, no DX10 part) before the top level.
@@ -251,11 +261,11 @@ int main(int argc, char** argv) {
             squish::Compress(px, out, squish::kDxt1 | squish::kColourClusterFit);
         });
     };
-    std::vector<Row> bc1 = {
-        measure("ours", colour, ours_bc1, BlockCodec::kBC1, 0, 2),
-        measure("stb_dxt high quality", colour, stb_bc1, BlockCodec::kBC1, 0, 2),
-        measure("libsquish cluster fit", colour, squish_bc1, BlockCodec::kBC1, 0, 2),
-        measure("ours, exhaustive search (-bc x)", colour, exhaustive_bc1, BlockCodec::kBC1, 0, 2)};
+    std::vector<Row> bc1 = measure({{"ours", ours_bc1},
+                                    {"stb_dxt high quality", stb_bc1},
+                                    {"libsquish cluster fit", squish_bc1},
+                                    {"ours, exhaustive search (-bc x)", exhaustive_bc1}},
+                                   colour, BlockCodec::kBC1, 0, 2);
     if (argc == 8) {
         if (auto nv = measure_nv(colour, argv[4], std::stod(argv[5]), BlockCodec::kBC1, 0, 2))
             bc1.push_back(*nv);
@@ -275,9 +285,9 @@ int main(int argc, char** argv) {
             squish::Compress(px, out, squish::kDxt5 | squish::kColourClusterFit);
         });
     };
-    std::vector<Row> bc3 = {measure("ours", alpha, ours_bc3, BlockCodec::kBC3, 3, 3),
-                            measure("stb_dxt high quality", alpha, stb_bc3, BlockCodec::kBC3, 3, 3),
-                            measure("libsquish", alpha, squish_bc3, BlockCodec::kBC3, 3, 3)};
+    std::vector<Row> bc3 =
+        measure({{"ours", ours_bc3}, {"stb_dxt high quality", stb_bc3}, {"libsquish", squish_bc3}},
+                alpha, BlockCodec::kBC3, 3, 3);
     if (argc == 8) {
         if (auto nv = measure_nv(alpha, argv[6], std::stod(argv[7]), BlockCodec::kBC3, 3, 3))
             bc3.push_back(*nv);
