@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "convert/path_rules.h"
-#include "intake/probe.h"
+#include "intake/pixel_alpha.h"
 #include "platform/text.h"
 
 namespace texmint::convert {
@@ -32,9 +32,8 @@ CompressionChoice choose_compression(const TextureInput& texture) {
     if (texture.compression == "bc1") return kOpaque;
     if (texture.compression == "bc3") return kTransparent;
     if (texture.has_alpha) return by_alpha(texture.has_alpha);
-    intake::HeaderFacts facts =
-        intake::probe_header(platform::path_from_text(texture.path), probe_extension(texture.path));
-    return by_alpha(facts.has_alpha);
+    return by_alpha(intake::resolved_alpha(platform::path_from_text(texture.path),
+                                           probe_extension(texture.path)));
 }
 
 std::vector<std::string> size_arguments(const TextureInput& texture) {

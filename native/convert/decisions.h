@@ -24,7 +24,8 @@ inline constexpr CompressionChoice kTransparent{"BC3_UNORM", "DXT5 / BC3"};
 inline constexpr CompressionChoice kAlphaUnknown{"BC3_UNORM", "DXT5 / BC3 (safe)"};
 
 // "bc1" and "bc3" force their format; anything else decides by the page's alpha
-// verdict, and when that is not known, by the file's header (BC3 when even that is silent).
+// verdict, and when that is not known, by the file's pixels where they can be read, else by
+// its header (BC3 when even that is silent).
 CompressionChoice choose_compression(const TextureInput& texture);
 
 // None, "-pow2", or "-w" W "-h" H, by the resolution text.

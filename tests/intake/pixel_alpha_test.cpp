@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "intake/pixel_alpha.h"
-#include "pixel_fixtures.h"
 #include "platform/process.h"
+#include "support/image_files.h"
 #include "support/temp_folder.h"
 
 namespace texmint::intake {

@@ -1,5 +1,6 @@
-// Small whole image files for the pixel checks, written byte by byte: TGA, BMP, DDS and PNG
-// (deflated with zlib, with real checksums so that strict readers take them).
+// Small whole image files, written byte by byte: TGA, BMP, DDS and PNG (deflated with zlib,
+// with real checksums so that strict readers take them). Shared by the intake, conversion and
+// command-line suites; link zlib.
 #pragma once
 
 #include <zlib.h>
@@ -10,9 +11,21 @@
 #include <string_view>
 #include <vector>
 
-#include "fixtures.h"
-
 namespace texmint::testing_support {
+
+namespace image_bytes {
+inline void put_le16(std::string& out, std::uint16_t v) {
+    out.push_back(static_cast<char>(v));
+    out.push_back(static_cast<char>(v >> 8));
+}
+inline void put_le32(std::string& out, std::uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(v >> shift));
+}
+inline void put_be32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
+}
+}  // namespace image_bytes
+using namespace image_bytes;
 
 using Texel = std::array<std::uint8_t, 4>;  // R, G, B, A
 
