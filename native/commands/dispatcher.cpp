@@ -6,6 +6,7 @@
 #include "commands/read_records.h"
 #include "commands/write_records.h"
 #include "convert/driver.h"
+#include "intake/inspect.h"
 #include "intake/scan.h"
 #include "platform/text.h"
 #include "preview/preview.h"
@@ -31,6 +32,12 @@ Result<ordered_json> run_generate_preview(const json& args) {
     return ordered_json(*png);
 }
 
+Result<ordered_json> run_inspect_textures(const json& args) {
+    auto paths = read_inspect_args(args);
+    if (!paths) return Error{paths.error()};
+    return to_json(intake::inspect_textures(*paths));
+}
+
 Result<ordered_json> run_convert_textures(const json& args) {
     auto read = read_convert_args(args);
     if (!read) return Error{read.error()};
@@ -45,9 +52,10 @@ struct Command {
     Result<ordered_json> (*run)(const json& args);
 };
 
-constexpr std::array<Command, 3> kCommands{{
+constexpr std::array<Command, 4> kCommands{{
     {"scan_paths", CommandKind::kMainThread, run_scan_paths},
     {"generate_preview", CommandKind::kBackground, run_generate_preview},
+    {"inspect_textures", CommandKind::kBackground, run_inspect_textures},
     {"convert_textures", CommandKind::kBackground, run_convert_textures},
 }};
 

@@ -23,6 +23,9 @@ Result<std::vector<std::string>> read_scan_args(const nlohmann::json& args);
 // generate_preview: `path`, a string.
 Result<std::string> read_preview_args(const nlohmann::json& args);
 
+// inspect_textures: `paths`, an array of strings.
+Result<std::vector<std::string>> read_inspect_args(const nlohmann::json& args);
+
 // convert_textures: `files` (array of TextureInput) first, then `options` (ConvertOptions).
 Result<ConvertArgs> read_convert_args(const nlohmann::json& args);
 

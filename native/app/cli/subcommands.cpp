@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::array kSubcommands{
     Subcommand{"invoke", "<command> <json-arguments | ->",
-               "run scan_paths, generate_preview or convert_textures with JSON arguments "
+               "run scan_paths, generate_preview, inspect_textures or convert_textures with JSON "
+               "arguments "
                "(- reads them from standard input) and print the JSON result",
                run_invoke},
     Subcommand{"scan", "[--json] PATH...",
