@@ -24,6 +24,11 @@ constexpr std::array kSubcommands{
                run_convert},
     Subcommand{"preview", "FILE", "render a TGA or DDS file to a cached PNG and print its path",
                run_preview},
+    Subcommand{"budget", "[--json] [convert options] PATH...",
+               "per folder (one texture dictionary), the textures, the bytes `convert` with the\n"
+               "      same options would write, the graphics memory FiveM counts, and whether it\n"
+               "      is over 16 MiB",
+               run_budget},
 };
 
 }  // namespace

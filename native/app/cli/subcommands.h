@@ -30,5 +30,6 @@ int run_invoke(const Arguments& arguments);   // invoke_command.cpp
 int run_scan(const Arguments& arguments);     // scan_command.cpp
 int run_convert(const Arguments& arguments);  // convert_command.cpp
 int run_preview(const Arguments& arguments);  // preview_command.cpp
+int run_budget(const Arguments& arguments);   // budget_command.cpp
 
 }  // namespace texmint::cli
