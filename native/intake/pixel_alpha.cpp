@@ -54,9 +54,15 @@ AlphaKnowledge pixel_alpha(const std::filesystem::path& path, std::string_view e
     }
 }
 
-AlphaKnowledge resolved_alpha(const std::filesystem::path& path, std::string_view ext) {
+AlphaKnowledge resolved_alpha(const std::filesystem::path& path, std::string_view ext,
+                              AlphaKnowledge header) {
+    if (header == false && ext != "dds") return false;
     if (const AlphaKnowledge pixels = pixel_alpha(path, ext)) return pixels;
-    return probe_header(path, ext).has_alpha;
+    return header;
+}
+
+AlphaKnowledge resolved_alpha(const std::filesystem::path& path, std::string_view ext) {
+    return resolved_alpha(path, ext, probe_header(path, ext).has_alpha);
 }
 
 }  // namespace texmint::intake

@@ -19,8 +19,13 @@ namespace texmint::intake {
 // transparent, or to the end.
 AlphaKnowledge pixel_alpha(const std::filesystem::path& path, std::string_view ext);
 
-// Settles the alpha knowledge of a texture whose page verdict is not known: the pixels'
-// answer when they can be read, else the header's (probe_header).
+// Settles the alpha knowledge of a texture whose page verdict is not known, from the header's
+// answer (probe_header): no when the header rules transparency out (except for DDS, whose
+// probe does not read the DX10 header), else the pixels' answer where they can be read, else
+// the header's.
+AlphaKnowledge resolved_alpha(const std::filesystem::path& path, std::string_view ext,
+                              AlphaKnowledge header);
+// The same, probing the header first.
 AlphaKnowledge resolved_alpha(const std::filesystem::path& path, std::string_view ext);
 
 }  // namespace texmint::intake

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,8 +39,9 @@ class PixelReader {
     platform::InputFile& file_;
     std::uint64_t size_;
     std::uint64_t position_ = 0;  // of the next byte handed out
-    std::vector<std::uint8_t> buffer_;
-    std::size_t begin_ = 0, end_ = 0;  // the buffered bytes not yet handed out
+    std::size_t capacity_;
+    std::unique_ptr<std::uint8_t[]> buffer_;  // not cleared: only what a read fills is used
+    std::size_t begin_ = 0, end_ = 0;         // the buffered bytes not yet handed out
 };
 
 // How an all-zero alpha channel reads: some formats' writers leave the alpha byte at zero,

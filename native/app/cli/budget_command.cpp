@@ -44,18 +44,15 @@ struct FolderBudget {
     std::optional<bool> over_budget;  // known when all sizes are, or the known ones already are
 };
 
-// The alpha verdict the conversion would reach: the option's, else the pixels', else the
-// header's (as the scan read it).
+// The alpha verdict the conversion would reach: the option's, else the file's own (the
+// header's answer comes from the scan).
 std::optional<bool> alpha_for(const TextureInput& texture, const ScannedTexture& scanned) {
     if (texture.has_alpha) return texture.has_alpha;
     if (budget::compression_from_text(texture.compression) != budget::Compression::kAuto) {
         return std::nullopt;  // forced: the file is not read
     }
-    if (const auto pixels =
-            intake::pixel_alpha(platform::path_from_text(scanned.path), scanned.ext)) {
-        return pixels;
-    }
-    return scanned.has_alpha;
+    return intake::resolved_alpha(platform::path_from_text(scanned.path), scanned.ext,
+                                  scanned.has_alpha);
 }
 
 // The data size of each texture's output, nothing where it cannot be told.
@@ -78,13 +75,24 @@ std::vector<std::optional<std::uint64_t>> output_sizes(const std::vector<Texture
     return sizes;
 }
 
+// The folder part of a path text: up to its last separator ("/" here, "\\" too on Windows).
+std::string folder_of(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t last = path.find_last_of("/\\");
+#else
+    const std::size_t last = path.find_last_of('/');
+#endif
+    if (last == std::string::npos) return ".";
+    const bool root = last == 0 || (last == 2 && path[1] == ':');  // "/" or "C:\\" itself
+    return path.substr(0, root ? last + 1 : last);
+}
+
 std::vector<FolderBudget> folder_budgets(const std::vector<ScannedTexture>& found,
                                          const std::vector<std::optional<std::uint64_t>>& sizes) {
     std::vector<Folder> folders;
     std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < found.size(); ++i) {
-        const std::string folder =
-            platform::path_text_lossy(platform::path_from_text(found[i].path).parent_path());
+        const std::string folder = folder_of(found[i].path);
         const auto [at, added] = index.try_emplace(folder, folders.size());
         if (added) folders.push_back({folder, 0, 0, {}});
         Folder& entry = folders[at->second];
