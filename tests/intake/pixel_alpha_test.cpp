@@ -165,6 +165,15 @@ TEST(ResolvedAlpha, PixelsFirstThenTheHeader) {
     const auto cut = write_file(temp / "cut.tga", tga(Picture(4, 4), 32, 8).substr(0, 40));
     EXPECT_EQ(resolved_alpha(cut, "tga"), true);
     EXPECT_EQ(resolved_alpha(temp / "missing.tga", "tga"), std::nullopt);
+    // A header that rules transparency out is taken at its word...
+    const auto rgb = write_file(
+        temp / "rgb.png", png_image(Picture(4, 4), 2, 8, false,
+                                    png_chunk_crc("tRNS", std::string("\0\x28\0\x50\0\x78", 6))));
+    EXPECT_EQ(pixel_alpha(rgb, "png"), true);
+    EXPECT_EQ(resolved_alpha(rgb, "png"), false);
+    // ...except a DDS's, whose probe does not read the DX10 header.
+    const auto dx10 = write_file(temp / "dx10.dds", dds_rgba(with(Picture(4, 4), 1, 1, kHalf)));
+    EXPECT_EQ(resolved_alpha(dx10, "dds", false), true);
 }
 
 }  // namespace
