@@ -147,6 +147,30 @@ TEST(PixelAlpha, AnswersAsTheEngineDecodes) {
     if (!with_engine) GTEST_SKIP() << "no engine built at " << engine << " to compare with";
 }
 
+// Every file of the table cut short at each length, and with each of its first bytes
+// damaged: the check answers (whatever it answers) without reading past what it has.
+TEST(PixelAlpha, SurvivesFilesCutShortOrDamaged) {
+    TempFolder temp;
+    int n = 0;
+    // Each variant in a new file: rewriting one file over and over makes the system flush it.
+    auto check = [&](const std::string& bytes, const std::string& ext) {
+        const fs::path file = write_file(temp / (std::to_string(n++) + "." + ext), bytes);
+        (void)pixel_alpha(file, ext);
+        fs::remove(file);
+    };
+    for (const Case& c : cases()) {
+        const std::string ext = fs::path(c.name).extension().string().substr(1);
+        for (std::size_t length = 0; length < c.bytes.size(); length += length < 200 ? 1 : 97) {
+            check(c.bytes.substr(0, length), ext);
+        }
+        for (std::size_t at = 0; at < std::min<std::size_t>(c.bytes.size(), 200); ++at) {
+            std::string damaged = c.bytes;
+            damaged[at] = static_cast<char>(damaged[at] ^ 0xA5);
+            check(damaged, ext);
+        }
+    }
+}
+
 TEST(PixelAlpha, TheFileNotItsNameDecidesExceptForTga) {
     TempFolder temp;
     // A PNG named .tga is read as a PNG, like the engine reads it.
