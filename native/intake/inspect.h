@@ -8,9 +8,9 @@
 
 namespace texmint::intake {
 
-// One InspectedTexture per path, in order: `hasAlpha` from pixel_alpha (null when the file
-// cannot be read), `width` and `height` from probe_header. Files are read side by side.
-// Never fails.
+// One InspectedTexture per path, in order: `hasAlpha` from checked_alpha (null when the
+// pixels cannot be read), `width` and `height` from probe_header: the answers the conversion
+// reaches. Files are read side by side. Never fails.
 std::vector<InspectedTexture> inspect_textures(const std::vector<std::string>& paths);
 
 // The lower-case extension of a path text, without the dot; empty when there is none.

@@ -54,10 +54,15 @@ AlphaKnowledge pixel_alpha(const std::filesystem::path& path, std::string_view e
     }
 }
 
+AlphaKnowledge checked_alpha(const std::filesystem::path& path, std::string_view ext,
+                             AlphaKnowledge header) {
+    if (header == false && ext != "dds") return false;
+    return pixel_alpha(path, ext);
+}
+
 AlphaKnowledge resolved_alpha(const std::filesystem::path& path, std::string_view ext,
                               AlphaKnowledge header) {
-    if (header == false && ext != "dds") return false;
-    if (const AlphaKnowledge pixels = pixel_alpha(path, ext)) return pixels;
+    if (const AlphaKnowledge pixels = checked_alpha(path, ext, header)) return pixels;
     return header;
 }
 

@@ -19,10 +19,14 @@ namespace texmint::intake {
 // transparent, or to the end.
 AlphaKnowledge pixel_alpha(const std::filesystem::path& path, std::string_view ext);
 
-// Settles the alpha knowledge of a texture whose page verdict is not known, from the header's
-// answer (probe_header): no when the header rules transparency out (except for DDS, whose
-// probe does not read the DX10 header), else the pixels' answer where they can be read, else
-// the header's.
+// The pixel check as inspect_textures and the conversion apply it, given the header's answer
+// (probe_header): no when the header rules transparency out (except for DDS, whose probe
+// does not read the DX10 header), else pixel_alpha.
+AlphaKnowledge checked_alpha(const std::filesystem::path& path, std::string_view ext,
+                             AlphaKnowledge header);
+
+// Settles the alpha knowledge of a texture whose page verdict is not known: checked_alpha,
+// and the header's answer where the pixels cannot be read.
 AlphaKnowledge resolved_alpha(const std::filesystem::path& path, std::string_view ext,
                               AlphaKnowledge header);
 // The same, probing the header first.

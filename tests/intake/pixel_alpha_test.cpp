@@ -194,9 +194,11 @@ TEST(ResolvedAlpha, PixelsFirstThenTheHeader) {
         temp / "rgb.png", png_image(Picture(4, 4), 2, 8, false,
                                     png_chunk_crc("tRNS", std::string("\0\x28\0\x50\0\x78", 6))));
     EXPECT_EQ(pixel_alpha(rgb, "png"), true);
+    EXPECT_EQ(checked_alpha(rgb, "png", false), false);
     EXPECT_EQ(resolved_alpha(rgb, "png"), false);
     // ...except a DDS's, whose probe does not read the DX10 header.
     const auto dx10 = write_file(temp / "dx10.dds", dds_rgba(with(Picture(4, 4), 1, 1, kHalf)));
+    EXPECT_EQ(checked_alpha(dx10, "dds", false), true);
     EXPECT_EQ(resolved_alpha(dx10, "dds", false), true);
 }
 
