@@ -1,15 +1,12 @@
 #include "budget/target_size.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 
 namespace texmint::budget {
 namespace {
-
-constexpr std::array<std::string_view, 4> kSquarePresets = {"512", "1024", "2048", "4096"};
 
 bool readable(Size size) {
     return size.width != 0 && size.height != 0 && size.width <= kMaxSide && size.height <= kMaxSide;
@@ -35,35 +32,23 @@ Size fit_power_of_two(Size size) {
 
 }  // namespace
 
-Resolution resolution_from_text(std::string_view text, std::uint32_t custom_width,
-                                std::uint32_t custom_height) {
-    for (std::string_view preset : kSquarePresets) {
-        if (text == preset) {
-            std::uint32_t edge = 0;
-            for (char digit : preset) edge = edge * 10 + static_cast<std::uint32_t>(digit - '0');
-            return {ResolutionKind::kSquare, edge, edge};
-        }
-    }
-    if (text == "custom") return {ResolutionKind::kCustom, custom_width, custom_height};
-    if (text == "pow2") return {ResolutionKind::kPow2, 0, 0};
-    return {};
-}
-
-std::optional<Size> target_size(std::optional<Size> source, const Resolution& resolution) {
+std::optional<Size> target_size(std::optional<Size> source, Resolution resolution,
+                                std::uint32_t custom_width, std::uint32_t custom_height) {
     if (!source || !readable(*source)) return std::nullopt;
-    switch (resolution.kind) {
-        case ResolutionKind::kOriginal:
-            return *source;
-        case ResolutionKind::kSquare:
-        case ResolutionKind::kCustom: {
-            const Size asked{resolution.width, resolution.height};
+    if (const std::optional<std::uint32_t> edge = preset_edge(resolution)) {
+        return Size{*edge, *edge};
+    }
+    switch (resolution) {
+        case Resolution::kCustom: {
+            const Size asked{custom_width, custom_height};
             if (!readable(asked)) return std::nullopt;  // the engine refuses -w/-h outside 1..max
             return asked;
         }
-        case ResolutionKind::kPow2:
+        case Resolution::kPow2:
             return fit_power_of_two(*source);
+        default:
+            return *source;
     }
-    return std::nullopt;
 }
 
 }  // namespace texmint::budget

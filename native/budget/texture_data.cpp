@@ -4,15 +4,9 @@
 
 namespace texmint::budget {
 
-Compression compression_from_text(std::string_view text) {
-    if (text == "bc1") return Compression::kBC1;
-    if (text == "bc3") return Compression::kBC3;
-    return Compression::kAuto;
-}
-
 BlockFormat block_format(Compression compression, std::optional<bool> has_alpha) {
-    if (compression == Compression::kBC1) return BlockFormat::kBC1;
-    if (compression == Compression::kBC3) return BlockFormat::kBC3;
+    if (compression == Compression::kBc1) return BlockFormat::kBC1;
+    if (compression == Compression::kBc3) return BlockFormat::kBC3;
     return has_alpha == false ? BlockFormat::kBC1 : BlockFormat::kBC3;
 }
 

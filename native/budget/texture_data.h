@@ -4,18 +4,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "budget/target_size.h"
+#include "records/choices.h"
 
 namespace texmint::budget {
 
 enum class BlockFormat { kBC1, kBC3 };
-
-// The compression setting: "bc1" and "bc3" force a format, any other text is automatic.
-enum class Compression { kAuto, kBC1, kBC3 };
-
-Compression compression_from_text(std::string_view text);
 
 // BC1 for a forced "bc1" or an automatic choice on a texture known to be opaque; BC3 for a
 // forced "bc3", for known transparency, and when transparency is not known (the safe side).

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/records.h"
 #include "platform/result.h"
+#include "records/records.h"
 
 namespace texmint::commands {
 
@@ -25,6 +25,9 @@ Result<std::string> read_preview_args(const nlohmann::json& args);
 
 // inspect_textures: `paths`, an array of strings.
 Result<std::vector<std::string>> read_inspect_args(const nlohmann::json& args);
+
+// A command whose one argument is `path`, a string.
+Result<std::string> read_path_arg(const nlohmann::json& args, std::string_view command);
 
 // convert_textures: `files` (array of TextureInput) first, then `options` (ConvertOptions).
 Result<ConvertArgs> read_convert_args(const nlohmann::json& args);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "commands/records.h"
+#include "records/records.h"
 
 namespace texmint::intake {
 

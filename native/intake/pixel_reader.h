@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "commands/records.h"
 #include "platform/files.h"
+#include "records/records.h"
 
 namespace texmint::intake {
 

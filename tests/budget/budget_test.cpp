@@ -41,11 +41,12 @@ BlockFormat format_of(const json& text) {
 TEST(Budget, TargetSizesFollowTheEnginesRules) {
     for (const json& c : cases().at("targetSize")) {
         const json& settings = c.at("settings");
-        const Resolution resolution = resolution_from_text(
-            settings.at("resolution").get<std::string>(), settings.value("customWidth", 0u),
-            settings.value("customHeight", 0u));
-        EXPECT_EQ(pair_of(target_size(size_of(c.at("source")), resolution)), c.at("expected"))
-            << c.dump();
+        const auto resolution =
+            read_choice<Resolution>(settings.at("resolution").get<std::string>());
+        const auto target =
+            target_size(size_of(c.at("source")), resolution, settings.value("customWidth", 0u),
+                        settings.value("customHeight", 0u));
+        EXPECT_EQ(pair_of(target), c.at("expected")) << c.dump();
     }
 }
 
@@ -54,7 +55,7 @@ TEST(Budget, TheBlockFormatFollowsCompressionAndResolvedAlpha) {
         const std::optional<bool> alpha =
             c.at("alpha").is_null() ? std::nullopt : std::optional(c.at("alpha").get<bool>());
         const BlockFormat format =
-            block_format(compression_from_text(c.at("compression").get<std::string>()), alpha);
+            block_format(read_choice<Compression>(c.at("compression").get<std::string>()), alpha);
         EXPECT_EQ(format, format_of(c.at("expected"))) << c.dump();
     }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace texmint::commands {
 namespace {
@@ -22,8 +22,8 @@ TEST(Dispatcher, KnowsExactlyItsCommands) {
 }
 
 TEST(Dispatcher, ScanPathsAnswersWithRecords) {
-    testing_support::TempFolder temp;
-    testing_support::write_file(temp / "a.tga", std::string(18, '\0'));
+    testing::TempFolder temp;
+    testing::write_file(temp / "a.tga", std::string(18, '\0'));
     const auto empty = run_command("scan_paths", json::parse(R"({"paths":[]})"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->dump(), "[]");
@@ -36,12 +36,12 @@ TEST(Dispatcher, ScanPathsAnswersWithRecords) {
 }
 
 TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
-    testing_support::TempFolder temp;
+    testing::TempFolder temp;
     // An uncompressed 2 x 1 32-bit TGA: one opaque pixel, one half transparent.
     std::string tga(18, '\0');
     tga[2] = 2, tga[12] = 2, tga[14] = 1, tga[16] = 32, tga[17] = 8;
     tga += std::string("\x10\x20\x30\xFF\x10\x20\x30\x80", 8);
-    const auto file = testing_support::write_file(temp / "glass.TGA", tga);
+    const auto file = testing::write_file(temp / "glass.TGA", tga);
     const auto missing = (temp / "missing.png").string();
     const auto found =
         run_command("inspect_textures", json{{"paths", {missing, file.string(), missing}}});
@@ -60,8 +60,8 @@ TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
 }
 
 TEST(Dispatcher, AFaultyArgumentFailsBeforeAnyWork) {
-    testing_support::TempFolder temp;
-    const auto source = testing_support::write_file(temp / "a.png", "not really");
+    testing::TempFolder temp;
+    const auto source = testing::write_file(temp / "a.png", "not really");
     json args = {{"files",
                   {{{"path", source.string()},
                     {"type", "diffuse"},

@@ -8,14 +8,16 @@
 
 #include "intake/pixel_alpha.h"
 #include "platform/process.h"
+#include "support/files.h"
 #include "support/image_files.h"
-#include "support/temp_folder.h"
 
 namespace texmint::intake {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace texmint::testing_support;
+using namespace texmint::testing::whole;
+using testing::TempFolder;
+using testing::write_file;
 
 struct Case {
     std::string name;  // the file's name: its extension counts for TGA

@@ -1,6 +1,6 @@
 // Small whole image files, written byte by byte: TGA, BMP, DDS and PNG (deflated with zlib,
-// with real checksums so that strict readers take them). Shared by the intake, conversion and
-// command-line suites; link zlib.
+// with real checksums so that strict readers take them). For the suites of the pixel check and
+// the budget; link zlib.
 #pragma once
 
 #include <zlib.h>
@@ -11,21 +11,10 @@
 #include <string_view>
 #include <vector>
 
-namespace texmint::testing_support {
+#include "support/images.h"
 
-namespace image_bytes {
-inline void put_le16(std::string& out, std::uint16_t v) {
-    out.push_back(static_cast<char>(v));
-    out.push_back(static_cast<char>(v >> 8));
-}
-inline void put_le32(std::string& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(v >> shift));
-}
-inline void put_be32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
-}
-}  // namespace image_bytes
-using namespace image_bytes;
+// Whole images, in a namespace of their own beside the headers of "support/images.h".
+namespace texmint::testing::whole {
 
 using Texel = std::array<std::uint8_t, 4>;  // R, G, B, A
 
@@ -297,4 +286,4 @@ inline std::string png_image(const Picture& p, std::uint8_t colour, std::uint8_t
            png_chunk_crc("IDAT", deflated) + png_chunk_crc("IEND", "");
 }
 
-}  // namespace texmint::testing_support
+}  // namespace texmint::testing::whole

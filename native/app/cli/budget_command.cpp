@@ -48,7 +48,7 @@ struct FolderBudget {
 // header's answer comes from the scan).
 std::optional<bool> alpha_for(const TextureInput& texture, const ScannedTexture& scanned) {
     if (texture.has_alpha) return texture.has_alpha;
-    if (budget::compression_from_text(texture.compression) != budget::Compression::kAuto) {
+    if (texture.compression != Compression::kAuto) {
         return std::nullopt;  // forced: the file is not read
     }
     return intake::resolved_alpha(platform::path_from_text(scanned.path), scanned.ext,
@@ -64,12 +64,11 @@ std::vector<std::optional<std::uint64_t>> output_sizes(const std::vector<Texture
         const ScannedTexture& scanned = found[i];
         std::optional<budget::Size> source;
         if (scanned.width && scanned.height) source = budget::Size{*scanned.width, *scanned.height};
-        const auto target = budget::target_size(
-            source, budget::resolution_from_text(texture.resolution, texture.custom_width,
-                                                 texture.custom_height));
+        const auto target = budget::target_size(source, texture.resolution, texture.custom_width,
+                                                texture.custom_height);
         if (!target) return;
-        const budget::BlockFormat format = budget::block_format(
-            budget::compression_from_text(texture.compression), alpha_for(texture, scanned));
+        const budget::BlockFormat format =
+            budget::block_format(texture.compression, alpha_for(texture, scanned));
         sizes[i] = budget::texture_bytes(*target, format);
     });
     return sizes;
@@ -188,11 +187,16 @@ void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
 
 }  // namespace
 
+std::vector<OptionHelp> budget_options() {
+    std::vector<OptionHelp> help = convert_options();
+    help.back() = {"--json", "",
+                   "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown}]"};
+    return help;
+}
+
 int run_budget(const Arguments& arguments) {
-    std::string problem;
-    const std::optional<ConvertCommand> command =
-        parse_convert_command("budget", arguments, problem);
-    if (!command) return usage_error(problem);
+    const Result<ConvertCommand> command = parse_convert_command("budget", arguments);
+    if (!command) return usage_error(command.error());
     const std::vector<ScannedTexture> found = intake::scan_paths(command->paths);
     if (found.empty()) std::cerr << "texmint: no textures found in the given paths\n";
     const std::vector<TextureInput> textures = textures_for(*command, found);

@@ -1,5 +1,5 @@
-// The conversion options of the command line, shared by `convert` and `budget`: the same
-// words set the same TextureInput settings and ConvertOptions.
+// The conversion options of the command line (convert_command.cpp), shared by `convert` and
+// `budget`: the same words give the same TextureInput settings and ConvertOptions.
 #pragma once
 
 #include <optional>
@@ -7,35 +7,29 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/records.h"
+#include "platform/result.h"
+#include "records/records.h"
 #include "subcommands.h"
 
 namespace texmint::cli {
 
 struct ConvertCommand {
-    ConvertOptions options{
-        .output_mode = "dds-folder", .existing_mode = "rename", .custom_output_dir = {}};
-    TextureInput settings{.path = {},
-                          .type = "unclassified",
-                          .has_alpha = {},
-                          .resolution = "original",
-                          .custom_width = 0,
-                          .custom_height = 0,
-                          .compression = "auto"};
-    std::string alpha = "auto";  // auto: the conversion reads the file's pixels or header
+    ConvertOptions options{OutputMode::kDdsFolder, ExistingMode::kRename, {}};
+    TextureInput settings{{}, "unclassified", {}, Resolution::kOriginal, 0, 0, Compression::kAuto};
+    std::optional<bool> alpha;  // nothing: "auto", each texture's own transparency
     bool json = false;
+    unsigned jobs = 0;
     std::vector<std::string> paths;
 };
 
-// Reads the words after the subcommand `name` (for the messages); nothing, with `problem`
-// set, when they are wrong. Options come first; "--" ends them; values follow their option
-// as the next word or after "=".
-std::optional<ConvertCommand> parse_convert_command(std::string_view name,
-                                                    const Arguments& arguments,
-                                                    std::string& problem);
+// Reads the words after `subcommand` (which the messages name). Options and paths in any
+// order; "--" ends the options; values follow their option as the next word or after "=".
+Result<ConvertCommand> parse_convert_command(std::string_view subcommand,
+                                             const Arguments& arguments);
 
-// One TextureInput per texture found, with the command's settings; the alpha verdict is left
-// unknown with --alpha auto, so that the conversion decides it from the file itself.
+// One TextureInput per texture found, with the command's settings. With --alpha auto the
+// verdict is left unknown, so that the conversion decides it from the file itself (pixels
+// where the header cannot tell), as the window does.
 std::vector<TextureInput> textures_for(const ConvertCommand& command,
                                        const std::vector<ScannedTexture>& found);
 

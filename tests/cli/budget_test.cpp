@@ -4,18 +4,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "image_fixtures.h"
+#include <map>
+
 #include "platform/process.h"
 #include "support/image_files.h"
-#include "test_support.h"
+#include "support/images.h"
+#include "support/tree.h"
 
-namespace texmint::convert {
+namespace texmint::cli {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::write_file;
-using testing_support::Picture;
+using testing::whole::Picture;
 using Strings = std::vector<std::string>;
 
 class Budget : public testing::TempTreeTest {
@@ -41,11 +43,11 @@ class Budget : public testing::TempTreeTest {
     // four-colour blocks, RGBA PNG with alpha 255 everywhere.
     void write_opaque_sources(const std::string& folder) {
         const Picture opaque(16, 8);
-        write_file(root() / folder / "opaque32.tga", testing_support::tga(opaque, 32, 8));
+        write_file(root() / folder / "opaque32.tga", testing::whole::tga(opaque, 32, 8));
         std::string blocks;
-        for (int i = 0; i < 8; ++i) blocks += testing_support::bc1_block(0xF800, 0x001F, 0x1B);
-        write_file(root() / folder / "opaque.dds", testing_support::dds(16, 8, "DXT1", blocks));
-        write_file(root() / folder / "opaque.png", testing_support::png_image(opaque, 6, 8));
+        for (int i = 0; i < 8; ++i) blocks += testing::whole::bc1_block(0xF800, 0x001F, 0x1B);
+        write_file(root() / folder / "opaque.dds", testing::whole::dds(16, 8, "DXT1", blocks));
+        write_file(root() / folder / "opaque.png", testing::whole::png_image(opaque, 6, 8));
     }
 
     fs::path texmint_;
@@ -78,7 +80,7 @@ TEST_F(Budget, PredictsTheBytesConvertWrites) {
     write_file(root() / "mod" / "odd.bmp", testing::bmp_opaque(10, 6));
     Picture cutout(30, 20);
     cutout.at(7, 7) = {0, 0, 0, 0};
-    write_file(root() / "mod" / "cutout.png", testing_support::png_image(cutout, 6, 8, true));
+    write_file(root() / "mod" / "cutout.png", testing::whole::png_image(cutout, 6, 8, true));
     write_file(root() / "mod" / "sub" / "paint.bmp", testing::bmp_opaque(64, 64));
     const std::vector<Strings> option_sets = {
         {},
@@ -148,4 +150,4 @@ TEST_F(Budget, FlagsFoldersOverSixteenMebibytesAndSaysWhatIsUnknown) {
 }
 
 }  // namespace
-}  // namespace texmint::convert
+}  // namespace texmint::cli
