@@ -13,7 +13,8 @@ namespace {
 
 // The extension handed to the header probe: lower case, empty when absent or not text.
 std::string probe_extension(std::string_view path) {
-    const std::optional<std::string_view> ext = platform::PathParts(std::string(path)).extension();
+    const platform::PathParts parts{std::string(path)};
+    const std::optional<std::string_view> ext = parts.extension();
     if (!ext || !platform::is_valid_utf8(*ext)) return "";
     return platform::ascii_lower(*ext);
 }

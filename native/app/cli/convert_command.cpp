@@ -239,7 +239,7 @@ class ProgressLine {
 
     void started(std::size_t index) {
         std::lock_guard<std::mutex> guard(lock_);
-        current_ = index;
+        running_.push_back(index);
         draw();
     }
 
@@ -247,6 +247,7 @@ class ProgressLine {
         std::lock_guard<std::mutex> guard(lock_);
         done_ = end.done;
         done_pixels_ += pixels(found_[end.index]);
+        running_.erase(std::remove(running_.begin(), running_.end(), end.index), running_.end());
         draw();
     }
 
@@ -282,8 +283,10 @@ class ProgressLine {
         constexpr std::size_t kWidth = 24;
         const std::size_t total = found_.size();
         const std::size_t filled = total == 0 ? kWidth : done_ * kWidth / total;
+        // The texture at work longest (the one the batch waits for), and how many more run.
         std::string name;
-        if (current_) name = "  " + found_[*current_].name;
+        if (!running_.empty()) name = "  " + found_[running_.front()].name;
+        if (running_.size() > 1) name += " (+" + std::to_string(running_.size() - 1) + ")";
         std::cerr << "\r\x1b[K[" << std::string(filled, '#') << std::string(kWidth - filled, ' ')
                   << "] " << done_ << '/' << total << time_left() << name << std::flush;
         drawn_ = true;
@@ -296,7 +299,7 @@ class ProgressLine {
     std::uint64_t total_pixels_ = 0;
     std::uint64_t done_pixels_ = 0;
     std::size_t done_ = 0;
-    std::optional<std::size_t> current_;
+    std::vector<std::size_t> running_;  // in the order they started
     bool drawn_ = false;
 };
 
