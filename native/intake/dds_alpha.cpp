@@ -1,13 +1,14 @@
 // The pixel check of DDS files, as the engine reads their top level: BC1 (DXT1) blocks in
 // three-colour mode whose texels use the transparent index, BC2 (DXT2/3) explicit alpha,
-// BC3 (DXT4/5) interpolated alpha, and uncompressed texels with an alpha mask, through the
-// legacy header or the DX10 one. BC4 and BC5 have no alpha. Texels of edge blocks that lie
-// outside the image do not count.
+// BC3 (DXT4/5) interpolated alpha, BC7 blocks (bc7_alpha.h), and uncompressed texels with an
+// alpha mask, through the legacy header or the DX10 one. BC4 and BC5 have no alpha. Texels of edge
+// blocks that lie outside the image do not count.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <vector>
 
+#include "intake/bc7_alpha.h"
 #include "intake/pixel_reader.h"
 
 namespace texmint::intake {
@@ -156,6 +157,8 @@ bool block_has_alpha(Texels texels, const std::uint8_t* block, std::uint16_t ins
             }
             return false;
         }
+        case Texels::kBC7:
+            return bc7_block_has_alpha(block, inside);
         default:
             return false;
     }
@@ -237,8 +240,6 @@ AlphaKnowledge dds_pixel_alpha(PixelReader& reader) {
         case Texels::kNoAlphaBlocks8:
         case Texels::kNoAlphaBlocks16:
             return false;
-        case Texels::kBC7:
-            return std::nullopt;  // not read here
         case Texels::kMasked:
             if (layout->alpha_mask == 0) return false;
             return scan_masked(reader, *layout, width, height);

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/images.h"
@@ -191,6 +193,30 @@ inline std::string bc3_block(std::uint8_t a0, std::uint8_t a1, std::uint64_t alp
     std::string out = {static_cast<char>(a0), static_cast<char>(a1)};
     for (int i = 0; i < 6; ++i) out.push_back(static_cast<char>(alpha_indices >> (8 * i)));
     return out + bc1_block(0xF800, 0x001F, 0);
+}
+
+// A BC7 block from (value, bit count) fields, least significant bit first (a count of at
+// most 64); the rest is zero.
+inline std::string bc7_block(std::initializer_list<std::pair<std::uint64_t, int>> fields) {
+    std::array<std::uint8_t, 16> block{};
+    int at = 0;
+    for (const auto& [value, count] : fields) {
+        for (int i = 0; i < count; ++i, ++at) {
+            if ((value >> i) & 1) block[at / 8] |= static_cast<std::uint8_t>(1u << (at % 8));
+        }
+    }
+    return std::string(block.begin(), block.end());
+}
+
+// A DDS with the DX10 header and BC7_UNORM blocks.
+inline std::string dds_bc7(std::uint32_t width, std::uint32_t height, std::string_view blocks) {
+    std::string out = dds(width, height, "DX10", "");
+    put_le32(out, 98);  // DXGI_FORMAT_BC7_UNORM
+    put_le32(out, 3);
+    put_le32(out, 0);
+    put_le32(out, 1);
+    put_le32(out, 0);
+    return out + std::string(blocks);
 }
 
 inline std::string png_chunk_crc(std::string_view type, std::string_view data) {
