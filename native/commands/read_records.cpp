@@ -183,7 +183,7 @@ Result<std::vector<std::string>> read_scan_args(const json& args) {
 Result<std::vector<std::string>> read_inspect_args(const json& args) {
     constexpr std::string_view kCommand = "inspect_textures";
     auto paths = top_level(args, "paths", kCommand);
-    if (!paths) return Error{paths.error()};
+    if (!paths) return paths.failure();
     return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
 }
 
