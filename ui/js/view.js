@@ -1,19 +1,46 @@
-// Re-rendering and the preview requests that follow a render.
+// When the page is drawn: at once after what the user does, at the next frame
+// after what arrives in the background (checks, thumbnails, progress), so
+// that a burst of news costs one render. After each render the previews the
+// inspector needs and the thumbnails of the rows are asked for.
 
-import { activeEntry, render, renderInspector } from "./render.js";
+import { activeEntry } from "./state.js";
+import { render, renderWindow } from "./render.js";
 import { requestResultPreview, requestSourcePreview } from "./previews.js";
 
-function followUp(app, need) {
+function followUp(app, { need, rows }) {
   const entry = activeEntry(app.state);
-  if (!need || !entry) return;
-  const request = need === "result" ? requestResultPreview : requestSourcePreview;
-  queueMicrotask(() => request(app, entry));
+  if (need && entry) {
+    const request = need === "result" ? requestResultPreview : requestSourcePreview;
+    queueMicrotask(() => request(app, entry));
+  }
+  app.thumbs?.want(rows);
 }
 
-export function refresh(app) {
-  followUp(app, render(app));
-}
-
-export function refreshInspector(app) {
-  followUp(app, renderInspector(app, activeEntry(app.state)));
+/** Gives `app` its `refresh` (render now), `schedule` (render at the next frame) and `scrolled`. */
+export function attachRendering(app) {
+  let frame = 0;
+  let windowFrame = 0;
+  app.refresh = () => {
+    if (frame) {
+      cancelAnimationFrame(frame);
+      frame = 0;
+    }
+    followUp(app, render(app));
+  };
+  app.schedule = () => {
+    if (!frame) {
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        app.refresh();
+      });
+    }
+  };
+  app.scrolled = () => {
+    if (!windowFrame) {
+      windowFrame = requestAnimationFrame(() => {
+        windowFrame = 0;
+        app.thumbs?.want(renderWindow(app));
+      });
+    }
+  };
 }

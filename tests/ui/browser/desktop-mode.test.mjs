@@ -43,6 +43,7 @@ before(async () => {
   }
   assets.add(`${PREVIEWS}a1\\paint.png`, png(64, 64, warmOpaque));
   assets.add(`${PREVIEWS}b2\\body_d.png`, png(64, 64, normalBlue));
+  assets.add(`${PREVIEWS}t1\\paint.png`, png(38, 38, warmOpaque));
 });
 
 after(async () => {
@@ -51,12 +52,12 @@ after(async () => {
   await server?.close();
 });
 
-async function openDesktop() {
+async function openDesktop(bridge = {}) {
   const page = await newPage(browser.context);
-  await page.addInitScript(installBridge, { assetBase: assets.base });
+  await page.addInitScript(installBridge, { assetBase: assets.base, ...bridge });
   await page.goto(server.url);
   await page.locator("#filters .filterBtn").first().waitFor({ state: "attached" });
-  await page.waitForFunction(() => window.__mock.listening().length === 4);
+  await page.waitForFunction(() => window.__mock.listening().length === 5);
   return page;
 }
 
@@ -67,9 +68,11 @@ const settle = (page, index, answer) => page.evaluate(([i, a]) => window.__mock.
 const heldIndex = (page, cmd) =>
   page.waitForFunction((c) => window.__mock.held.find((h) => h.cmd === c && !h.done)?.index, cmd).then((h) => h.jsonValue());
 const toast = (page, text) => page.locator("#toast.show", { hasText: text }).waitFor();
-const rowOf = (page, name) => page.locator("#rows tr", { has: page.locator(".texName", { hasText: name }) });
+const rowOf = (page, name) => page.locator("#rows tr[data-id]", { has: page.locator(".texName", { hasText: name }) });
 const pick = (page, name) => rowOf(page, name).locator("td").nth(3).click();
-const cells = async (page, name) => (await rowOf(page, name).locator("td").allInnerTexts()).map((t) => t.trim());
+// The row's cells without the Output column: check, texture, type, size, alpha, FiveM check, status.
+const cells = async (page, name) =>
+  (await rowOf(page, name).locator("td").allInnerTexts()).map((t) => t.trim()).filter((_, i) => i !== 5);
 
 async function until(check, what) {
   const end = Date.now() + WAIT_MS;
@@ -93,6 +96,7 @@ describe("desktop mode", () => {
     const page = await openDesktop();
     await queue(page, "dialog|open", { value: records.map((r) => r.path) });
     await queue(page, "scan_paths", { hold: true });
+    await queue(page, "inspect_textures", { hold: true });
     assets.hold();
     const corsBefore = assets.stats.corsRequests.length;
     assets.stats.corsMaxInFlight = 0;
@@ -115,7 +119,21 @@ describe("desktop mode", () => {
     // The batch is usable while the pixels are checked.
     assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
     assert.equal(await page.isEnabled("#filesBtn"), true);
-    assert.equal(await page.textContent("#summaryLine"), `Checking previews 0/${PROBED}… You can already use the batch.`);
+    // Six pixel probes, and three textures whose header does not rule out transparency ask their pixels.
+    assert.equal(await page.textContent("#summaryLine"), `Checking previews 0/${PROBED + 3}… You can already use the batch.`);
+    const inspectIndex = await heldIndex(page, "inspect_textures");
+    assert.deepEqual((await calls(page, "inspect_textures"))[0].args, {
+      paths: [path("body_d.png"), path("decal_s.png"), path("glass_s.dds")],
+    });
+    // The file's own pixels answer before the probes: a few transparent pixels that the
+    // probe's samples miss still count, and a DDS learns its transparency.
+    await settle(page, inspectIndex, {
+      value: [
+        { path: path("body_d.png"), width: 256, height: 256, hasAlpha: true },
+        { path: path("decal_s.png"), width: 32, height: 32, hasAlpha: true },
+        { path: path("glass_s.dds"), width: 1024, height: 1024, hasAlpha: false },
+      ],
+    });
     await until(() => assets.stats.corsInFlight >= 4, "four probes in flight");
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal(assets.stats.corsInFlight, 4, "no fifth probe while four run");
@@ -131,12 +149,12 @@ describe("desktop mode", () => {
       "every displayable texture is probed once, with a readable canvas",
     );
 
-    // The pixels' answer replaces the header's.
-    assert.deepEqual((await cells(page, "body_d.png")).slice(3), ["256×256", "No", "✓ Ready", "Ready"]);
+    // The probe's answer replaces the header's, the file's own pixels replace both.
+    assert.deepEqual((await cells(page, "body_d.png")).slice(3), ["256×256", "Yes", "✓ Ready", "Ready"]);
     assert.deepEqual((await cells(page, "glass.png")).slice(3), ["64×64", "Yes", "✓ Ready", "Review"]);
     assert.deepEqual((await cells(page, "roof_d.png")).slice(3), ["100×50", "No", "! Resize", "Review"]);
     assert.deepEqual((await cells(page, "paint.tga")).slice(3), ["512×512", "No", "✓ Ready", "Review"]);
-    assert.deepEqual((await cells(page, "glass_s.dds")).slice(3), ["1024×1024", "Auto", "✓ Ready", "Ready"]);
+    assert.deepEqual((await cells(page, "glass_s.dds")).slice(3), ["1024×1024", "No", "✓ Ready", "Ready"]);
     await pick(page, "wall.bmp");
     assert.equal(await page.textContent("#metaType"), "Normal ?");
     assert.equal(await page.textContent("#count"), "8 textures");
@@ -209,16 +227,26 @@ describe("desktop mode", () => {
     await page.close();
   });
 
-  test("previews of TGA and DDS sources are made on demand, once", async () => {
-    const page = await openDesktop();
+  test("previews of TGA and DDS sources are made on demand, once; rows show thumbnails", async () => {
+    const thumb = `${PREVIEWS}t1\\paint.png`;
+    const page = await openDesktop({ thumbnails: { [path("paint.tga")]: thumb } });
     await addAll(page);
+    // Every row asks for a small thumbnail; none loads its full-size source.
+    await rowOf(page, "paint.tga").locator("img.thumb").waitFor();
+    assert.equal(await rowOf(page, "paint.tga").locator("img.thumb").getAttribute("src"), assets.base + encodeURIComponent(thumb));
+    assert.deepEqual(
+      (await calls(page, "generate_thumbnail")).map((c) => c.args.path).sort(),
+      records.map((r) => r.path).sort(),
+    );
+    const rowSources = await page.locator("#rows img").evaluateAll((imgs) => imgs.map((img) => img.getAttribute("src")));
+    assert.deepEqual(rowSources, [assets.base + encodeURIComponent(thumb)], "the others show their extension box");
     await queue(page, "generate_preview", { hold: true });
     await pick(page, "paint.tga");
     const index = await heldIndex(page, "generate_preview");
     assert.deepEqual((await calls(page, "generate_preview"))[0].args, { path: path("paint.tga") });
     assert.equal(await page.textContent("#previewBlank"), "Loading preview…");
     assert.equal(await page.isHidden("#previewImg"), true);
-    assert.match(await rowOf(page, "paint.tga").locator(".extBox").textContent(), /\.TGA/);
+    assert.match(await rowOf(page, "glass_s.dds").locator(".extBox").textContent(), /\.DDS/);
     await settle(page, index, { value: `${PREVIEWS}a1\\paint.png` });
     await page.locator("#previewImg:not([hidden])").waitFor();
     assert.equal(await page.getAttribute("#previewImg", "src"), assets.base + encodeURIComponent(`${PREVIEWS}a1\\paint.png`));
@@ -228,7 +256,6 @@ describe("desktop mode", () => {
     await pick(page, "glass_s.dds");
     await page.locator("#previewBlank", { hasText: "Preview unavailable for this texture." }).waitFor();
     await pick(page, "paint.tga");
-    assert.equal(await rowOf(page, "paint.tga").locator("img.thumb").count(), 1, "the row shows the preview now");
     await pick(page, "glass_s.dds");
     assert.equal(await page.textContent("#previewBlank"), "Preview unavailable for this texture.");
     assert.equal((await calls(page, "generate_preview")).length, 2, "neither preview is asked for again");
@@ -359,15 +386,16 @@ describe("desktop mode", () => {
   test("custom output without a folder asks first; an empty batch has nothing to convert", async () => {
     const page = await openDesktop();
     await addAll(page);
-    await page.evaluate(() => {
-      document.getElementById("outputMode").value = "custom";
-    });
-    await queue(page, "dialog|open", { value: null });
+    // The output list on "Choose folder…" while its chooser is still open, and Convert pressed.
+    await queue(page, "dialog|open", { hold: true }, { value: null });
+    await page.selectOption("#outputMode", "custom");
+    const chooser = await heldIndex(page, "dialog|open");
     await page.click("#convert");
     await toast(page, "Choose an output folder first.");
     assert.equal((await calls(page, "convert_textures")).length, 0);
+    await settle(page, chooser, { value: "E:\\dds" });
+    await toast(page, "Output folder selected.");
 
-    await queue(page, "dialog|open", { value: "E:\\dds" });
     await queue(page, "convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "Nothing to do." } });
     await page.click("#convert");
     await toast(page, "Nothing to do.");
