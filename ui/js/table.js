@@ -91,8 +91,8 @@ function parseRow(markup) {
 }
 
 export function createTable(box, body) {
-  const top = spacer("top");
-  const bottom = spacer("bottom");
+  const top = spacer("spacerTop");
+  const bottom = spacer("spacerEnd");
   body.replaceChildren(top, bottom);
   /** Rendered rows by entry id: { tr, cells: { index: markup }, type, selected, active, title }. */
   const rows = new Map();
