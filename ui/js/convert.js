@@ -110,7 +110,8 @@ export function conversionProgress(app, payload) {
   const run = app.state.conversion;
   if (!run || !payload) return;
   for (const record of noteProgress(run, payload, Date.now())) {
-    applyOutcome(record, { verdict: payload.verdict, output: payload.output ?? null, reason: payload.reason ?? null });
+    record.reason = payload.reason ?? null;
+    applyOutcome(record, { verdict: payload.verdict, output: payload.output ?? null, reason: record.reason });
   }
   app.schedule();
 }

@@ -45,7 +45,7 @@ export function applyOutcome(sent, { verdict, output = null, label = null, reaso
     }
   } else if (verdict === "failed") {
     entry.status = "failed";
-    entry.failure = reason ?? entry.failure ?? null;
+    entry.failure = reason ?? null;
   }
 }
 
@@ -62,7 +62,8 @@ export function byPath(sent) {
 
 /**
  * Applies a `ConvertReport` to the entries that were sent. The keys
- * `failures` and `cancelled` may be missing (an older shell).
+ * `failures` and `cancelled` may be missing (an older shell); a failure
+ * without a reason in the report keeps the one its progress event gave.
  */
 export function applyReport(sent, report) {
   const paths = byPath(sent);
@@ -74,5 +75,9 @@ export function applyReport(sent, report) {
   each(report.converted, (path) => ({
     verdict: "converted", output: outputs.get(path)?.output ?? null, label: outputs.get(path)?.compression ?? null,
   }));
-  each(report.failed, (path) => ({ verdict: "failed", reason: reasons.get(path) ?? null }));
+  for (const path of report.failed ?? []) {
+    for (const record of paths.get(path) ?? []) {
+      applyOutcome(record, { verdict: "failed", reason: reasons.get(path) ?? record.reason ?? null });
+    }
+  }
 }

@@ -8,6 +8,8 @@ import { startAssetServer, startPageServer } from "../support/server.mjs";
 import { installBridge } from "../support/bridge.mjs";
 import { WAIT_MS, launch, newPage, screenshot, texts } from "../support/browser.mjs";
 import { bmp, cutOut, normalBlue, png, warmOpaque } from "../support/images.mjs";
+import { textureBytes } from "../../../ui/js/budget.js";
+import { formatSize } from "../../../ui/js/model.js";
 
 const DIR = "C:\\mods\\car\\";
 const PREVIEWS = "C:\\Temp\\QuillmoorTexmint\\previews\\";
@@ -429,6 +431,138 @@ describe("desktop mode", () => {
     await page.click("#clearBtn");
     await page.evaluate(() => document.getElementById("convert").click());
     await toast(page, "Add a texture first.");
+    await page.close();
+  });
+
+  test("a running batch: progress as textures end, cancel, failure reasons and results", async () => {
+    const page = await openDesktop();
+    await addAll(page);
+    const chosen = ["body_d.png", "glass.png", "trim_n.png", "paint.tga"];
+    for (const name of chosen) await rowOf(page, name).locator(".rowCheck").check();
+    await queue(page, "convert_textures", { hold: true });
+    await page.click("#convert");
+    const index = await heldIndex(page, "convert_textures");
+    assert.equal(await page.textContent("#convert"), "CONVERTING 4…");
+    assert.equal(await page.isDisabled("#convert"), true);
+    assert.equal(await page.isVisible("#cancelConvert"), true);
+    assert.equal(await page.textContent("#progressText"), "0 of 4");
+
+    // Textures end in their own order; each row shows its outcome at once.
+    const out = "C:\\mods\\car\\DDS Output\\";
+    const reason = "The engine could not read this file: not a PNG, JPEG, TGA, BMP or DDS image";
+    await emit(page, "convert-progress", { done: 1, total: 4, path: path("trim_n.png"), verdict: "converted", output: `${out}trim_n.dds`, reason: null });
+    await rowOf(page, "trim_n.png").locator(".badge", { hasText: "Converted" }).waitFor();
+    assert.equal(await rowOf(page, "trim_n.png").getAttribute("title"), `Output: ${out}trim_n.dds`);
+    assert.match(await page.textContent("#progressText"), /^1 of 4 · (about \d+ (s|min)|less than 5 s) left$/);
+    await emit(page, "convert-progress", { done: 2, total: 4, path: path("glass.png"), verdict: "failed", output: null, reason });
+    await rowOf(page, "glass.png").locator(".badge", { hasText: "Issue" }).waitFor();
+    assert.equal(await rowOf(page, "glass.png").getAttribute("title"), `Conversion failed: ${reason}`);
+    // A repeated event, or one for a texture not sent, changes nothing.
+    await emit(page, "convert-progress", { done: 2, total: 4, path: path("glass.png"), verdict: "failed", output: null, reason });
+    await emit(page, "convert-progress", { done: 3, total: 4, path: "C:\\elsewhere.png", verdict: "converted", output: "x", reason: null });
+    await page.locator("#progressText", { hasText: /^2 of 4/ }).waitFor();
+    const fill = await page.locator("#progressFill").evaluate((el) => parseFloat(el.style.width));
+    assert.ok(fill > 0 && fill < 100, `the bar is partly filled (${fill}%)`);
+    await screenshot(page, "desktop-progress-1440");
+
+    await queue(page, "cancel_conversion", { value: true });
+    await page.click("#cancelConvert");
+    await page.waitForFunction(() => window.__mock.calls.some((c) => c.cmd === "cancel_conversion"));
+    assert.equal(await page.isDisabled("#cancelConvert"), true);
+    assert.equal(await page.textContent("#progressText"), "2 of 4 · cancelling…");
+    await settle(page, index, {
+      value: {
+        converted: [path("trim_n.png")], failed: [path("glass.png")], skipped: [],
+        outputs: [{ source: path("trim_n.png"), output: `${out}trim_n.dds`, compression: "DXT1 / BC1" }],
+        message: "Converted 1 of 4 textures. 1 failed. · 2 cancelled",
+        failures: [{ path: path("glass.png"), reason }],
+        cancelled: [path("body_d.png"), path("paint.tga")],
+      },
+    });
+    await toast(page, `Converted 1 of 4 textures. 1 failed. · 2 cancelled · Saved in ${out.slice(0, -1)}`);
+    assert.equal(await page.textContent("#convert"), "CONVERT TO DDS →");
+    assert.equal(await page.isHidden("#cancelConvert"), true);
+    assert.equal(await page.isHidden("#progress"), true);
+    assert.equal((await cells(page, "body_d.png"))[6], "Ready", "a cancelled texture keeps its status");
+    assert.equal((await cells(page, "paint.tga"))[6], "Review");
+
+    // The failed texture says why, and no longer that its resolution looks good.
+    await pick(page, "glass.png");
+    const checks = await texts(page, "#checks li");
+    assert.equal(checks[0], `✕ Conversion failed: ${reason}`);
+    assert.ok(!checks.includes("✓ Resolution looks good"), checks.join(" | "));
+    assert.equal(await page.isHidden("#resultBox"), true);
+
+    // The converted one: where it went, its folder opened on request, and the result's own facts.
+    await pick(page, "trim_n.png");
+    assert.equal(await page.textContent("#resultPath"), `${out}trim_n.dds`);
+    assert.equal(await page.getAttribute("#resultPath", "title"), `${out}trim_n.dds`);
+    await queue(page, "shell|open_folder", { value: null }, { error: "The folder is outside the allowed scope." });
+    await page.click("#openFolder");
+    await page.waitForFunction(() => window.__mock.calls.some((c) => c.cmd === "shell|open_folder"));
+    assert.deepEqual((await calls(page, "shell|open_folder"))[0].args, { path: `${out}trim_n.dds` });
+    await page.click("#openFolder");
+    await toast(page, "Could not open the folder: The folder is outside the allowed scope.");
+    assert.equal(await page.textContent("#metaFormat"), "PNG");
+    await queue(page, "generate_preview", { value: `${PREVIEWS}b2\\body_d.png` });
+    await page.click('#previewTabs [data-mode="converted"]');
+    assert.equal(await page.textContent("#metaFormat"), "DDS · DXT1 / BC1");
+    assert.equal(await page.textContent("#metaSize"), "64 × 64");
+    assert.equal(await page.textContent("#metaFileSize"), formatSize(128 + textureBytes(64, 64, "bc1")));
+
+    // A report without reasons (an older shell) still marks the failure.
+    for (const name of ["body_d.png", "trim_n.png", "paint.tga"]) await rowOf(page, name).locator(".rowCheck").uncheck();
+    await queue(page, "convert_textures", {
+      value: { converted: [], failed: [path("glass.png")], skipped: [], outputs: [], message: "Converted 0 of 1 textures. 1 failed." },
+    });
+    await page.click("#convert");
+    await toast(page, "Converted 0 of 1 textures. 1 failed.");
+    assert.equal(await rowOf(page, "glass.png").getAttribute("title"), "Conversion failed");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("folders over 16 MiB are flagged, and Fit under 16 MiB sets sizes to review", async () => {
+    const BIG = "C:\\mods\\big\\";
+    const big = ["hull_d.dds", "deck_d.dds", "sail_d.dds"].map((name) => ({
+      path: BIG + name, name, relativePath: `big\\${name}`, ext: "dds", size: 5592560, width: 2048, height: 2048, hasAlpha: true,
+    }));
+    const small = { path: `${BIG}flag_d.dds`, name: "flag_d.dds", relativePath: "big\\flag_d.dds", ext: "dds", size: 43832, width: 256, height: 128, hasAlpha: true };
+    const page = await openDesktop();
+    await queue(page, "scan_paths", { value: [...records, ...big, small] });
+    await emit(page, "drag-drop", { paths: [DIR, BIG], position: { x: 1, y: 1 } });
+    await toast(page, "12 textures added.");
+    await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor();
+    assert.equal(await page.textContent("#overBudget"), "1 folder over 16 MiB");
+    assert.equal(await rowOf(page, "hull_d.dds").locator(".overFlag").textContent(), "over 16 MiB");
+    assert.equal(await rowOf(page, "body_d.png").locator(".overFlag").count(), 0);
+    assert.equal(await rowOf(page, "hull_d.dds").locator(".outSize").textContent(), formatSize(textureBytes(2048, 2048, "bc3")));
+    await page.click("#overBudget");
+    assert.deepEqual(await texts(page, "#rows .texName"), ["hull_d.dds", "deck_d.dds", "sail_d.dds", "flag_d.dds"]);
+    assert.deepEqual(await texts(page, "#filters .filterBtn.active"), []);
+
+    await pick(page, "deck_d.dds");
+    assert.match(await page.textContent("#metaBudget"), /over 16 MiB$/);
+    assert.equal(await page.isVisible("#budgetBar"), true);
+    await screenshot(page, "desktop-budget-1440");
+    await page.click("#fitFolder");
+    await toast(page, /This folder fits under 16 MiB now: \d+ textures? resized\. Review before converting\./);
+    assert.equal(await page.isHidden("#overBudget"), true);
+    assert.equal(await page.isHidden("#budgetBar"), true);
+    assert.match(await page.textContent("#metaBudget"), /of 16 MiB$/);
+
+    // The new sizes are the rows' own settings, sent as they are; nothing grew.
+    await page.click('#filters [data-filter="all"]');
+    await queue(page, "convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "ok" } });
+    await page.click("#convert");
+    await toast(page, "ok");
+    const sent = (await calls(page, "convert_textures"))[0].args.files.filter((f) => f.path.startsWith(BIG));
+    const resized = sent.filter((f) => f.resolution !== "original");
+    assert.ok(resized.length >= 1, "at least one texture is halved");
+    for (const f of resized) assert.equal(f.resolution, "1024", `${f.path} takes the square preset`);
+    assert.equal(sent.find((f) => f.path === small.path).resolution, "original", "a small texture is not enlarged");
+    assert.ok(await rowOf(page, resized[0].path.slice(BIG.length)).locator(".ownMark").count() === 1);
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 });
