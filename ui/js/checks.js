@@ -5,7 +5,7 @@
 // a time). The batch stays usable throughout; each finished check redraws
 // what it changed at the next frame.
 
-import { foldPixels, foldProbe, wantsPixelCheck } from "./model.js";
+import { applyProbe, foldPixels, wantsPixelCheck } from "./model.js";
 import { probePixels } from "./probe.js";
 
 const MAX_PROBES = 4;
@@ -54,10 +54,9 @@ function finished(app) {
   app.schedule();
 }
 
-async function probe(app, entry, thumbnail) {
-  const result = await probePixels(entry.url, { thumbnail });
-  foldProbe(entry, result);
-  if (result.thumbUrl) entry.thumb.url = result.thumbUrl;
+async function probe(entry, thumbnail) {
+  const result = await applyProbe(entry, (url) => probePixels(url, { thumbnail }));
+  if (result?.thumbUrl) entry.thumb.url = result.thumbUrl;
 }
 
 function runProbes(app, entries) {
@@ -68,7 +67,7 @@ function runProbes(app, entries) {
   };
   return runLimited(entries, MAX_PROBES, async (entry) => {
     try {
-      await probe(app, entry, false);
+      await probe(entry, false);
     } finally {
       finished(app);
     }
@@ -106,7 +105,6 @@ export async function backgroundChecks(app, entries) {
 }
 
 /** The browser's own probe of one new entry, which also makes its row thumbnail. */
-export async function probeWithThumbnail(app, entry) {
-  if (!entry.url) return;
-  await probe(app, entry, true);
+export async function probeWithThumbnail(entry) {
+  await probe(entry, true);
 }

@@ -8,17 +8,15 @@ import {
 import { SQUARE_PRESETS } from "./options.js";
 import { resolvedAlpha } from "./model.js";
 
-export { DICTIONARY_LIMIT };
-
 /** Bytes of a DDS file's header: the file is this plus the texture data. */
 export const DDS_HEADER_BYTES = 128;
 
 /** The size the engine will write for an entry under its settings, or null when unknown. */
-export function entryTarget(entry) {
+function entryTarget(entry) {
   return targetSize(entry.w, entry.h, entry);
 }
 
-export function entryFormat(entry) {
+function entryFormat(entry) {
   return blockFormat(entry.compression, resolvedAlpha(entry));
 }
 

@@ -46,7 +46,7 @@ export async function browserIntake(app, fileList) {
     const entries = [];
     for (const file of files) {
       const entry = entryFromFile(file, (f) => URL.createObjectURL(f));
-      await probeWithThumbnail(app, entry);
+      await probeWithThumbnail(entry);
       entries.push(entry);
     }
     addEntries(app.state, entries);

@@ -30,8 +30,6 @@ const SORT_VALUES = {
   status: (e) => STATE_ORDER.get(entryState(e)) ?? null,
 };
 
-export const SORT_KEYS = Object.keys(SORT_VALUES);
-
 function sorted(entries, { key, descending }, facts) {
   const value = SORT_VALUES[key];
   if (!value) return entries;

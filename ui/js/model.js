@@ -186,13 +186,15 @@ export function foldProbe(entry, probe) {
   refreshReview(entry);
 }
 
-/** Runs `probePixels` on the entry's image and folds the answer in. */
+/** Runs `probePixels` on the entry's image and folds the answer in; answers the probe's result (null without an image). */
 export async function applyProbe(entry, probePixels) {
   if (!entry.url) {
     refreshReview(entry);
-    return;
+    return null;
   }
-  foldProbe(entry, await probePixels(entry.url));
+  const result = await probePixels(entry.url);
+  foldProbe(entry, result);
+  return result;
 }
 
 export function setType(entry, type) {

@@ -63,17 +63,6 @@ export const DROP_TEXT = {
 
 export const CONVERT_LABEL = "CONVERT TO DDS →";
 
-/** Columns the table sorts by: key, and the heading it belongs to. */
-export const SORTS = [
-  ["name", "Texture"],
-  ["type", "Type"],
-  ["size", "Size"],
-  ["alpha", "Alpha"],
-  ["output", "Output"],
-  ["check", "FiveM Check"],
-  ["status", "Status"],
-];
-
 /** Resolution choices that ask for a square of that edge length. */
 export const SQUARE_PRESETS = ["512", "1024", "2048", "4096"];
 

@@ -85,7 +85,7 @@ function renderSortMarks({ state, els }) {
   }
 }
 
-export function renderSummaryLine({ state, els }) {
+function renderSummaryLine({ state, els }) {
   setText(els.summaryLine, summaryLineText(state));
 }
 

@@ -18,7 +18,7 @@ const DEFAULT_ROW_HEIGHT = 53;
 const badge = ({ text, tone }, title = null) =>
   `<span class="badge ${tone}"${title ? ` title="${escapeHtml(title)}"` : ""}>${escapeHtml(text)}</span>`;
 
-export function extBoxMarkup(ext) {
+function extBoxMarkup(ext) {
   return `<div class="thumb extBox">.${escapeHtml(String(ext).toUpperCase())}</div>`;
 }
 
@@ -62,7 +62,7 @@ function plainCells(entry, facts) {
 }
 
 /** The markup of one whole row. */
-export function rowMarkup(entry, facts, { active, selected }) {
+function rowMarkup(entry, facts, { active, selected }) {
   const id = escapeHtml(entry.id);
   const cells = plainCells(entry, facts);
   const title = rowTitle(entry);
