@@ -2,7 +2,9 @@
 // driven through WebKitWebDriver. A folder of real textures is picked in the
 // folder chooser; once the checks are done, clicks on a row, a row's check
 // box, a filter and Apply are timed from the input event to the next frame
-// inside the page, and the web processes' memory (PSS) is read.
+// inside the page, beside a click on a part of the page without a handler
+// (the reference: what a frame costs in this window), and the web
+// processes' memory (PSS) is read.
 //
 //   node bench/page/window.mjs <program> <texture folder> [rounds]
 //
@@ -81,6 +83,26 @@ const pssMiB = (pid) => {
   }
 };
 
+const TICKS_PER_SECOND = 100;
+
+/** CPU milliseconds used so far by the program's web processes. */
+function webCpuMs(driverPid) {
+  const tree = processTree();
+  const launched = descendants(driverPid, tree).filter((pid) => commandOf(pid) === program);
+  let ticks = 0;
+  for (const pid of launched.flatMap((p) => descendants(p, tree))) {
+    if (!/WebKitWebProcess$/.test(commandOf(pid))) continue;
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return (ticks * 1000) / TICKS_PER_SECOND;
+}
+
 /** PSS of the program's web processes (WebKitWebProcess), and of the program with all its children. */
 function memory(driverPid) {
   const tree = processTree();
@@ -90,19 +112,23 @@ function memory(driverPid) {
   return { web: web.reduce((sum, pid) => sum + pssMiB(pid), 0), all: all.reduce((sum, pid) => sum + pssMiB(pid), 0) };
 }
 
+// Times from the input event to the next frame, and to the end of the page's own handlers.
 const TIMER = `
   if (!window.__bench) {
     const frames = [];
+    const handlers = [];
     let pending = false;
+    let start = 0;
     for (const type of ["click", "change"]) {
       document.addEventListener(type, (event) => {
         if (pending) return;
         pending = true;
-        const start = event.timeStamp;
+        start = event.timeStamp;
         requestAnimationFrame(() => setTimeout(() => { frames.push(performance.now() - start); pending = false; }, 0));
       }, { capture: true });
+      window.addEventListener(type, () => { if (pending && handlers.length < frames.length + 1) handlers.push(performance.now() - start); });
     }
-    window.__bench = { frames, idle: () => !pending };
+    window.__bench = { frames, handlers, idle: () => !pending };
   }`;
 
 async function pickFolder(session) {
@@ -118,17 +144,30 @@ async function pickFolder(session) {
   x("xdotool", "key", "Return");
 }
 
+timed.handlers = {};
+const selectors = {
+  "reference (no handler)": ".brand .caption",
+  "row select": "#rows tr[data-id] td.dims",
+  "row tick": "#rows tr[data-id] .rowCheck",
+  filter: '#filters [data-filter="all"], #filters [data-filter="review"]',
+  "bulk apply": "#applyBulk",
+};
+
 async function timed(session, css, n) {
   const times = [];
+  const cpuBefore = webCpuMs(driver.pid);
   for (let i = 0; i < n; i += 1) {
-    await session.run("window.__bench.frames.length = 0");
+    await session.run("window.__bench.frames.length = 0; window.__bench.handlers.length = 0");
     const elements = await session.command("POST", "/elements", { using: "css selector", value: css });
     const element = Object.values(elements[i % elements.length])[0];
     await session.command("POST", `/element/${element}/click`, {});
     await session.waitFor("return window.__bench.idle() && window.__bench.frames.length > 0", 5000);
-    times.push(await session.run("return window.__bench.frames[0]"));
+    const [frame, handler] = await session.run("return [window.__bench.frames[0], window.__bench.handlers[0] ?? null]");
+    times.push(frame);
+    if (handler !== null) (timed.handlers[css] ??= []).push(handler);
     await sleep(100);
   }
+  (timed.cpu ??= {})[css] = (webCpuMs(driver.pid) - cpuBefore) / n;
   return times;
 }
 
@@ -148,28 +187,40 @@ try {
   await session.waitFor("return document.readyState === 'complete'");
   await sleep(1000);
   const empty = memory(driver.pid);
+  const emptyBefore = webCpuMs(driver.pid);
+  await sleep(3000);
+  const emptyCpu = (webCpuMs(driver.pid) - emptyBefore) / 3;
   await pickFolder(session);
   const count = await until(async () => {
-    const rows = await session.run("return document.getElementById('count').textContent");
-    return /^\d+ textures?$/.test(rows) && rows;
+    const text = await session.run("return document.querySelector('#rows tr[data-id]') ? document.getElementById('count').textContent : ''");
+    return /^[1-9]\d* textures?$/.test(text) && text;
   }, 30000, "the textures are listed");
   await until(() => session.run("return document.getElementById('summaryLine').textContent === 'Ready to review and convert.'"), 120000, "the checks end");
   await sleep(2000);
   await session.run(TIMER);
+  const idleBefore = webCpuMs(driver.pid);
+  await sleep(3000);
+  const idleCpu = (webCpuMs(driver.pid) - idleBefore) / 3;
   const results = {
-    "row select": await timed(session, "#rows tr[data-id] td.dims", rounds),
-    "row tick": await timed(session, "#rows tr[data-id] .rowCheck", rounds),
-    filter: await timed(session, '#filters [data-filter="all"], #filters [data-filter="review"]', rounds),
+    "reference (no handler)": await timed(session, selectors["reference (no handler)"], rounds),
+    "row select": await timed(session, selectors["row select"], rounds),
+    "row tick": await timed(session, selectors["row tick"], rounds),
+    filter: await timed(session, selectors.filter, rounds),
   };
   await session.run("document.getElementById('selectAll').click()");
   await session.run("const s = document.getElementById('bulkResolution'); s.value = '1024'; s.dispatchEvent(new Event('change'))");
-  results["bulk apply"] = await timed(session, "#applyBulk", rounds);
+  results["bulk apply"] = await timed(session, selectors["bulk apply"], rounds);
   await sleep(1000);
   const loaded = memory(driver.pid);
-  console.log(`real window: ${count} from ${folder}, ${rounds} clicks each`);
+  console.log(`real window: ${count} from ${folder}, ${rounds} clicks each; web process CPU at rest ${idleCpu.toFixed(0)} ms/s (empty page ${emptyCpu.toFixed(0)} ms/s)`);
   for (const [name, times] of Object.entries(results)) {
     const m = median(times);
-    console.log(`${`${name} to next frame`.padEnd(28)} ${m.toFixed(1).padStart(7)} ms (${spread(times)})  goal ≤ ${GOALS.click}${m <= GOALS.click ? "  met" : "  NOT MET"}`);
+    const goal = name.startsWith("reference") ? "" : `  goal ≤ ${GOALS.click}${m <= GOALS.click ? "  met" : "  NOT MET"}`;
+    const ratio = name.startsWith("reference") ? "" : `  ×${(m / median(results["reference (no handler)"])).toFixed(1)} of the reference`;
+    const own = timed.handlers[selectors[name]];
+    const cpu = timed.cpu[selectors[name]];
+    const handlerText = `${own ? `  (page's handlers ${median(own).toFixed(1)} ms)` : ""}  web process CPU ${cpu.toFixed(0)} ms/click`;
+    console.log(`${`${name} to next frame`.padEnd(34)} ${m.toFixed(1).padStart(7)} ms (${spread(times)})${goal}${ratio}${handlerText}`);
   }
   console.log(`${"web process memory".padEnd(28)} ${loaded.web.toFixed(1).padStart(7)} MiB  goal ≤ ${GOALS.memory}${loaded.web <= GOALS.memory ? "  met" : "  NOT MET"}  (empty page ${empty.web.toFixed(1)} MiB, ratio ${(loaded.web / empty.web).toFixed(2)}x; program and all its processes ${loaded.all.toFixed(1)} MiB)`);
 } finally {
