@@ -26,9 +26,8 @@ std::filesystem::path temporary_name_for(const std::filesystem::path& destinatio
     const std::uint64_t tag = (std::uint64_t{random()} << 32) ^ random();
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(tag));
-    std::filesystem::path name = destination.filename();
-    name += std::filesystem::path("." + std::string(hex) + ".part");
-    return destination.parent_path() / name;
+    // Short whatever the destination's name, so that any name the file system accepts fits.
+    return destination.parent_path() / std::filesystem::path("." + std::string(hex) + ".part");
 }
 
 // Moves `from` onto `to`; without `overwrite` an existing `to` is kept and reported.

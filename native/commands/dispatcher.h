@@ -1,27 +1,50 @@
-// The command dispatcher: the one door from the window and the command line to the
-// program's three commands. Both faces call the same functions.
+// The command dispatcher: the one door from the window and the command line to the program's
+// commands. Both faces call the same functions.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string_view>
 
+#include "commands/conversions.h"
 #include "platform/result.h"
 
 namespace texmint::commands {
 
 // How the shell must run a command.
 enum class CommandKind {
-    kMainThread,  // scan_paths: run to completion on the thread that received it
-    kBackground,  // generate_preview, convert_textures: run on a worker, answer when done
+    kMainThread,  // scan_paths, cancel_conversion: run to completion where received
+    kBackground,  // generate_preview, convert_textures, …: run on a worker, answer when done
     kUnknown,     // not one of ours: the shell answers with its own error
 };
 
 // Looks the name up exactly and case-sensitively.
 CommandKind command_kind(std::string_view name);
 
+// What a command may use beyond its arguments; the face that serves the commands provides it.
+struct CommandContext {
+    // The conversions of this process: convert_textures registers itself, cancel_conversion
+    // stops them. Without it nothing can be cancelled.
+    Conversions* conversions = nullptr;
+    // Receives the payload of each "convert-progress" event while convert_textures runs
+    // (from the batch's threads, one at a time).
+    std::function<void(const nlohmann::ordered_json&)> on_progress;
+};
+
 // Reads the arguments and does the command's work, answering with the JSON result or
 // one error string. Precondition: command_kind(name) != kUnknown.
-Result<nlohmann::ordered_json> run_command(std::string_view name, const nlohmann::json& args);
+Result<nlohmann::ordered_json> run_command(std::string_view name, const nlohmann::json& args,
+                                           const CommandContext& context = {});
+
+// The same, writing a successful result's JSON text to `out` (scan_paths streams its records
+// as they are made, without building the whole tree first). On failure nothing is written.
+Status run_command_to(std::ostream& out, std::string_view name, const nlohmann::json& args,
+                      const CommandContext& context = {});
+
+// The same, answering the result's JSON text.
+Result<std::string> run_command_text(std::string_view name, const nlohmann::json& args,
+                                     const CommandContext& context = {});
 
 // The shell's error for a name that is not one of the program's commands.
 std::string unknown_command_error(std::string_view name);

@@ -52,6 +52,14 @@ Result<std::uint32_t> read_u32(const json& value, const Place& place) {
     return static_cast<std::uint32_t>(value.get<std::uint64_t>());
 }
 
+// A setting's text, read into its value (a text that names none reads as the fallback).
+template <class Value>
+Result<Value> read_setting(const json& value, const Place& place) {
+    auto text = read_string(value, place);
+    if (!text) return text.failure();
+    return read_choice<Value>(*text);
+}
+
 Result<AlphaKnowledge> read_alpha(const json* value, const Place& place) {
     if (value == nullptr || value->is_null()) return AlphaKnowledge{};
     if (!value->is_boolean()) return place.fault("must be true, false or null");
@@ -74,8 +82,10 @@ Result<const json*> top_level(const json& args, std::string_view name, std::stri
 // the value is read. Strings and numbers are required; alpha and the optional string may be
 // missing or null.
 template <class Record>
-using Member = std::variant<std::string Record::*, std::uint32_t Record::*,
-                            AlphaKnowledge Record::*, std::optional<std::string> Record::*>;
+using Member =
+    std::variant<std::string Record::*, std::uint32_t Record::*, AlphaKnowledge Record::*,
+                 std::optional<std::string> Record::*, Resolution Record::*, Compression Record::*,
+                 OutputMode Record::*, ExistingMode Record::*>;
 
 template <class Record>
 struct Field {
@@ -107,7 +117,7 @@ std::optional<Error> read_field(const json& object, const Field<Record>& field, 
     const Place place = at.key(field.key);
     auto store = [&](auto read, auto Record::*member) -> std::optional<Error> {
         auto got = read(value, place);
-        if (!got) return Error{got.error()};
+        if (!got) return got.failure();
         record.*member = std::move(*got);
         return std::nullopt;
     };
@@ -126,6 +136,8 @@ std::optional<Error> read_field(const json& object, const Field<Record>& field, 
                 return store(present(read_u32), member);
             } else if constexpr (std::is_same_v<Value, AlphaKnowledge>) {
                 return store(read_alpha, member);
+            } else if constexpr (std::is_enum_v<Value>) {
+                return store(present(read_setting<Value>), member);
             } else {
                 return store(read_optional_string, member);
             }
@@ -153,7 +165,7 @@ Result<std::vector<Element>> read_array(const json& value, const Place& place,
     elements.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         auto element = read_element(value[i], place.index(i));
-        if (!element) return Error{element.error()};
+        if (!element) return element.failure();
         elements.push_back(std::move(*element));
     }
     return elements;
@@ -164,30 +176,33 @@ Result<std::vector<Element>> read_array(const json& value, const Place& place,
 Result<std::vector<std::string>> read_scan_args(const json& args) {
     constexpr std::string_view kCommand = "scan_paths";
     auto paths = top_level(args, "paths", kCommand);
-    if (!paths) return Error{paths.error()};
+    if (!paths) return paths.failure();
     return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
 }
 
 Result<std::string> read_preview_args(const json& args) {
-    constexpr std::string_view kCommand = "generate_preview";
-    auto path = top_level(args, "path", kCommand);
-    if (!path) return Error{path.error()};
-    return read_string(**path, Place{kCommand, "path"});
+    return read_path_arg(args, "generate_preview");
+}
+
+Result<std::string> read_path_arg(const json& args, std::string_view command) {
+    auto path = top_level(args, "path", command);
+    if (!path) return path.failure();
+    return read_string(**path, Place{command, "path"});
 }
 
 Result<ConvertArgs> read_convert_args(const json& args) {
     constexpr std::string_view kCommand = "convert_textures";
     auto files_value = top_level(args, "files", kCommand);
-    if (!files_value) return Error{files_value.error()};
+    if (!files_value) return files_value.failure();
     auto files = read_array<TextureInput>(
         **files_value, Place{kCommand, "files"},
         [](const json& v, const Place& p) { return read_record(v, kTextureInputFields, p); });
-    if (!files) return Error{files.error()};
+    if (!files) return files.failure();
 
     auto options_value = top_level(args, "options", kCommand);
-    if (!options_value) return Error{options_value.error()};
+    if (!options_value) return options_value.failure();
     auto options = read_record(**options_value, kConvertOptionsFields, Place{kCommand, "options"});
-    if (!options) return Error{options.error()};
+    if (!options) return options.failure();
     return ConvertArgs{std::move(*files), std::move(*options)};
 }
 

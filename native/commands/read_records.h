@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/records.h"
 #include "platform/result.h"
+#include "records/records.h"
 
 namespace texmint::commands {
 
@@ -22,6 +22,9 @@ Result<std::vector<std::string>> read_scan_args(const nlohmann::json& args);
 
 // generate_preview: `path`, a string.
 Result<std::string> read_preview_args(const nlohmann::json& args);
+
+// A command whose one argument is `path`, a string.
+Result<std::string> read_path_arg(const nlohmann::json& args, std::string_view command);
 
 // convert_textures: `files` (array of TextureInput) first, then `options` (ConvertOptions).
 Result<ConvertArgs> read_convert_args(const nlohmann::json& args);

@@ -172,7 +172,28 @@ ordered_json to_json(const ConvertReport& report) {
     record["skipped"] = texts(report.skipped);
     record["outputs"] = std::move(outputs);
     record["message"] = report.message;
+    ordered_json failures = ordered_json::array();
+    for (const Failure& failure : report.failures) {
+        ordered_json entry = ordered_json::object();
+        entry["path"] = failure.path;
+        entry["reason"] = failure.reason;
+        failures.push_back(std::move(entry));
+    }
+    record["failures"] = std::move(failures);
+    record["cancelled"] = texts(report.cancelled);
     return record;
+}
+
+ordered_json to_json(const convert::TextureEnd& end) {
+    static constexpr std::string_view kVerdicts[] = {"converted", "skipped", "failed", "cancelled"};
+    ordered_json event = ordered_json::object();
+    event["done"] = end.done;
+    event["total"] = end.total;
+    event["path"] = end.path;
+    event["verdict"] = kVerdicts[static_cast<int>(end.verdict)];
+    event["output"] = or_null(end.output);
+    event["reason"] = or_null(end.reason);
+    return event;
 }
 
 }  // namespace texmint::commands

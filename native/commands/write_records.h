@@ -6,7 +6,8 @@
 #include <ostream>
 #include <vector>
 
-#include "commands/records.h"
+#include "convert/driver.h"
+#include "records/records.h"
 
 namespace texmint::commands {
 
@@ -14,6 +15,9 @@ nlohmann::ordered_json to_json(const ScannedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<ScannedTexture>& textures);
 nlohmann::ordered_json to_json(const ConvertOutput& output);
 nlohmann::ordered_json to_json(const ConvertReport& report);
+
+// The payload of a "convert-progress" event: {done, total, path, verdict, output, reason}.
+nlohmann::ordered_json to_json(const convert::TextureEnd& end);
 
 // The same text as to_json(textures).dump(), written record by record without building the
 // whole JSON tree first: the command line's way with scans of many thousand files.

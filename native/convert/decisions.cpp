@@ -1,19 +1,19 @@
 #include "convert/decisions.h"
 
-#include <array>
 #include <optional>
 #include <utility>
 
-#include "convert/path_rules.h"
 #include "intake/probe.h"
+#include "platform/path_parts.h"
 #include "platform/text.h"
+#include "runner/engine.h"
 
 namespace texmint::convert {
 namespace {
 
 // The extension handed to the header probe: lower case, empty when absent or not text.
 std::string probe_extension(std::string_view path) {
-    std::optional<std::string> ext = extension_of(path, kNativeStyle);
+    const std::optional<std::string_view> ext = platform::PathParts(std::string(path)).extension();
     if (!ext || !platform::is_valid_utf8(*ext)) return "";
     return platform::ascii_lower(*ext);
 }
@@ -23,14 +23,11 @@ CompressionChoice by_alpha(AlphaKnowledge alpha) {
     return *alpha ? kTransparent : kOpaque;
 }
 
-// Resolution texts that ask the engine for a square of that edge.
-constexpr std::array<std::string_view, 4> kSquarePresets = {"512", "1024", "2048", "4096"};
-
 }  // namespace
 
 CompressionChoice choose_compression(const TextureInput& texture) {
-    if (texture.compression == "bc1") return kOpaque;
-    if (texture.compression == "bc3") return kTransparent;
+    if (texture.compression == Compression::kBc1) return kOpaque;
+    if (texture.compression == Compression::kBc3) return kTransparent;
     if (texture.has_alpha) return by_alpha(texture.has_alpha);
     intake::HeaderFacts facts =
         intake::probe_header(platform::path_from_text(texture.path), probe_extension(texture.path));
@@ -38,15 +35,15 @@ CompressionChoice choose_compression(const TextureInput& texture) {
 }
 
 std::vector<std::string> size_arguments(const TextureInput& texture) {
-    const std::string& resolution = texture.resolution;
-    for (std::string_view preset : kSquarePresets) {
-        if (resolution == preset) return {"-w", resolution, "-h", resolution};
+    if (const std::optional<std::uint32_t> edge = preset_edge(texture.resolution)) {
+        const std::string text = std::to_string(*edge);
+        return {"-w", text, "-h", text};
     }
-    if (resolution == "custom") {
+    if (texture.resolution == Resolution::kCustom) {
         return {"-w", std::to_string(texture.custom_width), "-h",
                 std::to_string(texture.custom_height)};
     }
-    if (resolution == "pow2") return {"-pow2"};
+    if (texture.resolution == Resolution::kPow2) return {"-pow2"};
     return {};
 }
 
@@ -57,7 +54,7 @@ std::vector<std::string> engine_arguments(const TextureInput& texture,
                                           "-if", "CUBIC", "-m", "0"};
     for (std::string& size : size_arguments(texture)) arguments.push_back(std::move(size));
     arguments.insert(arguments.end(), {"-y", "-o", platform::path_text_lossy(work_folder)});
-    arguments.push_back(texture.path);
+    arguments.push_back(runner::engine_source_argument(texture.path));
     return arguments;
 }
 

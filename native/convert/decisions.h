@@ -1,5 +1,5 @@
-// What the engine is asked for, per texture: the block format with its reported
-// label, the size options, and the complete ordered argument list.
+// What the engine is asked for, per texture: the block format with its reported label, the
+// size options, and the complete ordered argument list.
 #pragma once
 
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/records.h"
+#include "records/records.h"
 
 namespace texmint::convert {
 
@@ -23,11 +23,11 @@ inline constexpr CompressionChoice kOpaque{"BC1_UNORM", "DXT1 / BC1"};
 inline constexpr CompressionChoice kTransparent{"BC3_UNORM", "DXT5 / BC3"};
 inline constexpr CompressionChoice kAlphaUnknown{"BC3_UNORM", "DXT5 / BC3 (safe)"};
 
-// "bc1" and "bc3" force their format; anything else decides by the page's alpha
-// verdict, and when that is not known, by the file's header (BC3 when even that is silent).
+// A forced "bc1" or "bc3" wins; otherwise the page's alpha verdict decides, and when that is
+// not known, the file's header (BC3 "(safe)" when even that is silent).
 CompressionChoice choose_compression(const TextureInput& texture);
 
-// None, "-pow2", or "-w" W "-h" H, by the resolution text.
+// None, "-pow2", or "-w" W "-h" H, by the resolution choice.
 std::vector<std::string> size_arguments(const TextureInput& texture);
 
 // -ft dds -f FORMAT -if CUBIC -m 0 [size] -y -o WORK_FOLDER SOURCE

@@ -1,15 +1,20 @@
 #include "convert/driver.h"
 
-#include "convert/batch.h"
-
-#include <filesystem>
-#include <optional>
+#include <algorithm>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "convert/decisions.h"
-#include "convert/engine.h"
 #include "convert/placement.h"
+#include "convert/scheduler.h"
+#include "convert/target_claims.h"
+#include "intake/probe.h"
+#include "platform/path_parts.h"
+#include "platform/system.h"
 #include "platform/text.h"
+#include "runner/engine.h"
+#include "runner/work_folders.h"
 
 namespace texmint::convert {
 
@@ -17,104 +22,320 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Verdict { kConverted, kSkipped, kFailed };
+// How often a texture that another process beat to its numbered name tries the next one.
+constexpr int kPlacementAttempts = 32;
 
-struct TextureOutcome {
+// What the engine holds of an image of unknown size: a guess that lets a few run at once.
+constexpr std::uint64_t kUnknownImageMemory = std::uint64_t{256} << 20;
+
+// What becomes of one texture: decided in request order before anything is encoded.
+struct Plan {
+    enum class Kind { kEncode, kSkip, kFail } kind = Kind::kFail;
+    std::string target;       // kEncode: the path to write
+    std::string base_target;  // kEncode with "rename": the name numbering starts from
+    platform::MoveMode move = platform::MoveMode::kReplace;
+    std::string reason;        // kFail: why, in the user's words
+    std::uint64_t memory = 0;  // kEncode: what the engine will hold, roughly
+};
+
+struct Outcome {
     Verdict verdict = Verdict::kFailed;
-    ConvertOutput output;  // filled when converted
+    std::string output;  // kConverted: the DDS written
+    std::string label;   // kConverted: the format's label
+    std::string reason;  // kFailed
 };
 
-TextureOutcome failed() {
-    return {};
+Plan fail(std::string reason) {
+    Plan plan;
+    plan.reason = std::move(reason);
+    return plan;
 }
 
-// The existing-file mode applied to the target: the path to write, or the verdict that
-// ends the texture here (skipped, or failed when no free name is left).
-struct TargetDecision {
-    Verdict verdict = Verdict::kConverted;
-    std::string target;
-};
-
-TargetDecision decide_target(std::string_view target, const ConvertOptions& options) {
-    if (options.existing_mode == "skip") {
-        if (exists_at(platform::path_from_text(target))) return {Verdict::kSkipped, {}};
-        return {Verdict::kConverted, std::string(target)};
-    }
-    if (options.existing_mode == "rename") {
-        std::optional<std::string> numbered = numbered_copy_path(target);
-        if (!numbered) return {Verdict::kFailed, {}};
-        return {Verdict::kConverted, *numbered};
-    }
-    return {Verdict::kConverted, std::string(target)};
+std::string shown(std::string_view text) {
+    return platform::utf8_lossy(text);
 }
 
-// Runs the engine into a fresh work folder and moves its file onto `target`.
-bool encode_into(const fs::path& engine, const TextureInput& texture,
-                 const CompressionChoice& choice, const std::string& target) {
-    Result<fs::path> work = create_work_folder(texture.path);
-    if (!work) return false;
-    bool placed = false;
-    if (run_engine(engine, engine_arguments(texture, choice, *work))) {
-        if (std::optional<fs::path> produced = find_engine_output(*work)) {
-            placed = place_output(*produced, platform::path_from_text(target)).ok();
+// Bytes of an RGBA image with its mip chain.
+std::uint64_t image_memory(std::uint64_t width, std::uint64_t height) {
+    return width * height * 4 * 4 / 3;
+}
+
+// What the engine holds for `texture`: the decoded source and its resized copy with mips.
+std::uint64_t memory_estimate(const TextureInput& texture, std::string_view lower_ext) {
+    const intake::HeaderFacts facts =
+        intake::probe_header(platform::path_from_text(texture.path), lower_ext);
+    if (!facts.width || !facts.height) return kUnknownImageMemory;
+    std::uint64_t target = image_memory(*facts.width, *facts.height);
+    if (const auto edge = preset_edge(texture.resolution)) target = image_memory(*edge, *edge);
+    if (texture.resolution == Resolution::kCustom) {
+        target = image_memory(texture.custom_width, texture.custom_height);
+    }
+    return image_memory(*facts.width, *facts.height) + target;
+}
+
+// The name a texture takes under the existing-file mode, knowing what the batch took before it.
+Plan plan_target(const TextureInput& texture, std::string target, const ConvertOptions& options,
+                 TargetClaims& claims) {
+    Plan plan;
+    plan.kind = Plan::Kind::kEncode;
+    switch (options.existing_mode) {
+        case ExistingMode::kSkip:
+            if (auto owner = claims.claim(target, texture.path)) {
+                return fail("Another texture of this batch already wrote " + shown(target) + " (" +
+                            shown(*owner) + ").");
+            }
+            if (exists_at(platform::path_from_text(target))) {
+                plan.kind = Plan::Kind::kSkip;
+                return plan;
+            }
+            plan.move = platform::MoveMode::kNoReplace;
+            break;
+        case ExistingMode::kRename: {
+            const platform::PathParts base(target);
+            std::optional<std::string> free = claims.claim_free_name(base, texture.path);
+            if (!free) return fail("No free name is left beside " + shown(target) + ".");
+            plan.base_target = std::move(target);
+            target = std::move(*free);
+            plan.move = platform::MoveMode::kNoReplace;
+            break;
         }
+        case ExistingMode::kReplace:
+            if (auto owner = claims.claim(target, texture.path)) {
+                return fail("Another texture of this batch already wrote " + shown(target) + " (" +
+                            shown(*owner) + ").");
+            }
+            plan.move = platform::MoveMode::kReplace;
+            break;
     }
-    remove_work_folder(*work);
-    return placed;
+    plan.target = std::move(target);
+    return plan;
 }
 
-TextureOutcome convert_one(const fs::path& engine, const TextureInput& texture,
-                           const ConvertOptions& options) {
-    if (!exists_at(platform::path_from_text(texture.path))) return failed();
-    std::string folder = output_folder_for(texture.path, options);
-    if (folder.find('\0') != std::string::npos) return failed();  // names no folder
+Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
+                  TargetClaims& claims) {
+    if (!exists_at(platform::path_from_text(texture.path))) {
+        return fail("The texture file was not found.");
+    }
+    const platform::PathParts source(texture.path);
+    const std::string folder = output_folder_for(source, options);
+    if (folder.find('\0') != std::string::npos) return fail("The output folder names no folder.");
     std::error_code ec;
     fs::create_directories(platform::path_from_text(folder), ec);
-    if (ec) return failed();
-    TargetDecision target = decide_target(target_path_for(texture.path, folder), options);
-    if (target.verdict != Verdict::kConverted) return {target.verdict, {}};
-    CompressionChoice choice = choose_compression(texture);
-    if (!encode_into(engine, texture, choice, target.target)) return failed();
-    return {Verdict::kConverted,
-            {texture.path, platform::utf8_lossy(target.target), std::string(choice.label)}};
+    if (ec)
+        return fail("Could not create the output folder " + shown(folder) + ": " +
+                    platform::describe(ec));
+    std::string target = target_path_for(source, folder);
+    if (claims.is_source(target)) {
+        // Never write over a texture of this batch: take the name a DDS source would take.
+        const std::string apart =
+            platform::join_path(folder, target_name_for(source, true), source.style());
+        if (apart == target || claims.is_source(apart)) {
+            return fail("Its output " + shown(target) +
+                        " would replace a texture of this batch, and so would " + shown(apart) +
+                        ".");
+        }
+        target = apart;
+    }
+    Plan plan = plan_target(texture, std::move(target), options, claims);
+    if (plan.kind == Plan::Kind::kEncode) {
+        const auto ext = source.extension();
+        plan.memory =
+            memory_estimate(texture, ext ? platform::ascii_lower(*ext) : std::string_view{});
+    }
+    return plan;
+}
+
+// Runs the engine into a fresh work folder and places its file, keeping to the plan.
+class TextureJob {
+  public:
+    TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims)
+        : engine_(engine), settings_(settings), claims_(claims) {}
+
+    Outcome run(const TextureInput& texture, const Plan& plan, unsigned threads) const {
+        if (cancelled()) return {Verdict::kCancelled, {}, {}, {}};
+        const CompressionChoice choice = choose_compression(texture);
+        Result<fs::path> work = runner::create_work_folder(texture.path);
+        if (!work) return failed(work.error());
+        Outcome outcome = encode_and_place(texture, plan, choice, *work, threads);
+        runner::remove_folder(*work);
+        return outcome;
+    }
+
+  private:
+    static Outcome failed(std::string reason) {
+        return {Verdict::kFailed, {}, {}, std::move(reason)};
+    }
+
+    bool cancelled() const { return settings_.cancel != nullptr && settings_.cancel->cancelled(); }
+
+    Outcome encode_and_place(const TextureInput& texture, const Plan& plan,
+                             const CompressionChoice& choice, const fs::path& work,
+                             unsigned threads) const {
+        const runner::EngineRun run = runner::run_engine(
+            engine_, engine_arguments(texture, choice, work), {settings_.cancel, threads});
+        // An engine that ended because of the user's interrupt (the terminal sends it to the
+        // whole process group) was cancelled too, not failed.
+        if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}};
+        if (!run.ok) return failed("The engine could not read this file: " + run.problem);
+        const std::optional<fs::path> produced = find_engine_output(work);
+        if (!produced) return failed("The engine wrote no DDS file.");
+        if (cancelled()) return {Verdict::kCancelled, {}, {}, {}};
+        return place(texture, plan, *produced, std::string(choice.label));
+    }
+
+    // Moves the file in; a numbered name that another program took meanwhile gives way to the
+    // next free one, and a name another program wrote under "skip" makes the texture skipped.
+    Outcome place(const TextureInput& texture, const Plan& plan, const fs::path& produced,
+                  std::string label) const {
+        std::string target = plan.target;
+        for (int attempt = 0; attempt < kPlacementAttempts; ++attempt) {
+            const PlaceResult placed =
+                place_output(produced, platform::path_from_text(target), plan.move);
+            if (!placed.problem) {
+                return {Verdict::kConverted, platform::utf8_lossy(target), std::move(label), {}};
+            }
+            if (*placed.problem != PlaceProblem::kTaken) return failed(placed.message);
+            if (plan.base_target.empty()) return {Verdict::kSkipped, {}, {}, {}};
+            const auto next =
+                claims_.claim_free_name(platform::PathParts(plan.base_target), texture.path);
+            if (!next) break;
+            target = *next;
+        }
+        return failed("No free name is left beside " + shown(plan.base_target) + ".");
+    }
+
+    const fs::path& engine_;
+    const BatchSettings& settings_;
+    TargetClaims& claims_;
+};
+
+// Collects the outcomes and tells the progress callback, one texture at a time.
+class Progress {
+  public:
+    Progress(const std::vector<TextureInput>& files, const ProgressFn& report)
+        : files_(files), report_(report), outcomes_(files.size()) {}
+
+    void end(std::size_t index, Outcome outcome) {
+        std::lock_guard<std::mutex> guard(lock_);
+        outcomes_[index] = std::move(outcome);
+        if (outcomes_[index].verdict == Verdict::kCancelled) return;  // the report tells
+        ++done_;
+        if (!report_) return;
+        const Outcome& ended = outcomes_[index];
+        TextureEnd event{done_, files_.size(), index, ended.verdict, files_[index].path, {}, {}};
+        if (ended.verdict == Verdict::kConverted) event.output = ended.output;
+        if (ended.verdict == Verdict::kFailed) event.reason = ended.reason;
+        report_(event);
+    }
+
+    // Marks a texture that never started; no event.
+    void never_started(std::size_t index) { outcomes_[index] = {Verdict::kCancelled, {}, {}, {}}; }
+
+    ConvertReport report() const {
+        ConvertReport report;
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            const std::string& path = files_[i].path;
+            const Outcome& outcome = outcomes_[i];
+            switch (outcome.verdict) {
+                case Verdict::kConverted:
+                    report.converted.push_back(path);
+                    report.outputs.push_back({path, outcome.output, outcome.label});
+                    break;
+                case Verdict::kSkipped:
+                    report.skipped.push_back(path);
+                    break;
+                case Verdict::kFailed:
+                    report.failed.push_back(path);
+                    report.failures.push_back({path, outcome.reason});
+                    break;
+                case Verdict::kCancelled:
+                    report.cancelled.push_back(path);
+                    break;
+            }
+        }
+        report.message = summary_message(report.converted.size(), report.skipped.size(),
+                                         report.failed.size(), report.cancelled.size());
+        return report;
+    }
+
+  private:
+    const std::vector<TextureInput>& files_;
+    const ProgressFn& report_;
+    std::mutex lock_;
+    std::vector<Outcome> outcomes_;
+    std::size_t done_ = 0;
+};
+
+std::vector<std::string> source_paths(const std::vector<TextureInput>& files) {
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const TextureInput& file : files) paths.push_back(file.path);
+    return paths;
 }
 
 }  // namespace
 
-std::string summary_message(std::size_t converted, std::size_t skipped, std::size_t failed) {
-    return std::to_string(converted) + " converted \u00b7 " + std::to_string(skipped) +
-           " skipped \u00b7 " + std::to_string(failed) + " failed";
+std::string summary_message(std::size_t converted, std::size_t skipped, std::size_t failed,
+                            std::size_t cancelled) {
+    std::string message = std::to_string(converted) + " converted \u00b7 " +
+                          std::to_string(skipped) + " skipped \u00b7 " + std::to_string(failed) +
+                          " failed";
+    if (cancelled > 0) message += " \u00b7 " + std::to_string(cancelled) + " cancelled";
+    return message;
+}
+
+unsigned engine_threads_for(unsigned concurrent, unsigned cores) {
+    return std::max(1u, cores / std::max(1u, concurrent));
 }
 
 Result<ConvertReport> convert_textures(const std::vector<TextureInput>& files,
-                                       const ConvertOptions& options, const ProgressFn& progress) {
-    return convert_batch(locate_engine(), files, options, progress);
+                                       const ConvertOptions& options,
+                                       const BatchSettings& settings) {
+    return convert_batch(runner::locate_engine(), files, options, settings);
 }
 
 Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
                                     const std::vector<TextureInput>& files,
-                                    const ConvertOptions& options, const ProgressFn& progress) {
-    if (!engine) return make_error(engine.error());
-    ConvertReport report;
+                                    const ConvertOptions& options, const BatchSettings& settings) {
+    if (!engine) return engine.failure();
+    TargetClaims claims(source_paths(files));
+    Progress progress(files, settings.progress);
+
+    // The names first, in request order; then the encoding, side by side.
+    std::vector<std::size_t> to_encode;
+    std::vector<Plan> plans(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        TextureOutcome outcome = convert_one(*engine, files[i], options);
-        switch (outcome.verdict) {
-            case Verdict::kConverted:
-                report.converted.push_back(files[i].path);
-                report.outputs.push_back(std::move(outcome.output));
-                break;
-            case Verdict::kSkipped:
-                report.skipped.push_back(files[i].path);
-                break;
-            case Verdict::kFailed:
-                report.failed.push_back(files[i].path);
-                break;
+        if (settings.cancel != nullptr && settings.cancel->cancelled()) {
+            progress.never_started(i);
+            continue;
         }
-        if (progress) progress(i + 1, files.size());
+        plans[i] = plan_texture(files[i], options, claims);
+        if (plans[i].kind == Plan::Kind::kEncode) {
+            to_encode.push_back(i);
+        } else if (plans[i].kind == Plan::Kind::kSkip) {
+            progress.end(i, {Verdict::kSkipped, {}, {}, {}});
+        } else {
+            progress.end(i, {Verdict::kFailed, {}, {}, plans[i].reason});
+        }
     }
-    report.message =
-        summary_message(report.converted.size(), report.skipped.size(), report.failed.size());
-    return report;
+
+    std::vector<std::uint64_t> memory;
+    for (std::size_t i : to_encode) memory.push_back(plans[i].memory);
+    const Schedule schedule{
+        settings.jobs > 0 ? settings.jobs : default_workers(),
+        settings.memory_budget > 0 ? settings.memory_budget : default_memory_budget(),
+        settings.cancel};
+    const unsigned cores = default_workers();
+    const TextureJob job(*engine, settings, claims);
+    run_side_by_side(
+        memory, schedule,
+        [&](std::size_t n, unsigned concurrent) {
+            const std::size_t i = to_encode[n];
+            if (settings.started) settings.started(i);
+            progress.end(i, job.run(files[i], plans[i], engine_threads_for(concurrent, cores)));
+        },
+        [&](std::size_t n) { progress.never_started(to_encode[n]); });
+    return progress.report();
 }
 
 }  // namespace texmint::convert

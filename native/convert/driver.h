@@ -1,23 +1,67 @@
-// convert_textures: a whole batch, texture by texture, with the external engine.
+// convert_textures: a whole batch with the external engine, textures side by side. The names
+// are decided first, in request order (numbered names, "_converted", the same-batch rules), so
+// the outcome is the same whatever the number of textures at once; then the textures are
+// encoded and placed, and the report lists them in request order.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "commands/records.h"
+#include "platform/cancel.h"
 #include "platform/result.h"
+#include "records/records.h"
 
 namespace texmint::convert {
 
-// Called after each texture with how many are done and the total (the command line's bar).
-using ProgressFn = std::function<void(std::size_t done, std::size_t total)>;
+enum class Verdict { kConverted, kSkipped, kFailed, kCancelled };
 
-// Locates the engine, converts every texture in order and reports each one as converted,
-// failed or skipped. Fails as a whole only when the engine cannot be located.
+// One texture that has ended, as the progress callback sees it.
+struct TextureEnd {
+    std::size_t done = 0;   // textures ended so far, this one included
+    std::size_t total = 0;  // textures in the batch
+    std::size_t index = 0;  // this one's position in the request
+    Verdict verdict = Verdict::kFailed;
+    std::string path;                   // as received
+    std::optional<std::string> output;  // the DDS written, when converted
+    std::optional<std::string> reason;  // why, when failed
+};
+
+// Called once per texture that ends converted, skipped or failed (not for those the
+// cancellation stopped), one call at a time, from the batch's threads.
+using ProgressFn = std::function<void(const TextureEnd&)>;
+
+struct BatchSettings {
+    unsigned jobs = 0;                // textures at once; 0: one per core
+    std::uint64_t memory_budget = 0;  // bytes the engines may hold at once; 0: half the memory
+    const platform::CancelSource* cancel = nullptr;
+    ProgressFn progress;
+    // Called as a texture's engine run starts (from the batch's threads, with its index).
+    std::function<void(std::size_t)> started;
+};
+
+// Locates the engine and converts every texture. Fails as a whole only when the engine cannot
+// be located (before anything is touched).
 Result<ConvertReport> convert_textures(const std::vector<TextureInput>& files,
                                        const ConvertOptions& options,
-                                       const ProgressFn& progress = {});
+                                       const BatchSettings& settings = {});
+
+// The same with the engine's location handed in.
+Result<ConvertReport> convert_batch(const Result<std::filesystem::path>& engine,
+                                    const std::vector<TextureInput>& files,
+                                    const ConvertOptions& options,
+                                    const BatchSettings& settings = {});
+
+// "{} converted · {} skipped · {} failed", and " · {} cancelled" when any were.
+std::string summary_message(std::size_t converted, std::size_t skipped, std::size_t failed,
+                            std::size_t cancelled = 0);
+
+// The engine's worker threads for a texture that starts while `concurrent` textures (itself
+// included) run or wait: the cores shared among them, at least one.
+unsigned engine_threads_for(unsigned concurrent, unsigned cores);
 
 }  // namespace texmint::convert

@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "platform/siphash.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "runner/work_folders.h"
 
 namespace texmint::convert {
 
@@ -13,46 +13,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxNumberedCopy = 9999;
-
 fs::path disk(std::string_view text) {
     return platform::path_from_text(text);
 }
 
-// True when both paths exist and are the same file-system object.
-// (By file identity: MinGW's fs::equivalent says false for a folder written with a
-// trailing separator.)
+// True when both paths exist and are the same file-system object. (By file identity: MinGW's
+// fs::equivalent says false for a folder written with a trailing separator.)
 std::optional<bool> same_object(const fs::path& a, const fs::path& b) {
     std::optional<platform::FileFacts> facts_a = platform::file_facts(a);
     std::optional<platform::FileFacts> facts_b = platform::file_facts(b);
     if (!facts_a || !facts_b) return std::nullopt;
     return facts_a->identity == facts_b->identity;
-}
-
-// A name beside `target` for the copy that is then renamed over it.
-fs::path temporary_beside(const fs::path& target, int attempt) {
-    platform::SipHasher hasher = platform::folder_key_hasher();
-    hasher.write(platform::path_text_lossy(target));
-    hasher.write_u8(0xFF);
-    hasher.write_u128_le(platform::wall_clock_ns());
-    hasher.write_u64_le(static_cast<std::uint64_t>(attempt));
-    std::string name = "." + platform::path_text_lossy(target.filename()) + "." +
-                       platform::hex_key(hasher.finish()) + ".part";
-    return target.parent_path() / platform::path_from_text(name);
-}
-
-// Copies `produced` to a fresh temporary beside `target`; the temporary's path on success.
-Result<fs::path> copy_beside(const fs::path& produced, const fs::path& target) {
-    std::error_code ec;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        fs::path temporary = temporary_beside(target, attempt);
-        if (fs::copy_file(produced, temporary, fs::copy_options::none, ec)) return temporary;
-        if (ec == std::errc::file_exists) continue;
-        std::error_code ignored;
-        fs::remove(temporary, ignored);  // a partial copy of ours
-        break;
-    }
-    return make_error(platform::describe(ec));
 }
 
 bool is_folder_entry(const fs::path& path) {
@@ -70,84 +41,53 @@ bool exists_at(const fs::path& path) {
     return !ec && fs::exists(status);
 }
 
-std::string output_folder_for(std::string_view source, const ConvertOptions& options,
-                              PathStyle style) {
-    if (options.output_mode == "custom" && options.custom_output_dir &&
+std::string output_folder_for(const platform::PathParts& source, const ConvertOptions& options) {
+    if (options.output_mode == OutputMode::kCustom && options.custom_output_dir &&
         !options.custom_output_dir->empty()) {
         return *options.custom_output_dir;
     }
-    std::string parent = parent_or_dot(source, style);
-    if (options.output_mode == "same") return parent;
-    return join_path(parent, kOutputFolderName, style);
+    const std::string parent = source.parent_or_dot();
+    if (options.output_mode == OutputMode::kSame) return parent;
+    return platform::join_path(parent, kOutputFolderName, source.style());
 }
 
-std::string target_name_for(std::string_view source, bool keep_apart, PathStyle style) {
-    return stem_of(source, style) + (keep_apart ? "_converted.dds" : ".dds");
+std::string target_name_for(const platform::PathParts& source, bool keep_apart) {
+    return source.stem() + (keep_apart ? "_converted.dds" : ".dds");
 }
 
-bool same_folder(std::string_view a, std::string_view b) {
-    if (std::optional<bool> same = same_object(disk(a), disk(b))) return *same;
-    return same_folder_text(a, b, kNativeStyle);
+bool same_folder(const platform::PathParts& a, const platform::PathParts& b) {
+    if (std::optional<bool> same = same_object(disk(a.text()), disk(b.text()))) return *same;
+    return a.same_folder(b);
 }
 
-std::string target_path_for(std::string_view source, std::string_view output_folder) {
-    std::optional<std::string> parent = parent_of(source, kNativeStyle);
-    bool own_folder = parent && same_folder(parent_or_dot(source, kNativeStyle), output_folder);
-    bool keep_apart = has_extension(source, "dds", kNativeStyle) && own_folder;
-    std::string plain = join_path(output_folder, target_name_for(source, false), kNativeStyle);
-    if (!keep_apart && same_object(disk(plain), disk(source)).value_or(false)) keep_apart = true;
+std::string target_path_for(const platform::PathParts& source, std::string_view output_folder) {
+    const platform::PathParts folder{std::string(output_folder), source.style()};
+    const bool own_folder =
+        source.parent() && same_folder(platform::PathParts(source.parent_or_dot()), folder);
+    bool keep_apart = source.has_extension("dds") && own_folder;
+    const std::string plain = folder.joined(target_name_for(source, false));
+    if (!keep_apart && same_object(disk(plain), disk(source.text())).value_or(false)) {
+        keep_apart = true;
+    }
     if (!keep_apart) return plain;
-    return join_path(output_folder, target_name_for(source, true), kNativeStyle);
-}
-
-std::optional<std::string> numbered_copy_path(std::string_view target) {
-    if (!exists_at(disk(target))) return std::string(target);
-    std::string parent = parent_or_dot(target, kNativeStyle);
-    std::string stem = stem_of(target, kNativeStyle);
-    for (int n = 1; n <= kMaxNumberedCopy; ++n) {
-        std::string candidate =
-            join_path(parent, stem + "_" + std::to_string(n) + ".dds", kNativeStyle);
-        if (!exists_at(disk(candidate))) return candidate;
-    }
-    std::string last = join_path(parent, stem + "_copy.dds", kNativeStyle);
-    if (exists_at(disk(last))) return std::nullopt;
-    return last;
-}
-
-std::optional<fs::path> find_first_with_extension(const fs::path& folder, std::string_view ext) {
-    std::optional<std::vector<platform::FolderEntry>> entries = platform::list_folder(folder);
-    if (!entries) return std::nullopt;
-    for (const platform::FolderEntry& entry : *entries) {
-        fs::path name(entry.name);
-        if (has_extension(platform::path_text_lossy(name), ext, kNativeStyle)) return folder / name;
-    }
-    return std::nullopt;
+    return folder.joined(target_name_for(source, true));
 }
 
 std::optional<fs::path> find_engine_output(const fs::path& work_folder) {
-    return find_first_with_extension(work_folder, "dds");
+    return runner::find_first_with_extension(work_folder, "dds");
 }
 
-Status place_output(const fs::path& produced, const fs::path& target) {
-    const std::string replace_error = "Could not replace existing DDS: ";
-    std::error_code ec;
-    fs::rename(produced, target, ec);
-    if (!ec) return Done{};
-    if (is_folder_entry(target)) return make_error(replace_error + platform::describe(ec));
-    std::error_code probe;
-    bool had_target = fs::exists(fs::symlink_status(target, probe));
-    Result<fs::path> temporary = copy_beside(produced, target);
-    if (!temporary) return make_error("Could not save DDS: " + temporary.error());
-    fs::rename(*temporary, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(*temporary, ignored);
-        std::string prefix = had_target ? replace_error : "Could not save DDS: ";
-        return make_error(prefix + platform::describe(ec));
+PlaceResult place_output(const fs::path& produced, const fs::path& target,
+                         platform::MoveMode mode) {
+    const std::error_code error = platform::move_file(produced, target, mode);
+    if (!error) return {};
+    if (error == std::errc::file_exists && mode == platform::MoveMode::kNoReplace) {
+        return {PlaceProblem::kTaken, "Could not save DDS: " + platform::describe(error)};
     }
-    std::error_code ignored;
-    fs::remove(produced, ignored);
-    return Done{};
+    const bool replacing = is_folder_entry(target) || exists_at(target);
+    const std::string prefix =
+        replacing ? "Could not replace existing DDS: " : "Could not save DDS: ";
+    return {PlaceProblem::kFailed, prefix + platform::describe(error)};
 }
 
 }  // namespace texmint::convert

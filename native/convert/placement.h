@@ -1,6 +1,6 @@
-// Where each result goes: the output folder and file name, the existing-file modes,
-// the engine's file in its work folder, and the move into place. Paths are texts as
-// the page sends them; the decisions use this system's path style.
+// Where each result goes: the output folder and file name of a texture, and the move of the
+// engine's file into place. Which name a texture finally takes (the existing-file modes and
+// the names other textures of the batch take) is target_claims.h.
 #pragma once
 
 #include <filesystem>
@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "commands/records.h"
-#include "convert/path_rules.h"
+#include "platform/moves.h"
+#include "platform/path_parts.h"
 #include "platform/result.h"
+#include "records/records.h"
 
 namespace texmint::convert {
 
@@ -19,39 +20,40 @@ inline constexpr std::string_view kOutputFolderName = "DDS Output";
 // True when something exists at `path` (its attributes can be read, following links).
 bool exists_at(const std::filesystem::path& path);
 
-// "custom" with a non-empty folder: that folder; "same": the source's parent; otherwise
-// the parent's "DDS Output". Creates nothing.
-std::string output_folder_for(std::string_view source, const ConvertOptions& options,
-                              PathStyle style = kNativeStyle);
+// "custom" with a non-empty folder: that folder; "same": the source's parent; otherwise the
+// parent's "DDS Output". Creates nothing.
+std::string output_folder_for(const platform::PathParts& source, const ConvertOptions& options);
 
 // The output file's name: "{stem}_converted.dds" when `keep_apart` (the source would
 // otherwise be its own target), else "{stem}.dds".
-std::string target_name_for(std::string_view source, bool keep_apart,
-                            PathStyle style = kNativeStyle);
+std::string target_name_for(const platform::PathParts& source, bool keep_apart);
 
-// True when the two folders are the same: by file identity when both exist, otherwise
-// by comparing their components.
-bool same_folder(std::string_view a, std::string_view b);
+// True when the two folders are the same: by file identity when both exist, otherwise by
+// comparing their components.
+bool same_folder(const platform::PathParts& a, const platform::PathParts& b);
 
-// The output path for `source` in `output_folder`. A DDS source in its own folder, and
-// any source that the plain name would land on (through a link), gets "_converted".
-std::string target_path_for(std::string_view source, std::string_view output_folder);
-
-// `target` when nothing exists there; else the first free "{stem}_{n}.dds" for n = 1..9999,
-// else "{stem}_copy.dds" when free; nothing when even that is taken.
-std::optional<std::string> numbered_copy_path(std::string_view target);
-
-// The first entry `folder` lists whose extension is `ext` (three letters, any letter case);
-// entries that cannot be read are passed over. Nothing when there is none or no listing.
-std::optional<std::filesystem::path> find_first_with_extension(const std::filesystem::path& folder,
-                                                               std::string_view ext);
+// The output path for `source` in `output_folder`. A DDS source in its own folder, and any
+// source that the plain name would land on (through a link), gets "_converted".
+std::string target_path_for(const platform::PathParts& source, std::string_view output_folder);
 
 // The first entry of the work folder with the extension "dds" in any letter case.
 std::optional<std::filesystem::path> find_engine_output(const std::filesystem::path& work_folder);
 
-// Moves the engine's file onto `target`, replacing what is there in one step: by rename,
-// or across volumes by a copy to a temporary name beside the target renamed over it.
-// On failure the existing target is untouched and no temporary is left.
-Status place_output(const std::filesystem::path& produced, const std::filesystem::path& target);
+// Why a placement did not happen.
+enum class PlaceProblem {
+    kTaken,   // kNoReplace: something was at the target when the move was made
+    kFailed,  // the system refused; the message says why
+};
+
+// Moves the engine's file onto `target` in one step (see platform::move_file): with kReplace
+// whatever file is there is replaced, with kNoReplace a taken name is left alone. On failure
+// the target is as it was and no temporary is left. The error reads "Could not replace
+// existing DDS: {}" or "Could not save DDS: {}".
+struct PlaceResult {
+    std::optional<PlaceProblem> problem;  // nothing: placed
+    std::string message;
+};
+PlaceResult place_output(const std::filesystem::path& produced, const std::filesystem::path& target,
+                         platform::MoveMode mode);
 
 }  // namespace texmint::convert

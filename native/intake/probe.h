@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "commands/records.h"
+#include "records/records.h"
 
 namespace texmint::intake {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/records.h"
+#include "records/records.h"
 
 namespace texmint::intake {
 

@@ -59,7 +59,7 @@ std::optional<std::string> supported_extension(const NativeString& name) {
     if (!extension || extension->size() > 4) return std::nullopt;
     std::string lowered;
     for (const auto c : *extension) {
-        const auto code = static_cast<std::make_unsigned_t<decltype(c)>>(c);
+        const auto code = static_cast<std::make_unsigned_t<std::remove_const_t<decltype(c)>>>(c);
         if (code >= 0x80) return std::nullopt;
         lowered.push_back(static_cast<char>(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code));
     }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/records.h"
 #include "platform/file_heads.h"
 #include "platform/files.h"
+#include "records/records.h"
 
 namespace texmint::intake {
 

@@ -16,7 +16,7 @@ namespace texmint::platform {
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t index = 0;
-    bool operator==(const FileIdentity&) const = default;
+    auto operator<=>(const FileIdentity&) const = default;
 };
 
 struct FileFacts {

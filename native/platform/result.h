@@ -47,6 +47,8 @@ class Result {
         assert(!ok());
         return std::get<1>(state_).message;
     }
+    // The error, to pass on as another Result's.
+    Error failure() const { return Error{error()}; }
 
   private:
     std::variant<T, Error> state_;

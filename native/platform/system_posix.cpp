@@ -64,6 +64,13 @@ Result<std::filesystem::path> executable_path() {
     return path;
 }
 
+std::uint64_t physical_memory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
 std::string describe(const std::error_code& error) {
     return error.message();
 }
@@ -73,6 +80,21 @@ Status ensure_private_folder(const std::filesystem::path& folder) {
         return make_error("the folder name \"" + path_text_lossy(folder) + "\" is not usable");
     }
     if (Status made = make_folders(folder); !made) return made;
+    return check_private(folder);
+}
+
+std::error_code create_private_folder(const std::filesystem::path& folder) {
+    if (folder.native().find('\0') != std::string::npos || folder.empty()) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    if (::mkdir(folder.c_str(), 0700) == 0) return {};
+    return last_error();
+}
+
+Status check_private_folder(const std::filesystem::path& folder) {
+    if (folder.native().find('\0') != std::string::npos || folder.empty()) {
+        return make_error("the folder name \"" + path_text_lossy(folder) + "\" is not usable");
+    }
     return check_private(folder);
 }
 

@@ -49,6 +49,13 @@ Result<std::filesystem::path> executable_path() {
     }
 }
 
+std::uint64_t physical_memory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return status.ullTotalPhys;
+}
+
 std::string describe(const std::error_code& error) {
     if (error.category() == std::system_category()) {
         return windows_message(static_cast<DWORD>(error.value()));
@@ -61,14 +68,12 @@ std::string describe(const std::error_code& error) {
 // rights need no check of their own. What is checked is the folder itself: it must be
 // a folder and not a reparse point (a symbolic link or junction that could lead the
 // program's files somewhere else).
-Status ensure_private_folder(const std::filesystem::path& folder) {
+namespace {
+
+// The folder itself must be a folder and not a reparse point (a symbolic link or junction
+// that could lead the program's files somewhere else).
+Status check_folder_itself(const std::filesystem::path& folder) {
     const std::string shown = path_text_lossy(folder);
-    if (folder.empty() || folder.native().find(L'\0') != std::wstring::npos) {
-        return make_error("the folder name \"" + shown + "\" is not usable");
-    }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return make_error(shown + ": " + describe(error));
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return make_error(shown + ": " + describe(last_error()));
@@ -78,6 +83,39 @@ Status ensure_private_folder(const std::filesystem::path& folder) {
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return make_error(shown + " is not a folder");
     return Done{};
+}
+
+bool is_usable(const std::filesystem::path& folder) {
+    return !folder.empty() && folder.native().find(L'\0') == std::wstring::npos;
+}
+
+}  // namespace
+
+// Windows gives every user a temporary directory that only they (and administrators)
+// can reach, and a folder created in it inherits that access list, so the access
+// rights need no check of their own. What is checked is the folder itself.
+Status ensure_private_folder(const std::filesystem::path& folder) {
+    const std::string shown = path_text_lossy(folder);
+    if (!is_usable(folder)) return make_error("the folder name \"" + shown + "\" is not usable");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return make_error(shown + ": " + describe(error));
+    return check_folder_itself(folder);
+}
+
+std::error_code create_private_folder(const std::filesystem::path& folder) {
+    if (!is_usable(folder)) return std::make_error_code(std::errc::invalid_argument);
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return {};
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS) return std::make_error_code(std::errc::file_exists);
+    return {static_cast<int>(code), std::system_category()};
+}
+
+Status check_private_folder(const std::filesystem::path& folder) {
+    if (!is_usable(folder)) {
+        return make_error("the folder name \"" + path_text_lossy(folder) + "\" is not usable");
+    }
+    return check_folder_itself(folder);
 }
 
 }  // namespace texmint::platform

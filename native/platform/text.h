@@ -37,6 +37,11 @@ std::optional<std::string> native_text(NativeView native);
 std::string path_text_lossy(const std::filesystem::path& path);
 std::string native_text_lossy(NativeView native);
 
+// The path as an argument for a child process: its bytes as they are here, UTF-8 on Windows
+// (where the child receives UTF-16 again). Unlike path_text_lossy, a name that is not valid
+// text still names the same file here.
+std::string path_argument(const std::filesystem::path& path);
+
 // The path named by a text received from the page or the command line, unchanged.
 std::filesystem::path path_from_text(std::string_view text);
 

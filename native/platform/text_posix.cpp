@@ -24,6 +24,10 @@ std::string path_text_lossy(const std::filesystem::path& path) {
     return native_text_lossy(path.native());
 }
 
+std::string path_argument(const std::filesystem::path& path) {
+    return path.native();
+}
+
 std::filesystem::path path_from_text(std::string_view text) {
     return std::filesystem::path(std::string(text));
 }

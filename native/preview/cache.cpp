@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "convert/path_rules.h"
+#include "platform/path_parts.h"
 #include "platform/siphash.h"
 
 namespace texmint::preview {
@@ -19,7 +19,8 @@ std::optional<FileStamp> stamp_of(const fs::path& path) {
                      static_cast<std::int64_t>(written.time_since_epoch().count())};
 }
 
-std::string preview_key(std::string_view path, const std::optional<FileStamp>& stamp) {
+std::string preview_key(std::string_view path, const std::optional<FileStamp>& stamp,
+                        std::optional<std::uint32_t> thumbnail_edge) {
     platform::SipHasher hasher = platform::folder_key_hasher();
     hasher.write(path);
     hasher.write_u8(0xFF);
@@ -27,11 +28,12 @@ std::string preview_key(std::string_view path, const std::optional<FileStamp>& s
         hasher.write_u64_le(stamp->size);
         hasher.write_u64_le(static_cast<std::uint64_t>(stamp->write_time));
     }
+    if (thumbnail_edge) hasher.write_u64_le(*thumbnail_edge);
     return platform::hex_key(hasher.finish());
 }
 
 std::string expected_image_name(std::string_view path) {
-    return convert::stem_of(path, convert::kNativeStyle) + ".png";
+    return platform::PathParts(std::string(path)).stem() + ".png";
 }
 
 }  // namespace texmint::preview

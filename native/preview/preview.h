@@ -1,14 +1,21 @@
-// generate_preview: a cached PNG rendering of a TGA or DDS file.
+// generate_preview and generate_thumbnail: cached PNG renderings of texture files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/result.h"
 
 namespace texmint::preview {
 
-// Answers with the absolute path of a PNG showing `path`, rendered by the engine into the
-// preview cache, or with the user's words for why there is none.
+// The longest side of a thumbnail, in pixels.
+inline constexpr std::uint32_t kThumbnailEdge = 96;
+
+// Answers with the absolute path of a PNG showing `path` at its stored size, rendered by the
+// engine into the preview cache, or with the user's words for why there is none.
 Result<std::string> generate_preview(const std::string& path);
+
+// The same at most kThumbnailEdge pixels on its longer side (the aspect kept, never enlarged).
+Result<std::string> generate_thumbnail(const std::string& path);
 
 }  // namespace texmint::preview

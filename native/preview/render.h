@@ -1,5 +1,5 @@
-// One engine run that renders a file to PNG in a private folder of its own, and the
-// move of that PNG into the cache.
+// One engine run that renders a file to PNG in a private folder of its own, and the move of
+// that PNG into the cache.
 #pragma once
 
 #include <filesystem>
@@ -12,9 +12,11 @@
 
 namespace texmint::preview {
 
-// -ft png -y -o FOLDER PATH: the engine renders at the stored size with its defaults.
+// -ft png [-w W -h H] -y -o FOLDER PATH: the engine renders at the stored size with its
+// defaults, or at the size given.
 std::vector<std::string> preview_arguments(const std::filesystem::path& folder,
-                                           std::string_view path);
+                                           std::string_view path,
+                                           const std::vector<std::string>& size = {});
 
 // The first entry of `folder` with the extension "png" in any letter case.
 std::optional<std::filesystem::path> find_png(const std::filesystem::path& folder);
@@ -22,6 +24,7 @@ std::optional<std::filesystem::path> find_png(const std::filesystem::path& folde
 // Renders `path` with `engine` inside a fresh folder of its own under `preview_folder` and
 // moves the PNG to `image` in one step; the render folder is removed either way.
 Status render_into(const std::filesystem::path& engine, std::string_view path,
-                   const std::filesystem::path& preview_folder, const std::filesystem::path& image);
+                   const std::filesystem::path& preview_folder, const std::filesystem::path& image,
+                   const std::vector<std::string>& size = {});
 
 }  // namespace texmint::preview

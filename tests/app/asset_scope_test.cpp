@@ -44,6 +44,9 @@ class AssetScopeTest : public ::testing::Test {
         fs::create_symlink("/etc/passwd", root_ / "pics/passwd.png");
         fs::create_directory_symlink(root_ / "other", root_ / "pics/escape");
         fs::create_directory_symlink(root_ / "pics", root_ / "alias");
+        // The preview folder and its parent as the program makes them: private to the user.
+        fs::permissions(root_, fs::perms::owner_all);
+        fs::permissions(root_ / "previews", fs::perms::owner_all);
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -120,9 +123,52 @@ TEST_F(AssetScopeTest, RefusesMalformedAndEncodedTricks) {
 
 TEST_F(AssetScopeTest, PreviewFolderNeedNotExistAtStart) {
     AssetScope scope(root_ / "later/previews");
-    EXPECT_EQ(decide(scope, root_ / "later/previews/k/p.png"), ScopeDecision::kMissing);
+    EXPECT_NE(decide(scope, root_ / "later/previews/k/p.png"), ScopeDecision::kAllowed);
     write(root_ / "later/previews/k/p.png");
-    EXPECT_EQ(decide(scope, root_ / "later/previews/k/p.png"), ScopeDecision::kAllowed);
+    fs::permissions(root_ / "later", fs::perms::owner_all);
+    fs::permissions(root_ / "later/previews", fs::perms::owner_all);
+    const ScopeAnswer answer =
+        scope.decide(request_for((root_ / "later/previews/k/p.png").string()));
+    EXPECT_EQ(answer.decision, ScopeDecision::kAllowed);
+    EXPECT_TRUE(answer.from_previews);
+}
+
+TEST_F(AssetScopeTest, APlantedOrOpenPreviewFolderAdmitsNothing) {
+    // The program's folder replaced by a link to elsewhere: nothing through it is served.
+    fs::create_directories(root_ / "planted/elsewhere/previews/k");
+    write(root_ / "planted/elsewhere/previews/k/p.png");
+    fs::create_directory_symlink(root_ / "planted/elsewhere", root_ / "planted/QuillmoorTexmint");
+    AssetScope linked(root_ / "planted/QuillmoorTexmint/previews");
+    EXPECT_EQ(decide(linked, root_ / "planted/QuillmoorTexmint/previews/k/p.png"),
+              ScopeDecision::kRefused);
+    EXPECT_EQ(decide(linked, root_ / "planted/elsewhere/previews/k/p.png"),
+              ScopeDecision::kRefused);
+
+    // Open to other users: the same.
+    AssetScope open(root_ / "previews");
+    fs::permissions(root_ / "previews", fs::perms::all);
+    EXPECT_EQ(decide(open, root_ / "previews/1f2e/preview.png"), ScopeDecision::kRefused);
+}
+
+TEST_F(AssetScopeTest, OutputsMayBeReadAndTheirFoldersOpened) {
+    AssetScope scope(root_ / "previews");
+    write(root_ / "out/paint.dds");
+    EXPECT_FALSE(scope.may_read(root_ / "out/paint.dds"));
+    EXPECT_TRUE(scope.folder_to_open(root_ / "out/paint.dds").empty());
+    scope.admit_output(root_ / "out/paint.dds");
+    EXPECT_TRUE(scope.may_read(root_ / "out/paint.dds"));
+    EXPECT_EQ(scope.folder_to_open(root_ / "out/paint.dds"), fs::canonical(root_ / "out"));
+    EXPECT_EQ(scope.folder_to_open(root_ / "out"), fs::canonical(root_ / "out"));
+    EXPECT_TRUE(scope.folder_to_open(root_ / "other").empty());
+    EXPECT_FALSE(scope.may_read(root_ / "other/secret.png"));
+
+    scope.admit(root_ / "pics");
+    EXPECT_TRUE(scope.may_read(root_ / "pics/c.tga"));
+    EXPECT_TRUE(scope.may_read(root_ / "alias/c.tga"));
+    EXPECT_FALSE(scope.may_read(root_ / "pics/link.png"));  // leads out of the scope
+    EXPECT_EQ(scope.folder_to_open(root_ / "pics/deep/d.JpEg"), fs::canonical(root_ / "pics/deep"));
+    scope.admit(root_ / "pictures/f.png");  // a dropped file opens its own folder
+    EXPECT_EQ(scope.folder_to_open(root_ / "pictures/f.png"), fs::canonical(root_ / "pictures"));
 }
 
 TEST(PathWithin, ComparesWholeParts) {

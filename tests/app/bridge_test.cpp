@@ -74,6 +74,10 @@ struct Received {
     std::optional<Answer> answer;
 };
 
+json value_of(const Received& received) {
+    return json::parse(received.answer->value().text);
+}
+
 class BridgeTest : public ::testing::Test {
   protected:
     BridgeTest() : scope_(fs::temp_directory_path() / "texmint-bridge-previews") {
@@ -104,7 +108,7 @@ TEST_F(BridgeTest, ScanPathsIsAnsweredRightAway) {
     const auto received = call(call_text("scan_paths", {{"paths", json::array()}}));
     EXPECT_EQ(received->answers, 1);
     ASSERT_TRUE(received->answer->ok());
-    EXPECT_EQ(received->answer->value(), json::array());
+    EXPECT_EQ(value_of(*received), json::array());
     EXPECT_TRUE(shell_.background.empty());
 
     const auto bad = call(call_text("scan_paths", {{"paths", json::array({1})}}));
@@ -113,8 +117,9 @@ TEST_F(BridgeTest, ScanPathsIsAnsweredRightAway) {
 }
 
 TEST_F(BridgeTest, BackgroundCommandsAnswerOnTheMainLoopOnce) {
+    const json options{{"outputMode", "same"}, {"existingMode", "rename"}};
     const auto received =
-        call(call_text("generate_preview", {{"path", "/nonexistent/texmint/x.tga"}}));
+        call(call_text("convert_textures", {{"files", json::array()}, {"options", options}}));
     EXPECT_EQ(received->answers, 0);
     ASSERT_EQ(shell_.background.size(), 1u);
     TestShell::drain(shell_.background);
@@ -122,8 +127,42 @@ TEST_F(BridgeTest, BackgroundCommandsAnswerOnTheMainLoopOnce) {
     ASSERT_EQ(shell_.main.size(), 1u);
     TestShell::drain(shell_.main);
     EXPECT_EQ(received->answers, 1);
-    ASSERT_FALSE(received->answer->ok());
-    EXPECT_FALSE(received->answer->error().empty());
+    ASSERT_TRUE(received->answer->ok());
+    EXPECT_EQ(value_of(*received)["message"], "0 converted \u00b7 0 skipped \u00b7 0 failed");
+}
+
+TEST_F(BridgeTest, RenderingsAreOnlyMadeOfFilesInTheScope) {
+    for (const char* command : {"generate_preview", "generate_thumbnail"}) {
+        const auto outside = call(call_text(command, {{"path", "/etc/passwd"}}));
+        EXPECT_EQ(outside->answers, 1) << command;
+        ASSERT_FALSE(outside->answer->ok());
+        EXPECT_EQ(outside->answer->error(), "Texture file was not found.");
+        EXPECT_TRUE(shell_.background.empty()) << command;
+    }
+    const auto malformed = call(call_text("generate_preview", {{"path", 7}}));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
+    ASSERT_FALSE(malformed->answer->ok());
+    EXPECT_NE(malformed->answer->error().find("path"), std::string::npos);
+}
+
+TEST_F(BridgeTest, CancelWithNothingRunningAnswersFalse) {
+    const auto received = call(call_text("cancel_conversion", json::object()));
+    EXPECT_EQ(received->answers, 1);
+    EXPECT_EQ(value_of(*received), false);
+}
+
+TEST_F(BridgeTest, FoldersOpenOnlyInsideTheScope) {
+    const fs::path folder = fs::temp_directory_path() / "texmint-bridge-open";
+    fs::create_directories(folder / "sub");
+    const auto refused = call(call_text("shell|open_folder", {{"path", folder.string()}}));
+    ASSERT_FALSE(refused->answer->ok());
+    EXPECT_TRUE(shell_.opened.empty());
+    scope_.admit(folder);
+    const auto opened = call(call_text("shell|open_folder", {{"path", (folder / "sub").string()}}));
+    ASSERT_TRUE(opened->answer->ok()) << opened->answer->error();
+    EXPECT_EQ(shell_.opened, std::vector<fs::path>{fs::canonical(folder / "sub")});
+    fs::remove_all(folder);
 }
 
 TEST_F(BridgeTest, UnknownAndMalformedCallsFailOnce) {
@@ -158,14 +197,14 @@ TEST_F(BridgeTest, RefusedOperationsHaveNoEffect) {
 TEST_F(BridgeTest, WindowQueriesAndToggleMaximize) {
     const auto size = call(call_text("window|inner_size", json::object()));
     ASSERT_TRUE(size->answer->ok());
-    EXPECT_EQ(size->answer->value(), (nlohmann::ordered_json{{"width", 1440}, {"height", 900}}));
+    EXPECT_EQ(value_of(*size), (nlohmann::ordered_json{{"width", 1440}, {"height", 900}}));
     call(call_text("window|toggle_maximize", json::object()));
     EXPECT_TRUE(shell_.maximized);
     const auto maximized = call(R"({"cmd": "window|is_maximized"})");
     ASSERT_TRUE(maximized->answer->ok());
-    EXPECT_EQ(maximized->answer->value(), true);
+    EXPECT_EQ(value_of(*maximized), true);
     const auto version = call(call_text("app|version", json::object()));
-    EXPECT_EQ(version->answer->value(), "0.1.0");
+    EXPECT_EQ(value_of(*version), "0.1.0");
 }
 
 TEST_F(BridgeTest, ChosenPathsAreAnsweredAndAdmitted) {
@@ -179,17 +218,17 @@ TEST_F(BridgeTest, ChosenPathsAreAnsweredAndAdmitted) {
     shell_.chooser_answer = {folder};
     const auto single = call(call_text("dialog|open", {{"directory", true}, {"title", "Pick"}}));
     ASSERT_TRUE(single->answer->ok());
-    EXPECT_EQ(single->answer->value(), folder.string());
+    EXPECT_EQ(value_of(*single), folder.string());
     EXPECT_EQ(shell_.last_request->title, "Pick");
     EXPECT_EQ(scope_.decide(request).decision, ScopeDecision::kAllowed);
 
     const auto list = call(call_text("dialog|open", {{"multiple", true}}));
-    EXPECT_EQ(list->answer->value(), json::array({folder.string()}));
+    EXPECT_EQ(value_of(*list), json::array({folder.string()}));
 
     shell_.chooser_answer.clear();
     const auto cancelled = call(call_text("dialog|open", {{"multiple", true}}));
     ASSERT_TRUE(cancelled->answer->ok());
-    EXPECT_TRUE(cancelled->answer->value().is_null());
+    EXPECT_TRUE(value_of(*cancelled).is_null());
 
     const auto bad = call(call_text("dialog|open", {{"title", 5}}));
     EXPECT_EQ(bad->answers, 1);
@@ -200,16 +239,18 @@ TEST_F(BridgeTest, ChosenPathsAreAnsweredAndAdmitted) {
 TEST_F(BridgeTest, MessageBoxAnswersNullWhenClosed) {
     const auto received = call(call_text("dialog|message", {{"title", "T"}, {"message", "Hi"}}));
     ASSERT_TRUE(received->answer->ok());
-    EXPECT_TRUE(received->answer->value().is_null());
+    EXPECT_TRUE(value_of(*received).is_null());
     EXPECT_EQ(shell_.messages, std::vector<std::string>{"T: Hi"});
 }
 
 TEST(AnswerEncoding, WrapsResultsAndErrors) {
-    EXPECT_EQ(encode_answer(Answer(nlohmann::ordered_json::array())), R"({"ok":[]})");
-    EXPECT_EQ(encode_answer(Answer(nlohmann::ordered_json(nullptr))), R"({"ok":null})");
+    EXPECT_EQ(encode_answer(Answer(JsonText(nlohmann::ordered_json::array()))), R"({"ok":[]})");
+    EXPECT_EQ(encode_answer(Answer(JsonText(nlohmann::ordered_json(nullptr)))), R"({"ok":null})");
+    EXPECT_EQ(encode_answer(Answer(JsonText::raw(R"([{"a":1}])"))), R"({"ok":[{"a":1}]})");
     EXPECT_EQ(encode_answer(make_error("No.")), R"({"error":"No."})");
     // Bytes that are not text travel with U+FFFD rather than breaking the answer.
-    EXPECT_EQ(encode_answer(Answer(nlohmann::ordered_json("a\xff"))), "{\"ok\":\"a\xEF\xBF\xBD\"}");
+    EXPECT_EQ(encode_answer(Answer(JsonText(nlohmann::ordered_json("a\xff")))),
+              "{\"ok\":\"a\xEF\xBF\xBD\"}");
 }
 
 }  // namespace

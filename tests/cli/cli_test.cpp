@@ -4,7 +4,7 @@
 
 #include "platform/process.h"
 #include "platform/text.h"
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace texmint {
 namespace {
@@ -40,15 +40,15 @@ TEST(Cli, UsageErrorsExitWithTwo) {
     for (const auto& arguments : cases) {
         const ProcessOutcome outcome = texmint(arguments);
         EXPECT_EQ(outcome.exit_code, 2)
-            << testing::PrintToString(arguments) << (outcome.started ? "" : " (did not start)");
-        EXPECT_EQ(outcome.out, "") << testing::PrintToString(arguments);
+            << ::testing::PrintToString(arguments) << (outcome.started ? "" : " (did not start)");
+        EXPECT_EQ(outcome.out, "") << ::testing::PrintToString(arguments);
         EXPECT_NE(outcome.err.find("texmint: "), std::string::npos) << outcome.err;
     }
 }
 
 TEST(Cli, InvokePrintsTheResultOrTheError) {
-    testing_support::TempFolder temp;
-    testing_support::write_file(temp / "a b.dds", std::string("DDS ", 4) + std::string(124, '\0'));
+    testing::TempFolder temp;
+    testing::write_file(temp / "a b.dds", std::string("DDS ", 4) + std::string(124, '\0'));
     const nlohmann::json args{{"paths", {temp.path().string()}}};
 
     const ProcessOutcome found = texmint({"invoke", "scan_paths", args.dump()});
@@ -78,8 +78,8 @@ TEST(Cli, InvokeReadsTheArgumentsFromStandardInput) {
 #ifdef _WIN32
     GTEST_SKIP() << "needs /bin/sh";
 #endif
-    testing_support::TempFolder temp;
-    testing_support::write_file(temp / "args.json", R"({"paths":[]})");
+    testing::TempFolder temp;
+    testing::write_file(temp / "args.json", R"({"paths":[]})");
     const std::string script = "\"$0\" invoke scan_paths - < \"$1\"";
     const ProcessOutcome outcome = platform::run_process(
         "/bin/sh", {"-c", script, TEXMINT_CLI, (temp / "args.json").string()});
@@ -88,12 +88,12 @@ TEST(Cli, InvokeReadsTheArgumentsFromStandardInput) {
 }
 
 TEST(Cli, ScanPrintsATableOrJson) {
-    testing_support::TempFolder temp;
+    testing::TempFolder temp;
     std::string tga(18, '\0');
     tga[12] = 64;
     tga[14] = 32;
     tga[16] = 32;
-    testing_support::write_file(temp / "sub/car.TGA", tga);
+    testing::write_file(temp / "sub/car.TGA", tga);
 
     const ProcessOutcome table = texmint({"scan", temp.path().string()});
     ASSERT_EQ(table.exit_code, 0) << table.err;
@@ -103,8 +103,10 @@ TEST(Cli, ScanPrintsATableOrJson) {
     EXPECT_NE(table.out.find("yes"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("1 texture\n"), std::string::npos) << table.out;
 
+    // A path that does not exist is an error, and the others are still scanned.
     const ProcessOutcome json = texmint({"scan", "--json", temp.path().string(), "/no/such"});
-    ASSERT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(json.exit_code, 1) << json.err;
+    EXPECT_NE(json.err.find("/no/such"), std::string::npos) << json.err;
     const auto records = nlohmann::json::parse(json.out);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["ext"], "tga");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace texmint::commands {
 namespace {
@@ -21,8 +21,8 @@ TEST(Dispatcher, KnowsExactlyItsThreeCommands) {
 }
 
 TEST(Dispatcher, ScanPathsAnswersWithRecords) {
-    testing_support::TempFolder temp;
-    testing_support::write_file(temp / "a.tga", std::string(18, '\0'));
+    testing::TempFolder temp;
+    testing::write_file(temp / "a.tga", std::string(18, '\0'));
     const auto empty = run_command("scan_paths", json::parse(R"({"paths":[]})"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->dump(), "[]");
@@ -35,8 +35,8 @@ TEST(Dispatcher, ScanPathsAnswersWithRecords) {
 }
 
 TEST(Dispatcher, AFaultyArgumentFailsBeforeAnyWork) {
-    testing_support::TempFolder temp;
-    const auto source = testing_support::write_file(temp / "a.png", "not really");
+    testing::TempFolder temp;
+    const auto source = testing::write_file(temp / "a.png", "not really");
     json args = {{"files",
                   {{{"path", source.string()},
                     {"type", "diffuse"},

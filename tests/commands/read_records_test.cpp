@@ -97,12 +97,12 @@ TEST(ReadConvertArgs, FillsEveryField) {
     EXPECT_EQ(file.path, "C:\\mods\\a.png");
     EXPECT_EQ(file.type, "diffuse");
     EXPECT_EQ(file.has_alpha, true);
-    EXPECT_EQ(file.resolution, "custom");
+    EXPECT_EQ(file.resolution, Resolution::kCustom);
     EXPECT_EQ(file.custom_width, 512u);
     EXPECT_EQ(file.custom_height, 4294967295u);
-    EXPECT_EQ(file.compression, "auto");
-    EXPECT_EQ(read->options.output_mode, "custom");
-    EXPECT_EQ(read->options.existing_mode, "rename");
+    EXPECT_EQ(file.compression, Compression::kAuto);
+    EXPECT_EQ(read->options.output_mode, OutputMode::kCustom);
+    EXPECT_EQ(read->options.existing_mode, ExistingMode::kRename);
     EXPECT_EQ(read->options.custom_output_dir, "D:\\out");
 }
 
@@ -113,6 +113,19 @@ TEST(ReadConvertArgs, MissingAlphaAndFolderReadAsNull) {
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->files[0].has_alpha, std::nullopt);
     EXPECT_EQ(read->options.custom_output_dir, std::nullopt);
+}
+
+TEST(ReadConvertArgs, SettingsThatNameNoChoiceReadAsTheirFallbacks) {
+    // Any other text is what the conversion makes of it: "original", "auto", "dds-folder",
+    // "replace" (letter case counts).
+    const auto read = read_convert_args(json::parse(
+        R"({"files":[{"path":"a","type":"t","resolution":"8192","customWidth":0,"customHeight":0,"compression":"BC1"}],)"
+        R"("options":{"outputMode":"Same","existingMode":"overwrite"}})"));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->files[0].resolution, Resolution::kOriginal);
+    EXPECT_EQ(read->files[0].compression, Compression::kAuto);
+    EXPECT_EQ(read->options.output_mode, OutputMode::kDdsFolder);
+    EXPECT_EQ(read->options.existing_mode, ExistingMode::kReplace);
 }
 
 TEST(ReadScanArgs, TakesAnArrayOfStringsOnly) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "support/images.h"
+#include "support/tree.h"
 
 namespace texmint::convert {
 namespace {
@@ -14,12 +15,9 @@ namespace {
 using testing::write_file;
 using Strings = std::vector<std::string>;
 
-// The first 33 bytes of a PNG: signature and IHDR (64 x 32, 8 bits, the colour type given).
-std::string png_head(char colour_type) {
-    std::string head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x20\x08", 25);
-    head += colour_type;
-    head += std::string("\0\0\0\0\0\0\0", 7);
-    return head;
+// A PNG header (64 x 32, 8 bits, the colour type given).
+std::string png_head(std::uint8_t colour_type) {
+    return testing::png(64, 32, colour_type);
 }
 
 enum class FileKind { kOpaquePng, kAlphaPng, kUpperCaseAlphaPng, kMissing, kUnknownExt };
@@ -60,8 +58,10 @@ TEST_P(ChooseCompression, FollowsForcedFormatThenAlphaThenHeader) {
     TextureInput texture{.path = make_file(c.file),
                          .type = "diffuse",
                          .has_alpha = c.has_alpha,
-                         .resolution = "original",
-                         .compression = c.compression};
+                         .resolution = Resolution::kOriginal,
+                         .custom_width = 0,
+                         .custom_height = 0,
+                         .compression = read_choice<Compression>(c.compression)};
     CompressionChoice choice = choose_compression(texture);
     EXPECT_EQ(choice.format, c.expected.format);
     EXPECT_EQ(choice.label, c.expected.label);
@@ -114,10 +114,12 @@ class SizeArguments : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(SizeArguments, ByResolutionText) {
     const SizeCase& c = GetParam();
     TextureInput texture{.path = "/x/paint.png",
-                         .resolution = c.resolution,
+                         .type = "diffuse",
+                         .has_alpha = std::nullopt,
+                         .resolution = read_choice<Resolution>(c.resolution),
                          .custom_width = c.width,
                          .custom_height = c.height,
-                         .compression = "auto"};
+                         .compression = Compression::kAuto};
     EXPECT_EQ(size_arguments(texture), c.expected);
 }
 
@@ -134,30 +136,43 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"", 0, 0, {}}));
 
 TEST(EngineArguments, FullListsInOrder) {
-    TextureInput texture{.path = "C:\\mods\\car\\paint.png",
+    TextureInput texture{.path = "/mods/car/paint.png",
                          .type = "diffuse",
                          .has_alpha = true,
-                         .resolution = "2048",
-                         .compression = "auto"};
+                         .resolution = Resolution::k2048,
+                         .custom_width = 0,
+                         .custom_height = 0,
+                         .compression = Compression::kAuto};
     const std::string work = "/tmp/QuillmoorTexmint/convert/1f";
     EXPECT_EQ(engine_arguments(texture, kTransparent, work),
               (Strings{"-ft", "dds", "-f", "BC3_UNORM", "-if", "CUBIC", "-m", "0", "-w", "2048",
-                       "-h", "2048", "-y", "-o", work, "C:\\mods\\car\\paint.png"}));
+                       "-h", "2048", "-y", "-o", work, "/mods/car/paint.png"}));
 
-    texture.resolution = "pow2";
+    texture.resolution = Resolution::kPow2;
     EXPECT_EQ(engine_arguments(texture, kOpaque, work),
               (Strings{"-ft", "dds", "-f", "BC1_UNORM", "-if", "CUBIC", "-m", "0", "-pow2", "-y",
-                       "-o", work, "C:\\mods\\car\\paint.png"}));
+                       "-o", work, "/mods/car/paint.png"}));
 
-    texture.resolution = "original";
+    texture.resolution = Resolution::kOriginal;
     texture.path = "/mods/my car/paint 1.png";
     EXPECT_EQ(engine_arguments(texture, kAlphaUnknown, work),
               (Strings{"-ft", "dds", "-f", "BC3_UNORM", "-if", "CUBIC", "-m", "0", "-y", "-o", work,
                        "/mods/my car/paint 1.png"}));
+
+    // A relative path reaches the engine made absolute: "-o.png" is a file, not an option.
+    texture.path = "-o.png";
+    EXPECT_EQ(engine_arguments(texture, kOpaque, work).back(),
+              (std::filesystem::current_path() / "-o.png").string());
 }
 
 TEST(EngineArguments, TextureTypeChangesNothing) {
-    TextureInput texture{.path = "/x/n.png", .resolution = "1024", .compression = "auto"};
+    TextureInput texture{.path = "/x/n.png",
+                         .type = "",
+                         .has_alpha = std::nullopt,
+                         .resolution = Resolution::k1024,
+                         .custom_width = 0,
+                         .custom_height = 0,
+                         .compression = Compression::kAuto};
     Strings first;
     for (const char* type : {"diffuse", "normal", "specular", "emissive", "unclassified", "?"}) {
         texture.type = type;

@@ -1,9 +1,9 @@
 // The batch driver with the real engine from the build, when it has been built.
 #include <gtest/gtest.h>
 
-#include "convert/batch.h"
-#include "image_fixtures.h"
-#include "test_support.h"
+#include "convert/driver.h"
+#include "support/images.h"
+#include "support/tree.h"
 
 namespace texmint::convert {
 namespace {
@@ -23,13 +23,15 @@ class RealEngine : public testing::TempTreeTest {
     }
 
     TextureInput texture(const std::string& relative, const std::string& content,
-                         const std::string& resolution = "original") {
+                         Resolution resolution = Resolution::kOriginal) {
         write_file(root() / relative, content);
         return {.path = (root() / relative).string(),
                 .type = "diffuse",
                 .has_alpha = std::nullopt,
                 .resolution = resolution,
-                .compression = "auto"};
+                .custom_width = 0,
+                .custom_height = 0,
+                .compression = Compression::kAuto};
     }
 
     fs::path engine_;
@@ -50,13 +52,15 @@ TEST_F(RealEngine, ConvertsByAlphaAndSizeWithFullMipChains) {
     std::vector<TextureInput> files = {
         texture("mod/opaque.bmp", testing::bmp_opaque(64, 32)),
         texture("mod/alpha.tga", testing::tga_with_alpha(40, 40)),
-        texture("mod/square.bmp", testing::bmp_opaque(48, 16), "512"),
-        texture("mod/custom.tga", testing::tga_with_alpha(16, 16), "custom"),
+        texture("mod/square.bmp", testing::bmp_opaque(48, 16), Resolution::k512),
+        texture("mod/custom.tga", testing::tga_with_alpha(16, 16), Resolution::kCustom),
     };
     files[3].custom_width = 32;
     files[3].custom_height = 8;
-    Result<ConvertReport> report = convert_batch(
-        Result<fs::path>(engine_), files, {.output_mode = "dds-folder", .existing_mode = "rename"});
+    Result<ConvertReport> report = convert_batch(Result<fs::path>(engine_), files,
+                                                 {.output_mode = OutputMode::kDdsFolder,
+                                                  .existing_mode = ExistingMode::kRename,
+                                                  .custom_output_dir = {}});
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report->message, "4 converted \u00b7 0 skipped \u00b7 0 failed");
     fs::path out = root() / "mod" / "DDS Output";
@@ -75,12 +79,16 @@ TEST_F(RealEngine, ASourceDeletedMidBatchFailsAlone) {
         texture("mod/b.bmp", testing::bmp_opaque(8, 8)),
         texture("mod/c.bmp", testing::bmp_opaque(8, 8)),
     };
-    auto delete_second = [&](std::size_t done, std::size_t) {
-        if (done == 1) fs::remove(files[1].path);
+    BatchSettings settings;
+    settings.jobs = 1;
+    settings.started = [&](std::size_t index) {
+        if (index == 0) fs::remove(files[1].path);
     };
-    Result<ConvertReport> report =
-        convert_batch(Result<fs::path>(engine_), files,
-                      {.output_mode = "same", .existing_mode = "rename"}, delete_second);
+    Result<ConvertReport> report = convert_batch(Result<fs::path>(engine_), files,
+                                                 {.output_mode = OutputMode::kSame,
+                                                  .existing_mode = ExistingMode::kRename,
+                                                  .custom_output_dir = {}},
+                                                 settings);
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report->converted, (Strings{files[0].path, files[2].path}));
     EXPECT_EQ(report->failed, Strings{files[1].path});
@@ -91,19 +99,36 @@ TEST_F(RealEngine, ASourceDeletedMidBatchFailsAlone) {
 TEST_F(RealEngine, ADdsSourceConvertsBesideItself) {
     TextureInput first = texture("mod/paint.bmp", testing::bmp_opaque(16, 16));
     Result<ConvertReport> made = convert_batch(Result<fs::path>(engine_), {first},
-                                               {.output_mode = "same", .existing_mode = "rename"});
+                                               {.output_mode = OutputMode::kSame,
+                                                .existing_mode = ExistingMode::kRename,
+                                                .custom_output_dir = {}});
     ASSERT_TRUE(made.ok() && made->converted.size() == 1);
     TextureInput dds = first;
     dds.path = made->outputs[0].output;
     std::string before = read_file(dds.path);
-    dds.resolution = "2048";
-    Result<ConvertReport> again = convert_batch(
-        Result<fs::path>(engine_), {dds}, {.output_mode = "same", .existing_mode = "replace"});
+    dds.resolution = Resolution::k2048;
+    Result<ConvertReport> again = convert_batch(Result<fs::path>(engine_), {dds},
+                                                {.output_mode = OutputMode::kSame,
+                                                 .existing_mode = ExistingMode::kReplace,
+                                                 .custom_output_dir = {}});
     ASSERT_TRUE(again.ok());
     ASSERT_EQ(again->converted.size(), 1u) << again->message;
     EXPECT_EQ(read_file(dds.path), before);
     // A DXT1 header says nothing about alpha: the safe format.
     expect_dds(root() / "mod" / "paint_converted.dds", "DXT5", 2048, 2048);
+}
+
+TEST_F(RealEngine, AnyNameTheFileSystemAcceptsConverts) {
+    // 230 bytes of name: the temporary names on the way must not make it longer.
+    const std::string name = std::string(226, 'n') + ".bmp";
+    TextureInput file = texture("mod/" + name, testing::bmp_opaque(8, 8));
+    Result<ConvertReport> report = convert_batch(Result<fs::path>(engine_), {file},
+                                                 {.output_mode = OutputMode::kSame,
+                                                  .existing_mode = ExistingMode::kRename,
+                                                  .custom_output_dir = {}});
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(report->converted.size(), 1u) << report->failures.at(0).reason;
+    expect_dds(root() / "mod" / (std::string(226, 'n') + ".dds"), "DXT1", 8, 8);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // and the failures of single textures.
 #include <gtest/gtest.h>
 
-#include "convert/batch.h"
+#include <signal.h>
 #include "convert/decisions.h"
-#include "convert/engine.h"
-#include "test_support.h"
+#include "convert/driver.h"
+#include "runner/engine.h"
+
+#include <mutex>
+#include <set>
+#include <thread>
+#include "support/tree.h"
 
 namespace texmint::convert {
 namespace {
@@ -40,13 +45,15 @@ class Driver : public TempTreeTest {
         return {.path = path,
                 .type = "diffuse",
                 .has_alpha = false,
-                .resolution = "original",
-                .compression = "auto"};
+                .resolution = Resolution::kOriginal,
+                .custom_width = 0,
+                .custom_height = 0,
+                .compression = Compression::kAuto};
     }
 
     Result<ConvertReport> run(const std::vector<TextureInput>& files, const ConvertOptions& options,
-                              const ProgressFn& progress = {}) {
-        return convert_batch(Result<fs::path>(engine_), files, options, progress);
+                              BatchSettings settings = {}) {
+        return convert_batch(Result<fs::path>(engine_), files, options, settings);
     }
 
     // How many times the engine ran.
@@ -63,13 +70,28 @@ class Driver : public TempTreeTest {
 
 ConvertOptions options(const std::string& output, const std::string& existing,
                        std::optional<std::string> custom = std::nullopt) {
-    return {.output_mode = output, .existing_mode = existing, .custom_output_dir = custom};
+    return {.output_mode = read_choice<OutputMode>(output),
+            .existing_mode = read_choice<ExistingMode>(existing),
+            .custom_output_dir = custom};
+}
+
+// Every texture is in exactly one list, and the failures match the failed.
+void expect_adds_up(const ConvertReport& report, std::size_t total) {
+    EXPECT_EQ(report.converted.size() + report.failed.size() + report.skipped.size() +
+                  report.cancelled.size(),
+              total);
+    EXPECT_EQ(report.outputs.size(), report.converted.size());
+    ASSERT_EQ(report.failures.size(), report.failed.size());
+    for (std::size_t i = 0; i < report.failed.size(); ++i) {
+        EXPECT_EQ(report.failures[i].path, report.failed[i]);
+        EXPECT_FALSE(report.failures[i].reason.empty());
+    }
 }
 
 TEST_F(Driver, AMissingEngineFailsTheBatchBeforeAnyTexture) {
     std::string paint = source("car/paint.png");
     Result<ConvertReport> report = convert_batch(
-        locate_engine_beside(root() / "empty" / "quillmoor-texmint"),
+        runner::locate_engine_beside(root() / "empty" / "quillmoor-texmint"),
         {texture(paint), texture(at("car/missing.png"))}, options("dds-folder", "rename"));
     ASSERT_FALSE(report.ok());
     EXPECT_EQ(report.error(),
@@ -88,6 +110,8 @@ TEST_F(Driver, AnEmptyBatchReportsZeroes) {
 
 TEST(SummaryMessage, CountsInOrderWithMiddleDots) {
     EXPECT_EQ(summary_message(12, 0, 3), "12 converted \xc2\xb7 0 skipped \xc2\xb7 3 failed");
+    EXPECT_EQ(summary_message(1, 2, 0, 4),
+              "1 converted \xc2\xb7 2 skipped \xc2\xb7 0 failed \xc2\xb7 4 cancelled");
 }
 
 struct ModeCase {
@@ -159,7 +183,7 @@ TEST_F(Driver, OutputFoldersStayWhenTheirTextureFails) {
 
 TEST_F(Driver, ADdsSourceIntoItsOwnFolderKeepsItsData) {
     std::string paint = source("car/paint.dds", "the source");
-    for (const std::string& mode : {"replace", "rename", "skip"}) {
+    for (const char* mode : {"replace", "rename", "skip"}) {
         Result<ConvertReport> report = run({texture(paint)}, options("same", mode));
         ASSERT_TRUE(report.ok());
         EXPECT_EQ(read_file(paint), "the source") << mode;
@@ -168,30 +192,143 @@ TEST_F(Driver, ADdsSourceIntoItsOwnFolderKeepsItsData) {
               (Strings{"paint.dds", "paint_converted.dds", "paint_converted_1.dds"}));
 }
 
-TEST_F(Driver, SourcesSharingATargetFollowTheExistingMode) {
-    std::string png = source("car/paint.png");
-    std::string tga = source("car/paint.tga");
+TEST_F(Driver, TexturesSharingATargetNeverReplaceEachOther) {
+    std::string png = source("car1/paint.png");
+    std::string tga = source("car2/paint.tga");
     struct Case {
         std::string mode;
         Strings converted;
-        Strings skipped;
+        Strings failed;
         Strings files;
-        std::string paint_content;
     };
     const Case cases[] = {
-        {"rename", {png, tga}, {}, {"paint.dds", "paint_1.dds"}, "rendered " + png},
-        {"skip", {png}, {tga}, {"paint.dds"}, "rendered " + png},
-        {"replace", {png, tga}, {}, {"paint.dds"}, "rendered " + tga},
+        {"rename", {png, tga}, {}, {"paint.dds", "paint_1.dds"}},
+        {"skip", {png}, {tga}, {"paint.dds"}},
+        {"replace", {png}, {tga}, {"paint.dds"}},
     };
     for (const Case& c : cases) {
         fs::remove_all(root() / "out");
         Result<ConvertReport> report =
             run({texture(png), texture(tga)}, options("custom", c.mode, at("out")));
         ASSERT_TRUE(report.ok());
+        expect_adds_up(*report, 2);
         EXPECT_EQ(report->converted, c.converted) << c.mode;
-        EXPECT_EQ(report->skipped, c.skipped) << c.mode;
+        EXPECT_EQ(report->failed, c.failed) << c.mode;
         EXPECT_EQ(entries_of(root() / "out"), c.files) << c.mode;
-        EXPECT_EQ(read_file(root() / "out" / "paint.dds"), c.paint_content) << c.mode;
+        EXPECT_EQ(read_file(root() / "out" / "paint.dds"), "rendered " + png) << c.mode;
+        if (!c.failed.empty()) {
+            EXPECT_EQ(report->failures[0].reason, "Another texture of this batch already wrote " +
+                                                      at("out/paint.dds") + " (" + png + ").")
+                << c.mode;
+        }
+    }
+}
+
+TEST_F(Driver, ABatchNeverWritesOverItsOwnSources) {
+    for (const bool dds_first : {true, false}) {
+        fs::remove_all(root() / "car");
+        const std::string dds = source("car/paint.dds", "the dds source");
+        const std::string png = source("car/paint.png", "the png source");
+        const std::vector<TextureInput> files = dds_first ? std::vector{texture(dds), texture(png)}
+                                                          : std::vector{texture(png), texture(dds)};
+        Result<ConvertReport> report = run(files, options("same", "replace"));
+        ASSERT_TRUE(report.ok());
+        expect_adds_up(*report, 2);
+        EXPECT_EQ(read_file(dds), "the dds source") << dds_first;
+        EXPECT_EQ(read_file(png), "the png source") << dds_first;
+        ASSERT_EQ(report->converted.size(), 1u) << dds_first;
+        EXPECT_EQ(report->converted[0], files[0].path);
+        EXPECT_EQ(report->outputs[0].output, at("car/paint_converted.dds"));
+        EXPECT_EQ(report->failed, Strings{files[1].path});
+
+        Result<ConvertReport> renamed = run(files, options("same", "rename"));
+        ASSERT_TRUE(renamed.ok());
+        EXPECT_EQ(renamed->converted.size(), 2u) << dds_first;
+        EXPECT_EQ(read_file(dds), "the dds source") << dds_first;
+        EXPECT_EQ(entries_of(root() / "car"),
+                  (Strings{"paint.dds", "paint.png", "paint_converted.dds", "paint_converted_1.dds",
+                           "paint_converted_2.dds"}));
+    }
+}
+
+TEST_F(Driver, TheOutcomeIsTheSameWhateverTheNumberOfTexturesAtOnce) {
+    // Numbered names, skip, replace and sources sharing a name, all in one batch.
+    auto batch = [&](const std::string& folder) {
+        fs::remove_all(root() / folder);
+        std::vector<TextureInput> files;
+        for (const char* name : {"a/paint.png", "b/paint.png", "a/paint.tga", "a/body.png",
+                                 "b/body.png", "a/glass.png", "a/paint.dds"}) {
+            files.push_back(texture(source(folder + "/" + name, std::string("pixels of ") + name)));
+        }
+        write_file(root() / folder / "out" / "body.dds", "earlier body");
+        write_file(root() / folder / "out" / "glass.dds", "earlier glass");
+        return files;
+    };
+    std::vector<std::pair<std::string, std::string>> listings[2];
+    std::vector<std::string> reports[2];
+    for (const std::string mode : {"rename", "replace", "skip"}) {
+        for (int jobs : {1, 4}) {
+            const std::string folder = "jobs" + std::to_string(jobs);
+            const std::vector<TextureInput> files = batch(folder);
+            BatchSettings settings;
+            settings.jobs = static_cast<unsigned>(jobs);
+            Result<ConvertReport> report =
+                run(files, options("custom", mode, at(folder + "/out")), settings);
+            ASSERT_TRUE(report.ok());
+            expect_adds_up(*report, files.size());
+            std::string text;
+            for (const auto& output : report->outputs) {
+                text += fs::path(output.source).lexically_relative(root() / folder).string() +
+                        "->" + fs::path(output.output).filename().string() + ";";
+            }
+            for (const auto& failed : report->failed)
+                text += "failed:" + fs::path(failed).filename().string() + ";";
+            for (const auto& skipped : report->skipped)
+                text += "skipped:" + fs::path(skipped).filename().string() + ";";
+            reports[jobs == 1 ? 0 : 1].push_back(text);
+            auto& listing = listings[jobs == 1 ? 0 : 1];
+            for (const std::string& name : entries_of(root() / folder / "out")) {
+                std::string content = read_file(root() / folder / "out" / name);
+                const std::size_t at_root = content.find(root().string());
+                if (at_root != std::string::npos)
+                    content.erase(at_root, root().string().size() + folder.size() + 1);
+                listing.emplace_back(mode + ":" + name, content);
+            }
+        }
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    EXPECT_EQ(listings[0], listings[1]);
+}
+
+TEST_F(Driver, TwoBatchesAtOnceIntoOneFolderLoseNothing) {
+    use_engine(testing::fake_engine_body(log_, "sleep 0.05\n"));
+    for (const std::string mode : {"rename", "skip"}) {
+        fs::remove_all(root() / "out");
+        std::vector<TextureInput> first, second;
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = "tex" + std::to_string(i) + ".png";
+            first.push_back(texture(source("one/" + name, "one " + name)));
+            second.push_back(texture(source("two/" + name, "two " + name)));
+        }
+        Result<ConvertReport> a = make_error(""), b = make_error("");
+        std::thread other([&] { b = run(second, options("custom", mode, at("out"))); });
+        a = run(first, options("custom", mode, at("out")));
+        other.join();
+        ASSERT_TRUE(a.ok() && b.ok());
+        std::set<std::string> written;
+        for (const auto* report : {&*a, &*b}) {
+            for (const auto& output : report->outputs) written.insert(output.output);
+        }
+        EXPECT_EQ(written.size(), a->outputs.size() + b->outputs.size()) << mode;
+        EXPECT_EQ(entries_of(root() / "out").size(), written.size()) << mode;
+        const std::size_t skipped = a->skipped.size() + b->skipped.size();
+        EXPECT_EQ(written.size() + skipped, 12u) << mode;
+        if (mode == "rename") {
+            EXPECT_EQ(skipped, 0u);
+        }
+        for (const std::string& output : written) {
+            EXPECT_EQ(read_file(output).rfind("rendered ", 0), 0u) << output;
+        }
     }
 }
 
@@ -226,6 +363,8 @@ TEST_F(Driver, EngineFailuresFailTheTextureAndLeaveNoWorkFolder) {
         Result<ConvertReport> report = run({texture(paint)}, options("dds-folder", "replace"));
         ASSERT_TRUE(report.ok()) << what;
         EXPECT_EQ(report->failed, Strings{paint}) << what;
+        ASSERT_EQ(report->failures.size(), 1u);
+        EXPECT_FALSE(report->failures[0].reason.empty()) << what;
         EXPECT_EQ(report->message, "0 converted \u00b7 0 skipped \u00b7 1 failed") << what;
         EXPECT_TRUE(work_folders_left().empty()) << what;
         EXPECT_FALSE(fs::exists(root() / "car" / "DDS Output" / "paint.dds")) << what;
@@ -272,7 +411,7 @@ TEST_F(Driver, APathWithANulNamesNothing) {
 TEST_F(Driver, TheEngineGetsTheDecidedArgumentsAndThePathAsSent) {
     std::string paint = source("my car/paint 1.png");
     TextureInput custom = texture(paint);
-    custom.resolution = "custom";
+    custom.resolution = Resolution::kCustom;
     custom.custom_width = 300;
     custom.custom_height = 200;
     custom.has_alpha = std::nullopt;  // the header is unreadable: the safe choice
@@ -299,12 +438,81 @@ TEST_F(Driver, TheSameTextureTwiceIsHandledTwice) {
     EXPECT_EQ(report->outputs[1].output, at("car/DDS Output/paint_1.dds"));
 }
 
-TEST_F(Driver, ProgressIsReportedAfterEachTexture) {
-    std::vector<std::pair<std::size_t, std::size_t>> calls;
-    run({texture(source("a.png")), texture(at("gone.png")), texture(source("c.png"))},
-        options("dds-folder", "rename"),
-        [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
-    EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {2, 3}, {3, 3}}));
+TEST_F(Driver, EachTextureThatEndsIsReportedOnceWithTheRightTotals) {
+    std::mutex lock;
+    std::vector<TextureEnd> ends;
+    BatchSettings settings;
+    settings.jobs = 2;
+    settings.progress = [&](const TextureEnd& end) {
+        std::lock_guard<std::mutex> guard(lock);
+        ends.push_back(end);
+    };
+    write_file(root() / "DDS Output" / "skip.dds", "earlier");
+    const Strings paths{source("a.png"), at("gone.png"), source("c.png"), source("skip.png")};
+    Result<ConvertReport> report =
+        run({texture(paths[0]), texture(paths[1]), texture(paths[2]), texture(paths[3])},
+            options("dds-folder", "skip"), settings);
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(ends.size(), 4u);
+    std::set<std::size_t> indices;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        EXPECT_EQ(ends[i].done, i + 1);
+        EXPECT_EQ(ends[i].total, 4u);
+        indices.insert(ends[i].index);
+        EXPECT_EQ(ends[i].path, paths[ends[i].index]);
+        const bool converted = ends[i].verdict == Verdict::kConverted;
+        EXPECT_EQ(ends[i].output.has_value(), converted);
+        EXPECT_EQ(ends[i].reason.has_value(), ends[i].verdict == Verdict::kFailed);
+    }
+    EXPECT_EQ(indices.size(), 4u);
+    for (const TextureEnd& end : ends) {
+        const Verdict expected[] = {Verdict::kConverted, Verdict::kFailed, Verdict::kConverted,
+                                    Verdict::kSkipped};
+        EXPECT_EQ(end.verdict, expected[end.index]) << end.path;
+        EXPECT_EQ(end.output, end.index == 0   ? std::optional(at("DDS Output/a.dds"))
+                              : end.index == 2 ? std::optional(at("DDS Output/c.dds"))
+                                               : std::nullopt);
+    }
+}
+
+TEST_F(Driver, ACancelledBatchStopsItsEnginesAndLeavesTargetsAsTheyWere) {
+    const fs::path pids = root() / "pids";
+    use_engine(
+        testing::fake_engine_body(log_, "echo $$ >> '" + pids.string() + "'; exec sleep 30\n"));
+    std::vector<TextureInput> files;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "tex" + std::to_string(i);
+        files.push_back(texture(source("car/" + name + ".png")));
+        write_file(root() / "car" / (name + ".dds"), "earlier " + name);
+    }
+    platform::CancelSource cancel;
+    BatchSettings settings;
+    settings.jobs = 2;
+    settings.cancel = &cancel;
+    settings.started = [&](std::size_t) {
+        // Cancel once both engines have started.
+        std::thread([&] {
+            for (int i = 0; i < 2000 && read_lines(pids).size() < 2; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            cancel.cancel();
+        }).detach();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    Result<ConvertReport> report = run(files, options("same", "replace"), settings);
+    ASSERT_TRUE(report.ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+    expect_adds_up(*report, files.size());
+    EXPECT_EQ(report->cancelled.size(), 5u);
+    EXPECT_NE(report->message.find(" \u00b7 5 cancelled"), std::string::npos) << report->message;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "tex" + std::to_string(i);
+        EXPECT_EQ(read_file(root() / "car" / (name + ".dds")), "earlier " + name);
+    }
+    EXPECT_TRUE(work_folders_left().empty());
+    for (const std::string& pid : read_lines(pids)) {
+        EXPECT_NE(::kill(std::stoi(pid), 0), 0) << "engine " << pid << " still runs";
+    }
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // Output folders, target names, numbered copies, the engine's file, and placing it.
 #include "convert/placement.h"
+#include "convert/target_claims.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "test_support.h"
+#include "support/tree.h"
 
 namespace texmint::convert {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::PathParts;
+using platform::PathStyle;
 using testing::entries_of;
 using testing::read_file;
 using testing::TempTreeTest;
@@ -27,13 +30,16 @@ class OutputFolder : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(OutputFolder, ByMode) {
     const FolderCase& c = GetParam();
-    ConvertOptions options{
-        .output_mode = c.mode, .existing_mode = "rename", .custom_output_dir = c.custom};
-    EXPECT_EQ(output_folder_for(c.source, options, c.style), c.expected);
+    ConvertOptions options{.output_mode = read_choice<OutputMode>(c.mode),
+                           .existing_mode = ExistingMode::kRename,
+                           .custom_output_dir = c.custom};
+    EXPECT_EQ(output_folder_for(PathParts(c.source, c.style), options), c.expected);
 }
 
 constexpr PathStyle kWin = PathStyle::kWindows;
 constexpr PathStyle kPosix = PathStyle::kPosix;
+constexpr platform::MoveMode kReplace = platform::MoveMode::kReplace;
+constexpr platform::MoveMode kNoReplace = platform::MoveMode::kNoReplace;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OutputFolder,
@@ -67,7 +73,7 @@ TEST(TargetName, StemWithSuffix) {
         {R"(C:\mods\..)", false, "texture.dds"},
     };
     for (const NameCase& c : cases) {
-        EXPECT_EQ(target_name_for(c.source, c.keep_apart, kWin), c.expected) << c.source;
+        EXPECT_EQ(target_name_for(PathParts(c.source, kWin), c.keep_apart), c.expected) << c.source;
     }
 }
 
@@ -91,48 +97,79 @@ TEST_F(Placement, DdsSourceInItsOwnFolderIsNeverItsOwnTarget) {
         {at("car/../car/paint.dds"), at("car")},
     };
     for (const auto& [from, folder] : cases) {
-        EXPECT_EQ(fs::path(target_path_for(from, folder)).filename(), "paint_converted.dds")
+        EXPECT_EQ(fs::path(target_path_for(PathParts(from), folder)).filename(),
+                  "paint_converted.dds")
             << from << " into " << folder;
     }
-    EXPECT_EQ(target_path_for(at("car/shiny.DDS"), at("car")), at("car/shiny_converted.dds"));
+    EXPECT_EQ(target_path_for(PathParts(at("car/shiny.DDS")), at("car")),
+              at("car/shiny_converted.dds"));
     // Another folder: no suffix.
-    EXPECT_EQ(target_path_for(source, at("car/DDS Output")), at("car/DDS Output/paint.dds"));
+    EXPECT_EQ(target_path_for(PathParts(source), at("car/DDS Output")),
+              at("car/DDS Output/paint.dds"));
 }
 
 TEST_F(Placement, AFolderThatDoesNotExistYetIsComparedByItsText) {
-    EXPECT_EQ(target_path_for(at("gone/paint.dds"), at("gone/")), at("gone/paint_converted.dds"));
-    EXPECT_EQ(target_path_for(at("gone/paint.dds"), at("other")), at("other/paint.dds"));
-    EXPECT_EQ(target_path_for(at("gone/paint.png"), at("gone")), at("gone/paint.dds"));
+    EXPECT_EQ(target_path_for(PathParts(at("gone/paint.dds")), at("gone/")),
+              at("gone/paint_converted.dds"));
+    EXPECT_EQ(target_path_for(PathParts(at("gone/paint.dds")), at("other")), at("other/paint.dds"));
+    EXPECT_EQ(target_path_for(PathParts(at("gone/paint.png")), at("gone")), at("gone/paint.dds"));
 }
 
 TEST_F(Placement, ASourceLinkedToThePlainTargetIsKeptApart) {
     write_file(root() / "real" / "paint.dds", "the source's data");
     fs::create_directories(root() / "mod");
     fs::create_symlink(root() / "real" / "paint.dds", root() / "mod" / "paint.png");
-    EXPECT_EQ(target_path_for(at("mod/paint.png"), at("real")), at("real/paint_converted.dds"));
+    EXPECT_EQ(target_path_for(PathParts(at("mod/paint.png")), at("real")),
+              at("real/paint_converted.dds"));
 }
 
 TEST_F(Placement, RelativeSourceInTheCurrentFolder) {
     write_file(root() / "cwd" / "paint.dds", "source");
     fs::path saved = fs::current_path();
     fs::current_path(root() / "cwd");
-    std::string target = target_path_for("paint.dds", ".");
+    std::string target = target_path_for(PathParts("paint.dds"), ".");
     fs::current_path(saved);
     EXPECT_EQ(target, "./paint_converted.dds");
 }
 
 TEST_F(Placement, NumberedCopiesFillTheFirstGap) {
     fs::create_directories(root() / "out");
-    EXPECT_EQ(numbered_copy_path(at("out/paint.dds")), at("out/paint.dds"));
+    auto free_name = [&](const std::string& target) {
+        TargetClaims claims({});  // a batch of its own each time: only the disk decides
+        return claims.claim_free_name(PathParts(target), "/src/paint.png");
+    };
+    EXPECT_EQ(free_name(at("out/paint.dds")), at("out/paint.dds"));
     write_file(root() / "out" / "paint.dds", "");
     write_file(root() / "out" / "paint_2.dds", "");
-    EXPECT_EQ(numbered_copy_path(at("out/paint.dds")), at("out/paint_1.dds"));
+    EXPECT_EQ(free_name(at("out/paint.dds")), at("out/paint_1.dds"));
     write_file(root() / "out" / "paint_1.dds", "");
-    EXPECT_EQ(numbered_copy_path(at("out/paint.dds")), at("out/paint_3.dds"));
+    EXPECT_EQ(free_name(at("out/paint.dds")), at("out/paint_3.dds"));
     fs::create_directories(root() / "out" / "paint_3.dds");  // folders count as taken
-    EXPECT_EQ(numbered_copy_path(at("out/paint.dds")), at("out/paint_4.dds"));
+    EXPECT_EQ(free_name(at("out/paint.dds")), at("out/paint_4.dds"));
     write_file(root() / "out" / "paint_converted.dds", "");
-    EXPECT_EQ(numbered_copy_path(at("out/paint_converted.dds")), at("out/paint_converted_1.dds"));
+    EXPECT_EQ(free_name(at("out/paint_converted.dds")), at("out/paint_converted_1.dds"));
+}
+
+TEST_F(Placement, NamesTheBatchTookAreTakenLikeFilesOnDisk) {
+    fs::create_directories(root() / "out");
+    TargetClaims claims({});
+    EXPECT_EQ(claims.claim(at("out/paint.dds"), "/a/paint.png"), std::nullopt);
+    EXPECT_EQ(claims.claim(at("out/paint.dds"), "/b/paint.png"), "/a/paint.png");
+    EXPECT_EQ(claims.claim(at("out/./paint.dds"), "/b/paint.png"), "/a/paint.png");
+    EXPECT_EQ(claims.claim_free_name(PathParts(at("out/paint.dds")), "/c/paint.png"),
+              at("out/paint_1.dds"));
+    EXPECT_EQ(claims.claim_free_name(PathParts(at("out/paint.dds")), "/d/paint.png"),
+              at("out/paint_2.dds"));
+    EXPECT_FALSE(fs::exists(root() / "out" / "paint_1.dds"));  // taking a name writes nothing
+}
+
+TEST_F(Placement, TheBatchsSourcesAreKnownByIdentity) {
+    write_file(root() / "car" / "paint.dds", "");
+    fs::create_symlink(root() / "car", root() / "link");
+    TargetClaims claims({at("car/paint.dds"), at("car/absent.dds")});
+    EXPECT_TRUE(claims.is_source(at("link/paint.dds")));
+    EXPECT_FALSE(claims.is_source(at("car/absent.dds")));
+    EXPECT_FALSE(claims.is_source(at("car")));
 }
 
 TEST_F(Placement, AfterAllNumbersComesCopyAndThenNothing) {
@@ -140,11 +177,14 @@ TEST_F(Placement, AfterAllNumbersComesCopyAndThenNothing) {
     fs::create_directories(out);
     write_file(out / "p.dds", "");
     for (int n = 1; n <= 9999; ++n) std::ofstream(out / ("p_" + std::to_string(n) + ".dds"));
-    EXPECT_EQ(numbered_copy_path(at("out/p.dds")), at("out/p_copy.dds"));
+    auto free_name = [&] {
+        return TargetClaims({}).claim_free_name(PathParts(at("out/p.dds")), "/s");
+    };
+    EXPECT_EQ(free_name(), at("out/p_copy.dds"));
     write_file(out / "p_copy.dds", "");
-    EXPECT_EQ(numbered_copy_path(at("out/p.dds")), std::nullopt);
+    EXPECT_EQ(free_name(), std::nullopt);
     fs::remove(out / "p_10.dds");
-    EXPECT_EQ(numbered_copy_path(at("out/p.dds")), at("out/p_10.dds"));
+    EXPECT_EQ(free_name(), at("out/p_10.dds"));
 }
 
 TEST_F(Placement, FindEngineOutputTakesAnyDdsInAnyCase) {
@@ -163,16 +203,37 @@ TEST_F(Placement, FindEngineOutputTakesAnyDdsInAnyCase) {
 TEST_F(Placement, PlaceMovesIntoAFreeOrExistingTarget) {
     write_file(root() / "work" / "a.dds", "new");
     // The output folder is the driver's to create.
-    EXPECT_FALSE(place_output(root() / "work" / "a.dds", root() / "out" / "paint.dds").ok());
+    EXPECT_TRUE(
+        place_output(root() / "work" / "a.dds", root() / "out" / "paint.dds", kReplace).problem);
     fs::create_directories(root() / "out");
-    ASSERT_TRUE(place_output(root() / "work" / "a.dds", root() / "out" / "paint.dds").ok());
+    ASSERT_TRUE(
+        !place_output(root() / "work" / "a.dds", root() / "out" / "paint.dds", kReplace).problem);
     EXPECT_EQ(read_file(root() / "out" / "paint.dds"), "new");
     EXPECT_FALSE(fs::exists(root() / "work" / "a.dds"));
 
     write_file(root() / "work" / "b.dds", "newer");
-    ASSERT_TRUE(place_output(root() / "work" / "b.dds", root() / "out" / "paint.dds").ok());
+    ASSERT_TRUE(
+        !place_output(root() / "work" / "b.dds", root() / "out" / "paint.dds", kReplace).problem);
     EXPECT_EQ(read_file(root() / "out" / "paint.dds"), "newer");
     EXPECT_EQ(entries_of(root() / "out"), std::vector<std::string>{"paint.dds"});
+}
+
+TEST_F(Placement, WithoutReplacingATakenNameIsLeftAloneInOneStep) {
+    write_file(root() / "out" / "paint.dds", "someone else's");
+    fs::create_symlink(root() / "nowhere", root() / "out" / "dangling.dds");
+    for (const char* name : {"paint.dds", "dangling.dds"}) {
+        write_file(root() / "work" / "a.dds", "new");
+        const PlaceResult placed =
+            place_output(root() / "work" / "a.dds", root() / "out" / name, kNoReplace);
+        ASSERT_TRUE(placed.problem) << name;
+        EXPECT_EQ(*placed.problem, PlaceProblem::kTaken) << name;
+        EXPECT_TRUE(fs::exists(root() / "work" / "a.dds")) << name;
+    }
+    EXPECT_EQ(read_file(root() / "out" / "paint.dds"), "someone else's");
+    EXPECT_TRUE(fs::is_symlink(root() / "out" / "dangling.dds"));
+    EXPECT_FALSE(
+        place_output(root() / "work" / "a.dds", root() / "out" / "free.dds", kNoReplace).problem);
+    EXPECT_EQ(read_file(root() / "out" / "free.dds"), "new");
 }
 
 TEST_F(Placement, ALinkAtTheTargetIsReplacedNotFollowed) {
@@ -180,7 +241,8 @@ TEST_F(Placement, ALinkAtTheTargetIsReplacedNotFollowed) {
     fs::create_directories(root() / "out");
     fs::create_symlink(root() / "keep.dds", root() / "out" / "paint.dds");
     write_file(root() / "work" / "a.dds", "new");
-    ASSERT_TRUE(place_output(root() / "work" / "a.dds", root() / "out" / "paint.dds").ok());
+    ASSERT_TRUE(
+        !place_output(root() / "work" / "a.dds", root() / "out" / "paint.dds", kReplace).problem);
     EXPECT_FALSE(fs::is_symlink(root() / "out" / "paint.dds"));
     EXPECT_EQ(read_file(root() / "out" / "paint.dds"), "new");
     EXPECT_EQ(read_file(root() / "keep.dds"), "someone else's");
@@ -189,18 +251,20 @@ TEST_F(Placement, ALinkAtTheTargetIsReplacedNotFollowed) {
 TEST_F(Placement, AFolderAtTheTargetFailsAndStays) {
     fs::create_directories(root() / "out" / "paint.dds" / "inside");
     write_file(root() / "work" / "a.dds", "new");
-    Status placed = place_output(root() / "work" / "a.dds", root() / "out" / "paint.dds");
-    ASSERT_FALSE(placed.ok());
-    EXPECT_EQ(placed.error().rfind("Could not replace existing DDS: ", 0), 0u) << placed.error();
+    const PlaceResult placed =
+        place_output(root() / "work" / "a.dds", root() / "out" / "paint.dds", kReplace);
+    ASSERT_TRUE(placed.problem);
+    EXPECT_EQ(placed.message.rfind("Could not replace existing DDS: ", 0), 0u) << placed.message;
     EXPECT_TRUE(fs::is_directory(root() / "out" / "paint.dds" / "inside"));
     EXPECT_EQ(entries_of(root() / "out"), std::vector<std::string>{"paint.dds"});
 }
 
 TEST_F(Placement, AMissingProducedFileFailsAndKeepsTheTarget) {
     write_file(root() / "out" / "paint.dds", "old");
-    Status placed = place_output(root() / "work" / "gone.dds", root() / "out" / "paint.dds");
-    ASSERT_FALSE(placed.ok());
-    EXPECT_EQ(placed.error().rfind("Could not save DDS: ", 0), 0u) << placed.error();
+    const PlaceResult placed =
+        place_output(root() / "work" / "gone.dds", root() / "out" / "paint.dds", kReplace);
+    ASSERT_TRUE(placed.problem);
+    EXPECT_EQ(placed.message.rfind("Could not", 0), 0u) << placed.message;
     EXPECT_EQ(read_file(root() / "out" / "paint.dds"), "old");
     EXPECT_EQ(entries_of(root() / "out"), std::vector<std::string>{"paint.dds"});
 }
@@ -221,8 +285,8 @@ TEST_F(Placement, AcrossDevicesTheResultIsCopiedInOneStep) {
     if (!shm) GTEST_SKIP() << "no writable /dev/shm on another device";
     write_file(*shm / "a.dds", std::string(1 << 20, 'x'));
     write_file(root() / "out" / "paint.dds", "old");
-    Status placed = place_output(*shm / "a.dds", root() / "out" / "paint.dds");
-    EXPECT_TRUE(placed.ok()) << placed.error();
+    const PlaceResult placed = place_output(*shm / "a.dds", root() / "out" / "paint.dds", kReplace);
+    EXPECT_FALSE(placed.problem) << placed.message;
     EXPECT_EQ(read_file(root() / "out" / "paint.dds"), std::string(1 << 20, 'x'));
     EXPECT_FALSE(fs::exists(*shm / "a.dds"));
     EXPECT_EQ(entries_of(root() / "out"), std::vector<std::string>{"paint.dds"});
@@ -230,10 +294,11 @@ TEST_F(Placement, AcrossDevicesTheResultIsCopiedInOneStep) {
     // Into a folder that cannot be written: the old file stays, no temporary is left.
     write_file(*shm / "b.dds", "newer");
     fs::permissions(root() / "out", fs::perms::owner_read | fs::perms::owner_exec);
-    Status refused = place_output(*shm / "b.dds", root() / "out" / "paint.dds");
+    const PlaceResult refused =
+        place_output(*shm / "b.dds", root() / "out" / "paint.dds", kReplace);
     fs::permissions(root() / "out", fs::perms::owner_all);
     if (::geteuid() != 0) {
-        EXPECT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.problem);
         EXPECT_EQ(read_file(root() / "out" / "paint.dds"), std::string(1 << 20, 'x'));
         EXPECT_EQ(entries_of(root() / "out"), std::vector<std::string>{"paint.dds"});
         EXPECT_TRUE(fs::exists(*shm / "b.dds"));

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace texmint::intake {
 namespace {
 
-using testing_support::TempFolder;
-using testing_support::write_file;
+using testing::TempFolder;
+using testing::write_file;
 
 std::vector<std::uint8_t> bytes(std::string_view text) {
     return {text.begin(), text.end()};

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
-#include "support/temp_folder.h"
+#include "support/files.h"
+#include "support/images.h"
 
 namespace texmint::intake {
 namespace {
 
-using namespace testing_support;
+using namespace testing;
 
 struct Expected {
     std::optional<std::uint32_t> width;

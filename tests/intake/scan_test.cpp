@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-#include "fixtures.h"
-#include "support/temp_folder.h"
+#include "support/files.h"
+#include "support/images.h"
 
 namespace texmint::intake {
 namespace {
 
-using namespace testing_support;
+using namespace testing;
 
 std::string text(const std::filesystem::path& path) {
     return path.string();

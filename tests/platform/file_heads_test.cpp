@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace texmint::platform {
 namespace {
 
-using testing_support::TempFolder;
-using testing_support::write_file;
+using testing::TempFolder;
+using testing::write_file;
 
 struct Entry {
     std::string name;

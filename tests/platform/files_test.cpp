@@ -7,13 +7,13 @@
 
 #include <sys/stat.h>
 
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace texmint::platform {
 namespace {
 
-using testing_support::TempFolder;
-using testing_support::write_file;
+using testing::TempFolder;
+using testing::write_file;
 
 TEST(FileFacts, FollowLinksAndTellFoldersFromFiles) {
     TempFolder temp;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace texmint::platform {
 namespace {
@@ -45,9 +45,8 @@ TEST(RunProcess, DrainsTenMegabytesOnBothStreams) {
 }
 
 TEST(RunProcess, AProgramThatCannotStartIsNotStarted) {
-    testing_support::TempFolder temp;
-    const auto not_executable =
-        testing_support::write_file(temp / "texconv", "#!/bin/sh\nexit 0\n");
+    testing::TempFolder temp;
+    const auto not_executable = testing::write_file(temp / "texconv", "#!/bin/sh\nexit 0\n");
     ::chmod(not_executable.c_str(), 0644);
     std::filesystem::create_directory(temp / "folder");
 

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace texmint::platform {
 namespace {
 
-using testing_support::TempFolder;
-using testing_support::write_file;
+using testing::TempFolder;
+using testing::write_file;
 
 mode_t mode_of(const std::filesystem::path& path) {
     struct stat info {};

@@ -3,12 +3,12 @@
 
 #include <thread>
 
-#include "../convert/image_fixtures.h"
-#include "../convert/test_support.h"
-#include "convert/engine.h"
 #include "preview/cache.h"
 #include "preview/preview.h"
 #include "preview/request.h"
+#include "runner/engine.h"
+#include "support/images.h"
+#include "support/tree.h"
 
 namespace texmint::preview {
 namespace {
@@ -30,7 +30,7 @@ class Preview : public testing::TempTreeTest {
     }
 
     Result<std::string> preview(const std::string& path) {
-        return generate_preview_with(path, [&] { return Result<fs::path>(engine_); });
+        return render_cached(path, [&] { return Result<fs::path>(engine_); });
     }
 
     std::size_t engine_runs() const {
@@ -173,7 +173,7 @@ TEST_F(Preview, FailuresAreWordedForTheUser) {
 
 TEST_F(Preview, AMissingFileIsReportedBeforeTheEngineIsLooked) {
     bool located = false;
-    Result<std::string> answer = generate_preview_with((root() / "absent.tga").string(), [&] {
+    Result<std::string> answer = render_cached((root() / "absent.tga").string(), [&] {
         located = true;
         return Result<fs::path>(engine_);
     });
@@ -201,8 +201,8 @@ TEST_F(Preview, AFolderPassesTheExistenceTest) {
 
 TEST_F(Preview, AMissingEngineFailsBeforeAnyFolderIsMade) {
     write_file(root() / "paint.tga", "pixels");
-    Result<std::string> answer = generate_preview_with((root() / "paint.tga").string(), [&] {
-        return convert::locate_engine_beside(root() / "empty" / "quillmoor-texmint");
+    Result<std::string> answer = render_cached((root() / "paint.tga").string(), [&] {
+        return runner::locate_engine_beside(root() / "empty" / "quillmoor-texmint");
     });
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(),
@@ -244,13 +244,69 @@ TEST_F(Preview, TheRealEngineRendersATgaToPng) {
     const fs::path engine = fs::path(TEXMINT_BIN_DIR) / "texconv";
     if (!fs::exists(engine)) GTEST_SKIP() << "no engine built at " << engine;
     write_file(root() / "paint.tga", testing::tga_with_alpha(8, 4));
-    Result<std::string> answer = generate_preview_with((root() / "paint.tga").string(),
-                                                       [&] { return Result<fs::path>(engine); });
+    Result<std::string> answer =
+        render_cached((root() / "paint.tga").string(), [&] { return Result<fs::path>(engine); });
     ASSERT_TRUE(answer.ok()) << answer.error();
     std::string png = read_file(*answer);
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(testing::get_le32(png, 16), 0x08000000u);  // width 8, big-endian
+}
+
+TEST(ThumbnailSize, KeepsTheAspectWithinTheEdgeAndNeverEnlarges) {
+    struct Case {
+        std::uint32_t width, height, edge;
+        std::uint32_t expected_width, expected_height;
+    };
+    const Case cases[] = {
+        {4096, 4096, 96, 96, 96}, {4096, 1024, 96, 96, 24}, {100, 1000, 96, 10, 96},
+        {64, 32, 96, 64, 32},     {96, 96, 96, 96, 96},     {5000, 1, 96, 96, 1},
+    };
+    for (const Case& c : cases) {
+        const ThumbnailSize size = thumbnail_size(c.width, c.height, c.edge);
+        EXPECT_EQ(size.width, c.expected_width) << c.width << "x" << c.height;
+        EXPECT_EQ(size.height, c.expected_height) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(Preview, ThumbnailsAreRenderedSmallOnceAndApartFromPreviews) {
+    write_file(root() / "paint.tga", testing::tga(512, 256, 32, 8) + std::string(64, 'x'));
+    const std::string path = (root() / "paint.tga").string();
+    auto thumbnail = [&] {
+        return render_cached(
+            path, [&] { return Result<fs::path>(engine_); }, 96);
+    };
+    Result<std::string> first = thumbnail();
+    ASSERT_TRUE(first.ok()) << first.error();
+    const std::vector<std::string> arguments = read_lines(log_);
+    EXPECT_EQ(std::vector<std::string>(arguments.begin() + 1, arguments.begin() + 7),
+              (std::vector<std::string>{"-ft", "png", "-w", "96", "-h", "48"}));
+    ASSERT_TRUE(thumbnail().ok());
+    EXPECT_EQ(engine_runs(), 1u);
+    Result<std::string> full = preview(path);
+    ASSERT_TRUE(full.ok());
+    EXPECT_NE(fs::path(*full).parent_path(), fs::path(*first).parent_path());
+    EXPECT_EQ(engine_runs(), 2u);
+
+    // A file whose size the header does not tell gets no thumbnail.
+    write_file(root() / "odd.tga", "short");
+    Result<std::string> odd =
+        render_cached((root() / "odd.tga").string(), [&] { return Result<fs::path>(engine_); }, 96);
+    ASSERT_FALSE(odd.ok());
+    EXPECT_EQ(odd.error(), "This texture could not be previewed.");
+}
+
+TEST_F(Preview, TheRealEngineRendersASmallThumbnail) {
+    const fs::path engine = fs::path(TEXMINT_BIN_DIR) / "texconv";
+    if (!fs::exists(engine)) GTEST_SKIP() << "no engine built at " << engine;
+    write_file(root() / "paint.tga", testing::tga_with_alpha(400, 200));
+    Result<std::string> answer = render_cached((root() / "paint.tga").string(),
+                                               [&] { return Result<fs::path>(engine); }, 96);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    const std::string png = read_file(*answer);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(testing::get_le32(png, 16), 0x60000000u);  // width 96, big-endian
+    EXPECT_EQ(testing::get_le32(png, 20), 0x30000000u);  // height 48
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// texmint convert [options] PATH...: scans the paths, converts every texture found with
-// the chosen settings, and prints the report (or its JSON). A progress bar goes to
-// standard error while it runs, when that is a terminal.
-#include <array>
+// texmint convert [options] PATH...: scans the paths, converts every texture found with the
+// chosen settings, textures side by side, and prints the report (or its JSON). While it runs,
+// a progress line on standard error (when that is a terminal) names the texture at work and
+// the time left; Ctrl-C cancels: textures not yet done are left as they were.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,10 @@
 #include "commands/write_records.h"
 #include "convert/driver.h"
 #include "intake/scan.h"
+#include "platform/cancel.h"
+#include "platform/interrupts.h"
+#include "platform/text.h"
+#include "records/choices.h"
 #include "subcommands.h"
 
 namespace texmint::cli {
@@ -24,101 +31,149 @@ namespace texmint::cli {
 namespace {
 
 struct ConvertCommand {
-    ConvertOptions options{
-        .output_mode = "dds-folder", .existing_mode = "rename", .custom_output_dir = {}};
-    TextureInput settings{.path = {},
-                          .type = "unclassified",
-                          .has_alpha = {},
-                          .resolution = "original",
-                          .custom_width = 0,
-                          .custom_height = 0,
-                          .compression = "auto"};
-    std::string alpha = "auto";  // auto: the header's answer from the scan
+    ConvertOptions options{OutputMode::kDdsFolder, ExistingMode::kRename, {}};
+    TextureInput settings{{}, "unclassified", {}, Resolution::kOriginal, 0, 0, Compression::kAuto};
+    std::optional<bool> alpha;  // nothing: "auto", the texture's own transparency
     bool json = false;
+    unsigned jobs = 0;
     std::vector<std::string> paths;
 };
 
-// Each option with a value, the values it accepts (empty: any), and where the value goes.
+using Apply = std::optional<std::string> (*)(ConvertCommand& command, const std::string& value);
+
+// One option that takes a value: its name, the value as --help shows it, what it does, and how
+// the value is read (an error text when it is not accepted).
 struct ValueOption {
-    std::string_view name;
-    std::vector<std::string_view> accepted;
-    void (*apply)(ConvertCommand& command, const std::string& value);
+    std::string name;
+    std::string value;
+    std::string description;
+    Apply apply;
 };
 
-const std::array<ValueOption, 6>& value_options() {
-    static const std::array<ValueOption, 6> options{{
-        {"--output",
-         {"dds-folder", "same", "custom"},
-         [](ConvertCommand& c, const std::string& v) { c.options.output_mode = v; }},
-        {"--output-dir",
-         {},
-         [](ConvertCommand& c, const std::string& v) {
-             c.options.output_mode = "custom";
-             c.options.custom_output_dir = v;
-         }},
-        {"--existing",
-         {"rename", "replace", "skip"},
-         [](ConvertCommand& c, const std::string& v) { c.options.existing_mode = v; }},
-        {"--resolution",
-         {},
-         [](ConvertCommand& c, const std::string& v) { c.settings.resolution = v; }},
-        {"--compression",
-         {"auto", "bc1", "bc3"},
-         [](ConvertCommand& c, const std::string& v) { c.settings.compression = v; }},
-        {"--alpha",
-         {"auto", "yes", "no"},
-         [](ConvertCommand& c, const std::string& v) { c.alpha = v; }},
-    }};
-    return options;
-}
-
-std::string joined(const std::vector<std::string_view>& words) {
+template <class Value, std::size_t N>
+std::string choice_list(const Choice<Value> (&table)[N], std::string_view except = {}) {
     std::string text;
-    for (std::string_view word : words) text += (text.empty() ? "" : ", ") + std::string(word);
+    for (const Choice<Value>& choice : table) {
+        if (choice.text == except) continue;
+        text += (text.empty() ? "" : "|") + std::string(choice.text);
+    }
     return text;
 }
 
-// "original", "512" to "4096", "pow2", or WIDTHxHEIGHT for a custom size.
-bool read_resolution(const std::string& text, TextureInput& settings) {
-    for (std::string_view preset : {"original", "512", "1024", "2048", "4096", "pow2"}) {
-        if (text == preset) return true;
-    }
-    unsigned long width = 0, height = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%lux%lu%c", &width, &height, &tail) != 2) return false;
+std::string not_accepted(std::string_view name, std::string_view accepted,
+                         const std::string& value) {
+    return "convert: " + std::string(name) + " takes " + std::string(accepted) + ", not '" + value +
+           "'";
+}
+
+// A choice option: the value must name one of the table's choices exactly.
+template <class Value, std::size_t N>
+std::optional<Value> read_strict(const Choice<Value> (&table)[N], const std::string& value) {
+    return find_choice(table, value);
+}
+
+const std::string kResolutions = choice_list(texmint::kResolutions, "custom") + "|WIDTHxHEIGHT";
+
+// WIDTHxHEIGHT, both whole numbers from 1 to 4294967295.
+bool read_custom_size(const std::string& text, TextureInput& settings) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
     if (text.find_first_not_of("0123456789x") != std::string::npos) return false;
-    if (width == 0 || height == 0 || width > 0xFFFFFFFFul || height > 0xFFFFFFFFul) return false;
-    settings.resolution = "custom";
-    settings.custom_width = static_cast<std::uint32_t>(width);
-    settings.custom_height = static_cast<std::uint32_t>(height);
+    if (text.find('x', x + 1) != std::string::npos) return false;
+    const auto number = [](const std::string& digits) -> std::optional<std::uint32_t> {
+        if (digits.size() > 10) return std::nullopt;
+        const unsigned long long value = std::stoull(digits);
+        if (value == 0 || value > 0xFFFFFFFFull) return std::nullopt;
+        return static_cast<std::uint32_t>(value);
+    };
+    const auto width = number(text.substr(0, x));
+    const auto height = number(text.substr(x + 1));
+    if (!width || !height) return false;
+    settings.resolution = Resolution::kCustom;
+    settings.custom_width = *width;
+    settings.custom_height = *height;
     return true;
+}
+
+const std::vector<ValueOption>& value_options() {
+    static const std::vector<ValueOption> options{
+        {"--output", choice_list(kOutputModes),
+         "where the DDS files go: \"DDS Output\" beside each source, its own folder, or "
+         "--output-dir",
+         [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
+             const auto mode = read_strict(kOutputModes, v);
+             if (!mode) return not_accepted("--output", choice_list(kOutputModes), v);
+             c.options.output_mode = *mode;
+             return std::nullopt;
+         }},
+        {"--output-dir", "DIR", "write every DDS file into DIR (implies --output custom)",
+         [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
+             if (v.empty()) return "convert: --output-dir needs a folder";
+             c.options.output_mode = OutputMode::kCustom;
+             c.options.custom_output_dir = v;
+             return std::nullopt;
+         }},
+        {"--existing", choice_list(kExistingModes),
+         "when the DDS file exists: a numbered copy, replace it, or leave it",
+         [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
+             const auto mode = read_strict(kExistingModes, v);
+             if (!mode) return not_accepted("--existing", choice_list(kExistingModes), v);
+             c.options.existing_mode = *mode;
+             return std::nullopt;
+         }},
+        {"--resolution", kResolutions,
+         "the size written: the source's, a square preset, the nearest powers of two, or a size",
+         [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
+             const auto preset = read_strict(texmint::kResolutions, v);
+             if (preset && *preset != Resolution::kCustom) {
+                 c.settings.resolution = *preset;
+                 return std::nullopt;
+             }
+             if (read_custom_size(v, c.settings)) return std::nullopt;
+             return not_accepted("--resolution", kResolutions, v);
+         }},
+        {"--compression", choice_list(kCompressions),
+         "auto: DXT1 (BC1) when opaque, DXT5 (BC3) with transparency; or force one",
+         [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
+             const auto compression = read_strict(kCompressions, v);
+             if (!compression) return not_accepted("--compression", choice_list(kCompressions), v);
+             c.settings.compression = *compression;
+             return std::nullopt;
+         }},
+        {"--alpha", "auto|yes|no",
+         "transparency: as each texture has it, or take every texture as with or without",
+         [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
+             if (v == "auto")
+                 c.alpha.reset();
+             else if (v == "yes" || v == "no")
+                 c.alpha = v == "yes";
+             else
+                 return not_accepted("--alpha", "auto|yes|no", v);
+             return std::nullopt;
+         }},
+        {"--jobs", "N", "convert N textures at once (default: one per core)",
+         [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
+             const bool digits = !v.empty() && v.size() <= 4 &&
+                                 v.find_first_not_of("0123456789") == std::string::npos;
+             if (!digits || std::stoul(v) == 0) return not_accepted("--jobs", "a number from 1", v);
+             c.jobs = static_cast<unsigned>(std::stoul(v));
+             return std::nullopt;
+         }},
+    };
+    return options;
 }
 
 std::optional<std::string> apply_option(ConvertCommand& command, const std::string& name,
                                         const std::string& value) {
     for (const ValueOption& option : value_options()) {
-        if (option.name != name) continue;
-        bool accepted = option.accepted.empty();
-        for (std::string_view allowed : option.accepted) accepted = accepted || value == allowed;
-        if (!accepted) {
-            return "convert: " + name + " takes one of " + joined(option.accepted) + ", not '" +
-                   value + "'";
-        }
-        option.apply(command, value);
-        if (name == "--resolution" && !read_resolution(value, command.settings)) {
-            return "convert: --resolution takes original, 512, 1024, 2048, 4096, pow2 or "
-                   "WIDTHxHEIGHT, not '" +
-                   value + "'";
-        }
-        if (name == "--output-dir" && value.empty()) return "convert: --output-dir needs a folder";
-        return std::nullopt;
+        if (option.name == name) return option.apply(command, value);
     }
     return "convert: unknown option '" + name + "'";
 }
 
-// Options come first; "--" ends them. Values follow their option as the next word or
-// after "=".
-std::optional<ConvertCommand> parse(const Arguments& arguments, std::string& problem) {
+// Options and paths in any order; "--" ends the options. Values follow their option as the
+// next word or after "=".
+Result<ConvertCommand> parse(const Arguments& arguments) {
     ConvertCommand command;
     bool options_done = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -130,29 +185,22 @@ std::optional<ConvertCommand> parse(const Arguments& arguments, std::string& pro
         } else if (word == "--json") {
             command.json = true;
         } else {
-            std::size_t equals = word.find('=');
-            std::string name = word.substr(0, equals);
+            const std::size_t equals = word.find('=');
+            const std::string name = word.substr(0, equals);
             std::optional<std::string> value;
             if (equals != std::string::npos) {
                 value = word.substr(equals + 1);
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             }
-            if (!value) {
-                problem = "convert: " + name + " needs a value";
-                return std::nullopt;
-            }
-            if (auto error = apply_option(command, name, *value)) {
-                problem = *error;
-                return std::nullopt;
-            }
+            if (!value) return make_error("convert: " + name + " needs a value");
+            if (auto error = apply_option(command, name, *value)) return make_error(*error);
         }
     }
-    if (command.paths.empty()) problem = "convert needs at least one file or folder";
-    if (command.options.output_mode == "custom" && !command.options.custom_output_dir) {
-        problem = "convert: --output custom needs --output-dir FOLDER";
+    if (command.paths.empty()) return make_error("convert needs at least one file or folder");
+    if (command.options.output_mode == OutputMode::kCustom && !command.options.custom_output_dir) {
+        return make_error("convert: --output custom needs --output-dir FOLDER");
     }
-    if (!problem.empty()) return std::nullopt;
     return command;
 }
 
@@ -162,8 +210,7 @@ std::vector<TextureInput> textures_for(const ConvertCommand& command,
     for (const ScannedTexture& scanned : found) {
         TextureInput texture = command.settings;
         texture.path = scanned.path;
-        if (command.alpha == "auto") texture.has_alpha = scanned.has_alpha;
-        if (command.alpha != "auto") texture.has_alpha = command.alpha == "yes";
+        texture.has_alpha = command.alpha ? command.alpha : scanned.has_alpha;
         textures.push_back(std::move(texture));
     }
     return textures;
@@ -177,13 +224,82 @@ bool stderr_is_terminal() {
 #endif
 }
 
-// "[#########           ] 9/20", redrawn in place.
-void draw_progress(std::size_t done, std::size_t total) {
-    constexpr std::size_t kWidth = 30;
-    std::size_t filled = total == 0 ? kWidth : done * kWidth / total;
-    std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] "
-              << done << '/' << total << (done == total ? "\n" : "") << std::flush;
-}
+// "[#########           ] 9/20  ~1:05 left  paint.png", redrawn in place; the time left is
+// estimated from the pixels done so far.
+class ProgressLine {
+  public:
+    explicit ProgressLine(const std::vector<ScannedTexture>& found)
+        : found_(found), start_(std::chrono::steady_clock::now()) {
+        std::uint64_t known = 0, count = 0;
+        for (const ScannedTexture& texture : found) {
+            if (pixels_of(texture)) known += pixels_of(texture), ++count;
+        }
+        typical_ = count > 0 ? known / count : 1;
+        for (const ScannedTexture& texture : found) total_pixels_ += pixels(texture);
+    }
+
+    void started(std::size_t index) {
+        std::lock_guard<std::mutex> guard(lock_);
+        current_ = index;
+        draw();
+    }
+
+    void ended(const convert::TextureEnd& end) {
+        std::lock_guard<std::mutex> guard(lock_);
+        done_ = end.done;
+        done_pixels_ += pixels(found_[end.index]);
+        draw();
+    }
+
+    void finish() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (drawn_) std::cerr << "\r\x1b[K" << std::flush;
+    }
+
+  private:
+    static std::uint64_t pixels_of(const ScannedTexture& texture) {
+        if (!texture.width || !texture.height) return 0;
+        return std::uint64_t{*texture.width} * *texture.height;
+    }
+    std::uint64_t pixels(const ScannedTexture& texture) const {
+        const std::uint64_t known = pixels_of(texture);
+        return known != 0 ? known : typical_;
+    }
+
+    std::string time_left() const {
+        if (done_pixels_ == 0) return "";
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double left = elapsed *
+                            double(total_pixels_ - std::min(done_pixels_, total_pixels_)) /
+                            double(done_pixels_);
+        const auto seconds = static_cast<long>(left + 0.5);
+        char text[32];
+        std::snprintf(text, sizeof text, "  ~%ld:%02ld left", seconds / 60, seconds % 60);
+        return text;
+    }
+
+    void draw() {
+        constexpr std::size_t kWidth = 24;
+        const std::size_t total = found_.size();
+        const std::size_t filled = total == 0 ? kWidth : done_ * kWidth / total;
+        std::string name;
+        if (current_) name = "  " + found_[*current_].name;
+        std::cerr << "\r\x1b[K[" << std::string(filled, '#') << std::string(kWidth - filled, ' ')
+                  << "] " << done_ << '/' << total << time_left() << name << std::flush;
+        drawn_ = true;
+    }
+
+    const std::vector<ScannedTexture>& found_;
+    const std::chrono::steady_clock::time_point start_;
+    std::mutex lock_;
+    std::uint64_t typical_ = 1;
+    std::uint64_t total_pixels_ = 0;
+    std::uint64_t done_pixels_ = 0;
+    std::size_t done_ = 0;
+    std::optional<std::size_t> current_;
+    bool drawn_ = false;
+};
 
 void print_report(const ConvertReport& report, std::ostream& out) {
     for (const ConvertOutput& output : report.outputs) {
@@ -191,22 +307,65 @@ void print_report(const ConvertReport& report, std::ostream& out) {
             << output.compression << ")\n";
     }
     for (const std::string& path : report.skipped) out << "skipped    " << path << '\n';
-    for (const std::string& path : report.failed) out << "failed     " << path << '\n';
+    for (const Failure& failure : report.failures) {
+        out << "failed     " << failure.path << ": " << failure.reason << '\n';
+    }
+    for (const std::string& path : report.cancelled) out << "cancelled  " << path << '\n';
     out << report.message << '\n';
+}
+
+// The paths that exist; each one that does not is reported on standard error.
+std::vector<std::string> existing_paths(const std::vector<std::string>& paths, bool& missing) {
+    std::vector<std::string> found;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        const bool exists = path.find('\0') == std::string::npos &&
+                            std::filesystem::exists(platform::path_from_text(path), ec) && !ec;
+        if (exists) {
+            found.push_back(path);
+        } else {
+            report_missing_path(path);
+            missing = true;
+        }
+    }
+    return found;
 }
 
 }  // namespace
 
+std::vector<OptionHelp> convert_options() {
+    std::vector<OptionHelp> help;
+    for (const ValueOption& option : value_options()) {
+        help.push_back({option.name, option.value, option.description});
+    }
+    help.push_back({"--json", "", "print the report as the JSON record convert_textures answers"});
+    return help;
+}
+
 int run_convert(const Arguments& arguments) {
-    std::string problem;
-    const std::optional<ConvertCommand> command = parse(arguments, problem);
-    if (!command) return usage_error(problem);
-    const std::vector<ScannedTexture> found = intake::scan_paths(command->paths);
-    if (found.empty()) std::cerr << "texmint: no textures found in the given paths\n";
-    convert::ProgressFn progress;
-    if (stderr_is_terminal() && !found.empty()) progress = draw_progress;
+    const Result<ConvertCommand> command = parse(arguments);
+    if (!command) return usage_error(command.error());
+
+    platform::CancelSource cancel;
+    const platform::InterruptCatcher interrupts(cancel);
+    bool missing = false;
+    const std::vector<std::string> paths = existing_paths(command->paths, missing);
+    const std::vector<ScannedTexture> found =
+        paths.empty() ? std::vector<ScannedTexture>{} : intake::scan_paths(paths);
+    if (found.empty() && !missing) std::cerr << "texmint: no textures found in the given paths\n";
+
+    convert::BatchSettings settings;
+    settings.jobs = command->jobs;
+    settings.cancel = &cancel;
+    std::optional<ProgressLine> line;
+    if (stderr_is_terminal() && !found.empty()) {
+        line.emplace(found);
+        settings.progress = [&line](const convert::TextureEnd& end) { line->ended(end); };
+        settings.started = [&line](std::size_t index) { line->started(index); };
+    }
     const auto report =
-        convert::convert_textures(textures_for(*command, found), command->options, progress);
+        convert::convert_textures(textures_for(*command, found), command->options, settings);
+    if (line) line->finish();
     if (!report) {
         std::cerr << report.error() << '\n';
         return kExitFailed;
@@ -218,7 +377,8 @@ int run_convert(const Arguments& arguments) {
     } else {
         print_report(*report, std::cout);
     }
-    return report->failed.empty() ? kExitOk : kExitFailed;
+    if (interrupts.exit_status() != 0) return interrupts.exit_status();
+    return report->failed.empty() && !missing ? kExitOk : kExitFailed;
 }
 
 }  // namespace texmint::cli

@@ -30,12 +30,14 @@ int run_invoke(const Arguments& arguments) {
         std::cerr << commands::unknown_command_error(name) << '\n';
         return kExitFailed;
     }
-    const auto result = commands::run_command(name, args);
-    if (!result) {
-        std::cerr << result.error() << '\n';
+    // The records go out as they are made (a scan of many thousand files is never held whole
+    // as a JSON tree); an error comes before anything is written.
+    const Status done = commands::run_command_to(std::cout, name, args);
+    if (!done) {
+        std::cerr << done.error() << '\n';
         return kExitFailed;
     }
-    std::cout << result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::cout << '\n';
     return kExitOk;
 }
 

@@ -24,6 +24,7 @@ void print_help(std::ostream& out) {
     for (const Subcommand& subcommand : texmint::cli::subcommands()) {
         out << "  " << subcommand.name << ' ' << subcommand.usage << "\n      "
             << subcommand.summary << '\n';
+        if (subcommand.options) texmint::cli::print_options(out, subcommand.options());
     }
     out << "\nExit status: 0 on success, 1 when the command failed, 2 for a wrong command line.\n";
 }
@@ -53,6 +54,7 @@ int run(const texmint::cli::Arguments& words) {
     if (rest.size() == 1 && (rest.front() == "--help" || rest.front() == "-h")) {
         std::cout << "Usage: texmint " << subcommand->name << ' ' << subcommand->usage << "\n  "
                   << subcommand->summary << '\n';
+        if (subcommand->options) texmint::cli::print_options(std::cout, subcommand->options());
         return texmint::cli::kExitOk;
     }
     return subcommand->run(rest);

@@ -1,10 +1,12 @@
 // texmint scan [--json] PATH...: what scan_paths finds, as a table or as its JSON result.
 #include <algorithm>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 
 #include "commands/write_records.h"
 #include "intake/scan.h"
+#include "platform/text.h"
 #include "subcommands.h"
 
 namespace texmint::cli {
@@ -70,10 +72,24 @@ void print_table(const std::vector<ScannedTexture>& textures, std::ostream& out)
 
 }  // namespace
 
+std::vector<OptionHelp> scan_options() {
+    return {{"--json", "", "print the records scan_paths answers, as JSON"}};
+}
+
 int run_scan(const Arguments& arguments) {
     std::string problem;
     const auto options = parse(arguments, problem);
     if (!options) return usage_error(problem);
+    bool missing = false;
+    for (const std::string& path : options->paths) {
+        std::error_code ec;
+        if (path.find('\0') == std::string::npos &&
+            std::filesystem::exists(platform::path_from_text(path), ec) && !ec) {
+            continue;
+        }
+        report_missing_path(path);
+        missing = true;
+    }
     const std::vector<ScannedTexture> textures = intake::scan_paths(options->paths);
     if (options->json) {
         commands::write_json(std::cout, textures);
@@ -81,7 +97,7 @@ int run_scan(const Arguments& arguments) {
     } else {
         print_table(textures, std::cout);
     }
-    return kExitOk;
+    return missing ? kExitFailed : kExitOk;
 }
 
 }  // namespace texmint::cli

@@ -1,5 +1,6 @@
 #include "subcommands.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 
@@ -7,23 +8,21 @@ namespace texmint::cli {
 
 namespace {
 
-constexpr std::array kSubcommands{
-    Subcommand{"invoke", "<command> <json-arguments | ->",
-               "run scan_paths, generate_preview or convert_textures with JSON arguments "
-               "(- reads them from standard input) and print the JSON result",
-               run_invoke},
-    Subcommand{"scan", "[--json] PATH...",
-               "list the textures in files and folders with their header facts", run_scan},
-    Subcommand{"convert", "[options] PATH...",
-               "convert the textures in files and folders to DDS and print the report; options:\n"
-               "      --output dds-folder|same|custom  --output-dir DIR  "
-               "--existing rename|replace|skip\n"
-               "      --resolution original|512|1024|2048|4096|pow2|WIDTHxHEIGHT\n"
-               "      --compression auto|bc1|bc3  --alpha auto|yes|no  --json",
-               run_convert},
-    Subcommand{"preview", "FILE", "render a TGA or DDS file to a cached PNG and print its path",
-               run_preview},
-};
+const std::array<Subcommand, 4> kSubcommands{{
+    {"invoke", "<command> <json-arguments | ->",
+     "run one of the page's commands (scan_paths, generate_preview, generate_thumbnail, "
+     "convert_textures, cancel_conversion) with JSON arguments (- reads them from standard "
+     "input) and print the JSON result",
+     run_invoke, nullptr},
+    {"scan", "[--json] PATH...", "list the textures in files and folders with their header facts",
+     run_scan, scan_options},
+    {"convert", "[options] PATH...",
+     "convert the textures in files and folders to DDS and print the report; Ctrl-C cancels "
+     "(textures not yet done are left as they were)",
+     run_convert, convert_options},
+    {"preview", "FILE", "render a TGA or DDS file to a cached PNG and print its path", run_preview,
+     nullptr},
+}};
 
 }  // namespace
 
@@ -31,9 +30,26 @@ std::span<const Subcommand> subcommands() {
     return kSubcommands;
 }
 
+void print_options(std::ostream& out, const std::vector<OptionHelp>& options) {
+    std::size_t width = 0;
+    for (const OptionHelp& option : options) {
+        width = std::max(width,
+                         option.name.size() + (option.value.empty() ? 0 : 1) + option.value.size());
+    }
+    for (const OptionHelp& option : options) {
+        std::string left = option.name + (option.value.empty() ? "" : " " + option.value);
+        left.resize(width, ' ');
+        out << "      " << left << "  " << option.description << '\n';
+    }
+}
+
 int usage_error(std::string_view message) {
     std::cerr << "texmint: " << message << "\nTry 'texmint --help' for more information.\n";
     return kExitUsage;
+}
+
+void report_missing_path(std::string_view path) {
+    std::cerr << "texmint: " << path << ": no such file or folder, or it cannot be read\n";
 }
 
 }  // namespace texmint::cli

@@ -1,6 +1,8 @@
-// The command line's subcommands: one function per subcommand, listed in one table.
+// The command line's subcommands: one function per subcommand, listed in one table, with the
+// options each takes (the help is printed from these tables).
 #pragma once
 
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,21 +16,39 @@ inline constexpr int kExitUsage = 2;   // the command line itself was wrong
 
 using Arguments = std::vector<std::string>;  // the words after the subcommand's name
 
+// One option as --help shows it.
+struct OptionHelp {
+    std::string name;         // "--output"
+    std::string value;        // "dds-folder|same|custom", "DIR"; empty for a flag
+    std::string description;  // one line
+};
+
 struct Subcommand {
     std::string_view name;
     std::string_view usage;    // the words after "texmint <name>"
     std::string_view summary;  // one line for --help
     int (*run)(const Arguments& arguments);
+    std::vector<OptionHelp> (*options)();  // null: no options
 };
 
 std::span<const Subcommand> subcommands();
 
+// Writes the options' lines, aligned.
+void print_options(std::ostream& out, const std::vector<OptionHelp>& options);
+
 // Writes "texmint: <message>" and a pointer to --help on standard error; gives kExitUsage.
 int usage_error(std::string_view message);
+
+// Writes "texmint: <message>" on standard error for a path given on the command line that does
+// not exist or cannot be read.
+void report_missing_path(std::string_view path);
 
 int run_invoke(const Arguments& arguments);   // invoke_command.cpp
 int run_scan(const Arguments& arguments);     // scan_command.cpp
 int run_convert(const Arguments& arguments);  // convert_command.cpp
 int run_preview(const Arguments& arguments);  // preview_command.cpp
+
+std::vector<OptionHelp> scan_options();     // scan_command.cpp
+std::vector<OptionHelp> convert_options();  // convert_command.cpp
 
 }  // namespace texmint::cli

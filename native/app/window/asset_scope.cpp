@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/window/percent.h"
+#include "platform/system.h"
 #include "platform/text.h"
 
 namespace texmint::app {
@@ -52,10 +53,28 @@ void AssetScope::admit(const fs::path& path) {
     }
 }
 
-bool AssetScope::below_a_root(const fs::path& real) const {
+void AssetScope::admit_output(const fs::path& path) {
     std::error_code error;
-    const fs::path previews = fs::weakly_canonical(preview_folder_, error);
-    if (!error && path_is_within(real, previews)) return true;
+    fs::path real = fs::canonical(path, error);
+    if (error) return;
+    if (std::find(outputs_.begin(), outputs_.end(), real) == outputs_.end()) {
+        outputs_.push_back(std::move(real));
+    }
+}
+
+bool AssetScope::in_previews(const fs::path& real) const {
+    // The folder is taken only as the program made it: planted as a link, or open to others,
+    // it is no part of the scope (conversion and preview refuse it alike).
+    if (!platform::check_private_folder(preview_folder_.parent_path()) ||
+        !platform::check_private_folder(preview_folder_)) {
+        return false;
+    }
+    std::error_code error;
+    const fs::path previews = fs::canonical(preview_folder_, error);
+    return !error && path_is_within(real, previews);
+}
+
+bool AssetScope::below_a_root(const fs::path& real) const {
     return std::any_of(roots_.begin(), roots_.end(),
                        [&](const fs::path& root) { return path_is_within(real, root); });
 }
@@ -67,14 +86,37 @@ ScopeAnswer AssetScope::decide(std::string_view request_path) const {
     const fs::path real = fs::canonical(*path, error);
     if (error) {
         // Only a path that would be in scope learns that the file is missing.
-        const bool absent = error == std::errc::no_such_file_or_directory &&
-                            below_a_root(fs::weakly_canonical(*path, error));
+        const fs::path near = fs::weakly_canonical(*path, error);
+        const bool absent = !error && (below_a_root(near) || in_previews(near));
         return {absent ? ScopeDecision::kMissing : ScopeDecision::kRefused, {}};
     }
-    if (!is_servable_image(real) || !below_a_root(real) || !fs::is_regular_file(real, error)) {
+    if (!is_servable_image(real) || !fs::is_regular_file(real, error)) {
         return {ScopeDecision::kRefused, {}};
     }
-    return {ScopeDecision::kAllowed, real};
+    if (in_previews(real)) return {ScopeDecision::kAllowed, real, true};
+    if (below_a_root(real)) return {ScopeDecision::kAllowed, real, false};
+    return {ScopeDecision::kRefused, {}};
+}
+
+bool AssetScope::may_read(const fs::path& path) const {
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    if (error) return false;
+    return below_a_root(real) ||
+           std::find(outputs_.begin(), outputs_.end(), real) != outputs_.end();
+}
+
+fs::path AssetScope::folder_to_open(const fs::path& path) const {
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    if (error) return {};
+    const fs::path folder = fs::is_directory(real, error) ? real : real.parent_path();
+    if (below_a_root(folder)) return folder;
+    // A dropped file, or an output, lets its own folder be opened.
+    const auto holds = [&](const fs::path& file) { return file.parent_path() == folder; };
+    const bool holds_one = std::any_of(roots_.begin(), roots_.end(), holds) ||
+                           std::any_of(outputs_.begin(), outputs_.end(), holds);
+    return holds_one ? folder : fs::path();
 }
 
 }  // namespace texmint::app

@@ -1,6 +1,8 @@
-// Which local files the page may read through asset://localhost/: the images below the
-// paths the user dropped or picked in a chooser during this run, and the rendered
-// previews below the program's preview folder. Nothing else.
+// Which local files the page may reach. Served through asset://localhost/: the images below the
+// paths the user dropped or picked in a chooser during this run, and the rendered previews
+// below the program's preview folder (only while that folder is the user's private folder,
+// never through a link). Rendered, inspected or opened in the file manager: the files below
+// those paths, and the DDS files this run's conversions wrote. Nothing else.
 #pragma once
 
 #include <filesystem>
@@ -18,30 +20,46 @@ enum class ScopeDecision {
 struct ScopeAnswer {
     ScopeDecision decision;
     std::filesystem::path file;  // the real path to serve when allowed
+    bool from_previews = false;  // it lies below the preview folder (its content never changes)
 };
 
 class AssetScope {
   public:
-    // `preview_folder` is always in scope, whether or not it exists yet.
+    // `preview_folder` (<temp>/QuillmoorTexmint/previews) is in scope whenever it and its
+    // parent pass the private-folder check, whether or not it exists yet at start.
     explicit AssetScope(std::filesystem::path preview_folder);
 
     // Adds a path the user dropped or picked. Its real path (links resolved) is kept, so a
     // link to a folder admits the folder it points to. Paths that do not exist are ignored.
     void admit(const std::filesystem::path& path);
 
+    // Adds a DDS file that a conversion of this run wrote.
+    void admit_output(const std::filesystem::path& path);
+
     // Decides a request path of asset://localhost/ as WebKit reports it (still
     // percent-encoded, with its leading "/"). The file's real path must lie below an
-    // admitted path and both its requested and real names must end in .png, .jpg,
-    // .jpeg or .bmp in any letter case.
+    // admitted path or the preview folder, and both its requested and real names must end in
+    // .png, .jpg, .jpeg or .bmp in any letter case.
     ScopeAnswer decide(std::string_view request_path) const;
+
+    // True when the page may have the existing file at `path` rendered or inspected: it lies
+    // below an admitted path, or it is an output of this run.
+    bool may_read(const std::filesystem::path& path) const;
+
+    // The folder the file manager may open for `path` (the folder itself, or the folder that
+    // holds a file): one below an admitted path, or one that holds an output of this run.
+    // Empty when none.
+    std::filesystem::path folder_to_open(const std::filesystem::path& path) const;
 
     const std::vector<std::filesystem::path>& roots() const { return roots_; }
 
   private:
     bool below_a_root(const std::filesystem::path& real) const;
+    bool in_previews(const std::filesystem::path& real) const;
 
     std::filesystem::path preview_folder_;
     std::vector<std::filesystem::path> roots_;
+    std::vector<std::filesystem::path> outputs_;
 };
 
 // True when `path` is `root` itself or lies below it, compared part by part.

@@ -90,7 +90,7 @@ Result<ServedAsset> serve_asset(std::span<const EmbeddedAsset> table, std::strin
     const EmbeddedAsset* entry = find_asset(table, path);
     if (entry == nullptr) return make_error("The program carries no page to show.");
     auto bytes = brotli_decompress({entry->data, entry->size}, entry->original_size);
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return bytes.failure();
     return ServedAsset{std::string(entry->key), content_type_for(entry->key),
                        std::move(bytes).value()};
 }

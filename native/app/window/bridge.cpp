@@ -1,5 +1,6 @@
 #include "app/window/bridge.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <memory>
@@ -64,9 +65,10 @@ Answer malformed_call() {
 }
 
 // Runs a dispatcher command, turning an escaping exception into the call's error.
-Answer run_guarded(const std::string& name, const json& args) {
+template <class Run>
+auto guarded(const std::string& name, Run run) -> decltype(run()) {
     try {
-        return commands::run_command(name, args);
+        return run();
     } catch (const std::exception& error) {
         return make_error("The command " + name + " failed: " + error.what());
     }
@@ -80,15 +82,24 @@ ordered_json chosen_paths(const std::vector<std::filesystem::path>& paths, bool 
     return list;
 }
 
+// The commands whose `path` names a file the page must be allowed to reach.
+constexpr std::array<std::string_view, 2> kPathCommands{"generate_preview", "generate_thumbnail"};
+
 }  // namespace
 
+JsonText::JsonText(const ordered_json& value)
+    : text(value.dump(-1, ' ', false, ordered_json::error_handler_t::replace)) {}
+
+JsonText JsonText::raw(std::string text) {
+    JsonText json;
+    json.text = std::move(text);
+    return json;
+}
+
 std::string encode_answer(const Answer& answer) {
+    if (answer.ok()) return "{\"ok\":" + answer.value().text + "}";
     ordered_json envelope;
-    if (answer.ok()) {
-        envelope["ok"] = answer.value();
-    } else {
-        envelope["error"] = answer.error();
-    }
+    envelope["error"] = answer.error();
     return envelope.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
@@ -130,59 +141,124 @@ void Bridge::handle(std::string_view message, Reply reply) {
     reply(make_error(commands::unknown_command_error(name)));
 }
 
+void Bridge::shut_down(std::chrono::milliseconds limit) {
+    if (conversions_.cancel_all()) conversions_.wait_idle(limit);
+}
+
+commands::CommandContext Bridge::context_for(const std::string& name) {
+    commands::CommandContext context;
+    context.conversions = &conversions_;
+    if (name != "convert_textures") return context;
+    context.on_progress = [this](const ordered_json& event) {
+        shell_.post_to_main([this, event] {
+            // A result of this run may be rendered and its folder opened.
+            if (event["output"].is_string()) {
+                scope_.admit_output(platform::path_from_text(event["output"].get<std::string>()));
+            }
+            shell_.emit("convert-progress", json(event));
+        });
+    };
+    return context;
+}
+
+// In the window the page reaches only the files the user gave it, and this run's results.
+bool Bridge::refuse_out_of_scope(const std::string& name, const json& args, Reply& reply) {
+    if (std::find(kPathCommands.begin(), kPathCommands.end(), name) == kPathCommands.end()) {
+        return false;
+    }
+    const auto path = args.find("path");
+    if (path == args.end() || !path->is_string()) return false;  // the command says what is wrong
+    if (scope_.may_read(platform::path_from_text(path->get<std::string>()))) return false;
+    reply(make_error("Texture file was not found."));
+    return true;
+}
+
 void Bridge::run_program_command(const std::string& name, json args, Reply reply) {
+    if (refuse_out_of_scope(name, args, reply)) return;
     if (commands::command_kind(name) == commands::CommandKind::kMainThread) {
-        return reply(run_guarded(name, args));
+        auto text = guarded(
+            name, [&] { return commands::run_command_text(name, args, context_for(name)); });
+        if (!text) return reply(text.failure());
+        return reply(JsonText::raw(std::move(*text)));
     }
     // The reply is handed back to the main loop with the answer, so that it is only ever
     // called and released there.
     auto pending = std::make_shared<Reply>(std::move(reply));
-    shell_.run_in_background([this, name, args = std::move(args), pending]() mutable {
-        auto answer = std::make_shared<Answer>(run_guarded(name, args));
-        shell_.post_to_main(
-            [pending = std::move(pending), answer] { (*pending)(std::move(*answer)); });
-    });
+    shell_.run_in_background(
+        [this, name, args = std::move(args), pending, context = context_for(name)]() mutable {
+            auto answer = std::make_shared<Result<ordered_json>>(
+                guarded(name, [&] { return commands::run_command(name, args, context); }));
+            shell_.post_to_main([this, pending = std::move(pending), answer] {
+                if (answer->ok() && (*answer)->is_object() && (*answer)->contains("outputs")) {
+                    for (const auto& output : (**answer)["outputs"]) {
+                        scope_.admit_output(
+                            platform::path_from_text(output["output"].get<std::string>()));
+                    }
+                }
+                if (!answer->ok()) return (*pending)(answer->failure());
+                (*pending)(JsonText(**answer));
+            });
+        });
+}
+
+void Bridge::open_folder(const json& args, Reply reply) {
+    const auto path = args.find("path");
+    if (path == args.end() || !path->is_string()) {
+        return reply(make_error("shell|open_folder: argument path must be a string"));
+    }
+    const std::filesystem::path folder =
+        scope_.folder_to_open(platform::path_from_text(path->get<std::string>()));
+    if (folder.empty()) {
+        return reply(
+            make_error("This folder cannot be opened from the window: only the folders of "
+                       "the textures you added and of their results can."));
+    }
+    if (Status opened = shell_.open_folder(folder); !opened) {
+        return reply(make_error("Could not open the folder: " + opened.error()));
+    }
+    reply(JsonText(ordered_json(nullptr)));
 }
 
 void Bridge::run_shell_operation(const std::string& name, const json& args, Reply reply) {
-    if (auto allowed = check_permission(name); !allowed) return reply(Error{allowed.error()});
+    if (auto allowed = check_permission(name); !allowed) return reply(allowed.failure());
     if (name == "dialog|open") return open_chooser(args, std::move(reply));
     if (name == "dialog|save") return save_chooser(args, std::move(reply));
     if (name == "dialog|message") return show_message(args, std::move(reply));
+    if (name == "shell|open_folder") return open_folder(args, std::move(reply));
     if (name == "window|toggle_maximize") {
         shell_.toggle_maximize();
-        return reply(ordered_json(nullptr));
+        return reply(JsonText(ordered_json(nullptr)));
     }
-    if (auto value = window_query(name, shell_.window_state())) return reply(std::move(*value));
-    if (auto value = identity_query(name, context_.identity)) return reply(std::move(*value));
+    if (auto value = window_query(name, shell_.window_state())) return reply(JsonText(*value));
+    if (auto value = identity_query(name, context_.identity)) return reply(JsonText(*value));
     reply(make_error(commands::unknown_command_error(name)));
 }
 
 void Bridge::open_chooser(const json& args, Reply reply) {
     auto request = read_open_request(args);
-    if (!request) return reply(Error{request.error()});
+    if (!request) return reply(request.failure());
     const bool multiple = request->multiple;
     shell_.choose(*request, [this, multiple,
                              reply = std::move(reply)](std::vector<std::filesystem::path> paths) {
         // What the user picks becomes readable by the page, images below it included.
         for (const auto& path : paths) scope_.admit(path);
-        reply(chosen_paths(paths, multiple));
+        reply(JsonText(chosen_paths(paths, multiple)));
     });
 }
 
 void Bridge::save_chooser(const json& args, Reply reply) {
     auto request = read_save_request(args);
-    if (!request) return reply(Error{request.error()});
+    if (!request) return reply(request.failure());
     shell_.choose(*request, [reply = std::move(reply)](std::vector<std::filesystem::path> paths) {
-        reply(chosen_paths(paths, false));
+        reply(JsonText(chosen_paths(paths, false)));
     });
 }
 
 void Bridge::show_message(const json& args, Reply reply) {
     auto request = read_message_request(args);
-    if (!request) return reply(Error{request.error()});
+    if (!request) return reply(request.failure());
     shell_.show_message(request->title, request->message,
-                        [reply = std::move(reply)] { reply(ordered_json(nullptr)); });
+                        [reply = std::move(reply)] { reply(JsonText(ordered_json(nullptr))); });
 }
 
 }  // namespace texmint::app

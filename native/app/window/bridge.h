@@ -5,6 +5,7 @@
 // name is answered with an error naming it. Every call is answered exactly once.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,16 +14,29 @@
 #include "app/window/asset_scope.h"
 #include "app/window/context.h"
 #include "app/window/shell.h"
+#include "commands/conversions.h"
+#include "commands/dispatcher.h"
 #include "platform/result.h"
 
 namespace texmint::app {
 
-using Answer = Result<nlohmann::ordered_json>;
+// A result as the JSON text that goes to the page (text that is not valid UTF-8 is carried
+// with U+FFFD in its place).
+struct JsonText {
+    std::string text;
+
+    explicit JsonText(const nlohmann::ordered_json& value);
+    static JsonText raw(std::string text);
+
+  private:
+    JsonText() = default;
+};
+
+using Answer = Result<JsonText>;
 // Receives the call's answer; called exactly once, on the main thread.
 using Reply = std::function<void(Answer)>;
 
-// The text sent back to the page: {"ok": result} or {"error": "message"}. Text that is
-// not valid UTF-8 is carried with U+FFFD in its place.
+// The text sent back to the page: {"ok": result} or {"error": "message"}.
 std::string encode_answer(const Answer& answer);
 
 class Bridge {
@@ -33,8 +47,15 @@ class Bridge {
     // Handles one message, the JSON text {"cmd": name, "args": {...}}.
     void handle(std::string_view message, Reply reply);
 
+    // The window is closing: running conversions are cancelled (their engines ended, their
+    // work folders removed), waiting for them at most `limit`.
+    void shut_down(std::chrono::milliseconds limit);
+
   private:
     void run_program_command(const std::string& name, nlohmann::json args, Reply reply);
+    bool refuse_out_of_scope(const std::string& name, const nlohmann::json& args, Reply& reply);
+    void open_folder(const nlohmann::json& args, Reply reply);
+    commands::CommandContext context_for(const std::string& name);
     void run_shell_operation(const std::string& name, const nlohmann::json& args, Reply reply);
     void open_chooser(const nlohmann::json& args, Reply reply);
     void save_chooser(const nlohmann::json& args, Reply reply);
@@ -43,6 +64,7 @@ class Bridge {
     Shell& shell_;
     AssetScope& scope_;
     const AppContext& context_;
+    commands::Conversions conversions_;
 };
 
 // Answers a read-only window query ("window|inner_size", ...) from the window's state;

@@ -48,13 +48,13 @@ Result<std::vector<IconImage>> load_icons(std::span<const EmbeddedAsset> table) 
 Result<AppContext> build_context() {
     AppContext context;
     const auto temp = platform::temp_directory();
-    if (!temp) return Error{temp.error()};
+    if (!temp) return temp.failure();
     context.security.preview_folder = *temp / "QuillmoorTexmint" / "previews";
     context.assets = embedded_assets();
-    if (auto page = check_page(context.assets); !page) return Error{page.error()};
+    if (auto page = check_page(context.assets); !page) return page.failure();
     context.permissions = granted_operations();
     auto icons = load_icons(embedded_icons());
-    if (!icons) return Error{icons.error()};
+    if (!icons) return icons.failure();
     context.icons = std::move(icons).value();
     return context;
 }

@@ -34,8 +34,7 @@ Result<FileFilter> read_filter(const json& value, std::string_view operation) {
     const char* wanted = "a list of {name, extensions} objects";
     if (!value.is_object()) return wrong_type(operation, "filters", wanted);
     FileFilter filter;
-    if (auto name = read_text(value, operation, "name", filter.name); !name)
-        return Error{name.error()};
+    if (auto name = read_text(value, operation, "name", filter.name); !name) return name.failure();
     const auto extensions = value.find("extensions");
     if (extensions == value.end() || !extensions->is_array()) {
         return wrong_type(operation, "filters", wanted);
@@ -53,7 +52,7 @@ Status read_filters(const json& args, std::string_view operation, std::vector<Fi
     if (!it->is_array()) return wrong_type(operation, "filters", "a list");
     for (const json& value : *it) {
         auto filter = read_filter(value, operation);
-        if (!filter) return Error{filter.error()};
+        if (!filter) return filter.failure();
         out.push_back(std::move(filter).value());
     }
     return Done{};
@@ -71,7 +70,7 @@ Result<ChooserRequest> read_open_request(const json& args) {
                                  read_text(args, kOperation, "title", request.title),
                                  read_text(args, kOperation, "defaultPath", request.default_path),
                                  read_filters(args, kOperation, request.filters)}) {
-        if (!status) return Error{status.error()};
+        if (!status) return status.failure();
     }
     return request;
 }
@@ -83,7 +82,7 @@ Result<ChooserRequest> read_save_request(const json& args) {
     for (const Status& status : {read_text(args, kOperation, "title", request.title),
                                  read_text(args, kOperation, "defaultPath", request.default_path),
                                  read_filters(args, kOperation, request.filters)}) {
-        if (!status) return Error{status.error()};
+        if (!status) return status.failure();
     }
     return request;
 }
@@ -93,7 +92,7 @@ Result<MessageRequest> read_message_request(const json& args) {
     MessageRequest request;
     for (const Status& status : {read_text(args, kOperation, "title", request.title),
                                  read_text(args, kOperation, "message", request.message)}) {
-        if (!status) return Error{status.error()};
+        if (!status) return status.failure();
     }
     return request;
 }

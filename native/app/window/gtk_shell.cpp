@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ using Task = std::function<void()>;
 
 // At most this many background commands run at once; further ones wait their turn.
 constexpr int kBackgroundThreads = 8;
+
+// How long a closing window waits for cancelled conversions to clean up after themselves.
+constexpr std::chrono::milliseconds kShutDownWait{5000};
 
 void run_task(gpointer task, gpointer) {
     (*static_cast<Task*>(task))();
@@ -81,6 +85,8 @@ class GtkShell final : public Shell {
 
     Status open();
     void run() { gtk_main(); }
+    // The window has closed: running conversions end now, engines and work folders with them.
+    void shut_down() { bridge_.shut_down(kShutDownWait); }
 
     void run_in_background(Task work) override {
         g_thread_pool_push(pool_, new Task(std::move(work)), nullptr);
@@ -229,8 +235,8 @@ void GtkShell::allow_automation(WebKitWebContext* web_context) {
             webkit_automation_session_set_application_info(session, info);
             webkit_application_info_unref(info);
             g_signal_connect(session, "create-web-view",
-                             G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) {
-                                 return static_cast<GtkShell*>(self)->view_;
+                             G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) {
+                                 return static_cast<GtkShell*>(data)->view_;
                              }),
                              self);
             g_signal_connect_swapped(shell->view_, "close", G_CALLBACK(gtk_widget_destroy),
@@ -316,6 +322,7 @@ Status run_gtk_shell(const AppContext& context, const LaunchOptions& options) {
     auto* shell = new GtkShell(context, options);
     if (auto opened = shell->open(); !opened) return opened;
     shell->run();
+    shell->shut_down();
     return Done{};
 }
 

@@ -7,7 +7,7 @@
 namespace texmint::app {
 namespace {
 
-constexpr std::array<std::string_view, 26> kGranted{
+constexpr std::array<std::string_view, 27> kGranted{
     // The chooser facility: open (files or folders), save, message box.
     "dialog|open",
     "dialog|save",
@@ -37,6 +37,8 @@ constexpr std::array<std::string_view, 26> kGranted{
     "app|identifier",
     "app|authors",
     "app|description",
+    // The desktop: showing a folder of the batch in the file manager.
+    "shell|open_folder",
 };
 
 }  // namespace

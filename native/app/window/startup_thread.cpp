@@ -44,7 +44,7 @@ Result<AppContext> build_context_on_startup_thread() {
     std::optional<Result<AppContext>> built;
     const auto thread = run_on_own_thread([&] { built.emplace(build_context()); },
                                           kStartupStackBytes, kStartupThreadName);
-    if (!thread) return Error{thread.error()};
+    if (!thread) return thread.failure();
     if (!built->ok()) {
         return make_error("the generated application context failed during creation: " +
                           built->error());

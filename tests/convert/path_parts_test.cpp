@@ -1,12 +1,12 @@
 // The path-text rules under both path styles.
-#include "convert/path_rules.h"
+#include "platform/path_parts.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace texmint::convert {
+namespace texmint::platform {
 namespace {
 
 constexpr PathStyle kWin = PathStyle::kWindows;
@@ -24,9 +24,10 @@ class NameRules : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NameRules, ParentStemAndExtension) {
     const NameCase& c = GetParam();
-    EXPECT_EQ(parent_of(c.path, c.style), c.parent) << c.path;
-    EXPECT_EQ(stem_of(c.path, c.style), c.stem) << c.path;
-    EXPECT_EQ(extension_of(c.path, c.style), c.extension) << c.path;
+    const PathParts parts(c.path, c.style);
+    EXPECT_EQ(parts.parent(), c.parent) << c.path;
+    EXPECT_EQ(parts.stem(), c.stem) << c.path;
+    EXPECT_EQ(parts.extension(), c.extension) << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,23 +58,23 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{kPosix, "C:/x.png", "C:", "x", "png"},
         NameCase{kPosix, "/mods/\xff\xfe.png", "/mods", "texture", "png"}));
 
-TEST(PathRules, ParentOrDotStandsInForMissingParents) {
-    EXPECT_EQ(parent_or_dot("paint.png", kPosix), ".");
-    EXPECT_EQ(parent_or_dot("/", kPosix), ".");
-    EXPECT_EQ(parent_or_dot(R"(C:\)", kWin), ".");
-    EXPECT_EQ(parent_or_dot("/mods/paint.png", kPosix), "/mods");
+TEST(PathParts, ParentOrDotStandsInForMissingParents) {
+    EXPECT_EQ(PathParts("paint.png", kPosix).parent_or_dot(), ".");
+    EXPECT_EQ(PathParts("/", kPosix).parent_or_dot(), ".");
+    EXPECT_EQ(PathParts(R"(C:\)", kWin).parent_or_dot(), ".");
+    EXPECT_EQ(PathParts("/mods/paint.png", kPosix).parent_or_dot(), "/mods");
 }
 
-TEST(PathRules, HasExtensionNeedsTheWholeExtensionInAnyCase) {
-    EXPECT_TRUE(has_extension("a/paint.DDS", "dds", kPosix));
-    EXPECT_TRUE(has_extension("a/paint.dDs", "dds", kPosix));
-    EXPECT_FALSE(has_extension("a/paint.ddsx", "dds", kPosix));
-    EXPECT_FALSE(has_extension("a/.dds", "dds", kPosix));
-    EXPECT_FALSE(has_extension("a/paint", "dds", kPosix));
-    EXPECT_TRUE(has_extension(R"(C:\a\paint.Dds)", "dds", kWin));
+TEST(PathParts, HasExtensionNeedsTheWholeExtensionInAnyCase) {
+    EXPECT_TRUE(PathParts("a/paint.DDS", kPosix).has_extension("dds"));
+    EXPECT_TRUE(PathParts("a/paint.dDs", kPosix).has_extension("dds"));
+    EXPECT_FALSE(PathParts("a/paint.ddsx", kPosix).has_extension("dds"));
+    EXPECT_FALSE(PathParts("a/.dds", kPosix).has_extension("dds"));
+    EXPECT_FALSE(PathParts("a/paint", kPosix).has_extension("dds"));
+    EXPECT_TRUE(PathParts(R"(C:\a\paint.Dds)", kWin).has_extension("dds"));
 }
 
-TEST(PathRules, JoinAddsOneSeparatorOfTheStyle) {
+TEST(PathParts, JoinAddsOneSeparatorOfTheStyle) {
     EXPECT_EQ(join_path(R"(C:\mods)", "DDS Output", kWin), R"(C:\mods\DDS Output)");
     EXPECT_EQ(join_path(R"(C:\)", "x.dds", kWin), R"(C:\x.dds)");
     EXPECT_EQ(join_path("C:/mods/", "x.dds", kWin), "C:/mods/x.dds");
@@ -90,16 +91,17 @@ struct FolderCase {
     bool same;
 };
 
-class SameFolderText : public ::testing::TestWithParam<FolderCase> {};
+class SameFolder : public ::testing::TestWithParam<FolderCase> {};
 
-TEST_P(SameFolderText, ComparesComponents) {
+TEST_P(SameFolder, ComparesComponents) {
     const FolderCase& c = GetParam();
-    EXPECT_EQ(same_folder_text(c.a, c.b, c.style), c.same) << c.a << " vs " << c.b;
-    EXPECT_EQ(same_folder_text(c.b, c.a, c.style), c.same) << c.b << " vs " << c.a;
+    const PathParts a(c.a, c.style), b(c.b, c.style);
+    EXPECT_EQ(a.same_folder(b), c.same) << c.a << " vs " << c.b;
+    EXPECT_EQ(b.same_folder(a), c.same) << c.b << " vs " << c.a;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SameFolderText,
+    Table, SameFolder,
     ::testing::Values(FolderCase{kWin, R"(C:\mods\car)", "C:/mods/car", true},
                       FolderCase{kWin, R"(C:\mods\car)", R"(C:\mods\car\)", true},
                       FolderCase{kWin, R"(C:\mods\car)", R"(C:\\mods\.\car)", true},
@@ -120,4 +122,4 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{kPosix, ".", "./", true}));
 
 }  // namespace
-}  // namespace texmint::convert
+}  // namespace texmint::platform

@@ -1,11 +1,12 @@
-// Shared by the conversion and preview suites: a private temporary tree per test (with
-// TMPDIR pointed into it, so no test sees the user's real temporary folder), small file
-// helpers, and fake engines written as shell scripts.
+// A private temporary tree per test (with TMPDIR pointed into it, so no test sees the user's
+// real temporary folder), and fake engines written as shell scripts (POSIX).
 #pragma once
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include "support/files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,39 +21,10 @@ namespace texmint::testing {
 
 namespace fs = std::filesystem;
 
-inline void write_file(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::vector<std::string> read_lines(const fs::path& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Writes an executable shell script.
 inline void write_script(const fs::path& path, const std::string& body) {
     write_file(path, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all);
-}
-
-// The names of the entries of `folder`, sorted; empty when it does not exist.
-inline std::vector<std::string> entries_of(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A fake engine that behaves like the real one for the argument lists the program uses:

@@ -1,10 +1,12 @@
-// The five records that travel between the page and the native side.
+// The records that travel between the page (or the command line) and the native side.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "records/choices.h"
 
 namespace texmint {
 
@@ -25,19 +27,19 @@ struct ScannedTexture {
 
 // One texture to convert, as the page chose its settings.
 struct TextureInput {
-    std::string path;
-    std::string type;
+    std::string path;  // the report names the texture by this text exactly
+    std::string type;  // carried, never decided by
     AlphaKnowledge has_alpha;
-    std::string resolution;
+    Resolution resolution = Resolution::kOriginal;
     std::uint32_t custom_width = 0;
     std::uint32_t custom_height = 0;
-    std::string compression;
+    Compression compression = Compression::kAuto;
 };
 
 // The batch-wide options of convert_textures.
 struct ConvertOptions {
-    std::string output_mode;
-    std::string existing_mode;
+    OutputMode output_mode = OutputMode::kDdsFolder;
+    ExistingMode existing_mode = ExistingMode::kRename;
     std::optional<std::string> custom_output_dir;
 };
 
@@ -45,16 +47,25 @@ struct ConvertOptions {
 struct ConvertOutput {
     std::string source;
     std::string output;
-    std::string compression;
+    std::string compression;  // the format's label, "DXT1 / BC1" and so on
 };
 
-// The result of convert_textures.
+// Why one texture failed, in the user's words.
+struct Failure {
+    std::string path;
+    std::string reason;
+};
+
+// The result of convert_textures. Every texture sent is in exactly one of converted, failed,
+// skipped and cancelled; each list keeps the request's order.
 struct ConvertReport {
     std::vector<std::string> converted;
     std::vector<std::string> failed;
     std::vector<std::string> skipped;
-    std::vector<ConvertOutput> outputs;
+    std::vector<ConvertOutput> outputs;  // one per converted texture
     std::string message;
+    std::vector<Failure> failures;       // one per failed texture
+    std::vector<std::string> cancelled;  // not converted because the batch was cancelled
 };
 
 }  // namespace texmint

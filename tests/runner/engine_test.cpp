@@ -1,13 +1,16 @@
-// Locating the engine, private work folders, and judging engine runs.
-#include "convert/engine.h"
+// Locating the engine, private work folders, and judging, capping and cancelling engine runs.
+#include "runner/engine.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
-#include "test_support.h"
+#include "runner/work_folders.h"
+#include "support/tree.h"
 
-namespace texmint::convert {
+namespace texmint::runner {
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +47,7 @@ TEST_F(LocateEngine, AFolderNamedLikeTheEnginePasses) {
     fs::create_directories(root() / "app" / "texconv");
     Result<fs::path> engine = locate_engine_beside(root() / "app" / "quillmoor-texmint");
     ASSERT_TRUE(engine.ok());
-    EXPECT_FALSE(run_engine(*engine, {}));
+    EXPECT_FALSE(run_engine(*engine, {}).ok);
 }
 
 TEST_F(LocateEngine, ALinkToTheEnginePassesAndADanglingOneDoesNot) {
@@ -99,7 +102,7 @@ TEST_F(WorkFolders, AreFreshPrivateAndUnderTheWorkRoot) {
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all)
             << folder;
     }
-    remove_work_folder(*first);
+    remove_folder(*first);
     EXPECT_FALSE(fs::exists(*first));
     EXPECT_TRUE(fs::exists(temp_root() / "convert"));
 }
@@ -144,7 +147,7 @@ TEST_F(RunEngine, OutcomeIsExitCodeZero) {
     };
     for (const Case& c : cases) {
         write_script(root() / "engine", c.body);
-        EXPECT_EQ(run_engine(root() / "engine", {root().string()}), c.outcome) << c.body;
+        EXPECT_EQ(run_engine(root() / "engine", {root().string()}).ok, c.outcome) << c.body;
     }
 }
 
@@ -153,7 +156,7 @@ TEST_F(RunEngine, ArgumentsArriveOneByOneUnchanged) {
                                         (root() / "args").string() + "\"\n");
     std::vector<std::string> arguments = {
         "-o", "/a folder/with spaces", "it's \"quoted\"", "$HOME", "*.png", ""};
-    ASSERT_TRUE(run_engine(root() / "engine", arguments));
+    ASSERT_TRUE(run_engine(root() / "engine", arguments).ok);
     EXPECT_EQ(testing::read_lines(root() / "args"), arguments);
 }
 
@@ -162,15 +165,79 @@ TEST_F(RunEngine, MuchOutputOnBothStreamsStillRunsToTheEnd) {
                  "head -c 8000000 /dev/zero; head -c 8000000 /dev/zero >&2; "
                  "touch \"" +
                      (root() / "done").string() + "\"\n");
-    EXPECT_TRUE(run_engine(root() / "engine", {}));
+    EXPECT_TRUE(run_engine(root() / "engine", {}).ok);
     EXPECT_TRUE(fs::exists(root() / "done"));
 }
 
 TEST_F(RunEngine, AnEngineThatCannotStartFails) {
-    EXPECT_FALSE(run_engine(root() / "absent", {}));
+    EXPECT_FALSE(run_engine(root() / "absent", {}).ok);
     write_file(root() / "not-executable", "#!/bin/sh\nexit 0\n");
-    EXPECT_FALSE(run_engine(root() / "not-executable", {}));
+    EXPECT_FALSE(run_engine(root() / "not-executable", {}).ok);
+}
+
+TEST_F(RunEngine, AFailedRunSaysWhatTheEngineSaid) {
+    struct Case {
+        std::string body;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"echo 'reading x' ; echo 'texconv: error: /m/x.png: not a PNG' >&2; exit 1\n",
+         "/m/x.png: not a PNG"},
+        {"echo 'first' >&2; echo 'last words' >&2; exit 3\n", "last words"},
+        {"exit 4\n", "it ended with exit code 4"},
+    };
+    for (const Case& c : cases) {
+        write_script(root() / "engine", c.body);
+        const EngineRun run = run_engine(root() / "engine", {});
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.problem, c.problem) << c.body;
+    }
+}
+
+TEST_F(RunEngine, TheThreadCapReachesTheEngineOnlyWhenSet) {
+    const fs::path seen = root() / "seen";
+    write_script(root() / "engine",
+                 "printf '%s' \"${TEXCONV_THREADS-unset}\" > '" + seen.string() + "'\n");
+    ASSERT_TRUE(run_engine(root() / "engine", {}, {nullptr, 3}).ok);
+    EXPECT_EQ(testing::read_file(seen), "3");
+    ::setenv("TEXCONV_THREADS", "9", 1);
+    ASSERT_TRUE(run_engine(root() / "engine", {}, {nullptr, 0}).ok);
+    EXPECT_EQ(testing::read_file(seen), "9");  // the user's own setting passes through
+    ASSERT_TRUE(run_engine(root() / "engine", {}, {nullptr, 2}).ok);
+    EXPECT_EQ(testing::read_file(seen), "2");
+    ::unsetenv("TEXCONV_THREADS");
+}
+
+TEST_F(RunEngine, ACancelledRunEndsTheEngineAtOnce) {
+    const fs::path pid_file = root() / "pid";
+    write_script(root() / "engine", "echo $$ > '" + pid_file.string() + "'; exec sleep 30\n");
+    platform::CancelSource cancel;
+    std::thread stopper([&] {
+        while (!fs::exists(pid_file) || testing::read_file(pid_file).empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        cancel.cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const EngineRun run = run_engine(root() / "engine", {}, {&cancel, 0});
+    stopper.join();
+    EXPECT_TRUE(run.cancelled);
+    EXPECT_FALSE(run.ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    const pid_t pid = std::stoi(testing::read_file(pid_file));
+    EXPECT_NE(::kill(pid, 0), 0) << "the engine still runs";
+
+    // Once raised, no further run starts.
+    const EngineRun later = run_engine(root() / "engine", {}, {&cancel, 0});
+    EXPECT_TRUE(later.cancelled);
+}
+
+TEST(EngineSourceArgument, RelativePathsBecomeAbsoluteSoNoneReadsAsAnOption) {
+    EXPECT_EQ(engine_source_argument("/mods/-o.png"), "/mods/-o.png");
+    const std::string relative = engine_source_argument("-o.png");
+    EXPECT_EQ(relative, (fs::current_path() / "-o.png").string());
+    EXPECT_EQ(relative.front(), '/');
 }
 
 }  // namespace
-}  // namespace texmint::convert
+}  // namespace texmint::runner

@@ -3,11 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "image_fixtures.h"
 #include "platform/process.h"
-#include "test_support.h"
+#include "support/images.h"
+#include "support/tree.h"
 
-namespace texmint::convert {
+namespace texmint::cli {
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,4 +110,4 @@ TEST_F(Cli, PreviewPrintsThePngPathOrTheReason) {
 }
 
 }  // namespace
-}  // namespace texmint::convert
+}  // namespace texmint::cli

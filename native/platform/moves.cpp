@@ -1,0 +1,37 @@
+// What both systems share of moving files into place: the temporary name, and the copy to a
+// temporary beside the target that a move across volumes starts with.
+#include "platform/moves.h"
+
+#include "platform/moves_internal.h"
+#include "platform/siphash.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+namespace texmint::platform {
+
+namespace fs = std::filesystem;
+
+fs::path temporary_name_in(const fs::path& folder, const fs::path& target, int attempt) {
+    SipHasher hasher = folder_key_hasher();
+    hasher.write(path_text_lossy(target));
+    hasher.write_u8(0xFF);
+    hasher.write_u128_le(wall_clock_ns());
+    hasher.write_u64_le(static_cast<std::uint64_t>(attempt));
+    return folder / path_from_text(".tm-" + hex_key(hasher.finish()) + ".part");
+}
+
+std::error_code copy_beside(const fs::path& from, const fs::path& to, fs::path& temporary) {
+    constexpr int kAttempts = 16;
+    std::error_code error;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = temporary_name_in(to.parent_path(), to, attempt);
+        if (fs::copy_file(from, temporary, fs::copy_options::none, error)) return {};
+        if (error == std::errc::file_exists) continue;
+        std::error_code ignored;
+        fs::remove(temporary, ignored);  // a partial copy of ours
+        return error;
+    }
+    return error;
+}
+
+}  // namespace texmint::platform

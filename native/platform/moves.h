@@ -1,0 +1,27 @@
+// Moving a finished file into its place. The decision "this name is free" and the move are
+// one step of the system's own, so that two programs writing into one folder never take
+// each other's files; a move across volumes copies to a short temporary name beside the
+// target first, so that the target never holds half a file.
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+namespace texmint::platform {
+
+enum class MoveMode {
+    kReplace,    // whatever file is at the target is replaced in one step
+    kNoReplace,  // fails with std::errc::file_exists when anything is at the target
+};
+
+// Moves the file `from` to `to`. On failure nothing is at `to` that was not there before and
+// no temporary file is left; `from` is left where it was.
+std::error_code move_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                          MoveMode mode);
+
+// A fresh name for a temporary file in `folder`: a dot, a short hash, ".part" (23 bytes,
+// whatever the target's name, so that long names still fit beside it).
+std::filesystem::path temporary_name_in(const std::filesystem::path& folder,
+                                        const std::filesystem::path& target, int attempt);
+
+}  // namespace texmint::platform
