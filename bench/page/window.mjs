@@ -159,7 +159,8 @@ async function timed(session, css, n) {
   for (let i = 0; i < n; i += 1) {
     await session.run("window.__bench.frames.length = 0; window.__bench.handlers.length = 0");
     const elements = await session.command("POST", "/elements", { using: "css selector", value: css });
-    const element = Object.values(elements[i % elements.length])[0];
+    // The first rows only: those further down may lie under the fixed footer.
+    const element = Object.values(elements[i % Math.min(6, elements.length)])[0];
     await session.command("POST", `/element/${element}/click`, {});
     await session.waitFor("return window.__bench.idle() && window.__bench.frames.length > 0", 5000);
     const [frame, handler] = await session.run("return [window.__bench.frames[0], window.__bench.handlers[0] ?? null]");
