@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Scan speed: `texmint scan --json` over a generated tree of 100,000 files against a plain
-# walk that stats every file (find -printf '%s'), both on a warm cache, in the same run.
+# Scan speed: `texmint scan --json`, and the same scan as the window makes it (the dispatcher's
+# scan_paths, through `texmint invoke`), over a generated tree of 100,000 files, against a plain
+# walk that stats every file (find -printf '%s'), all on a warm cache, interleaved in one run.
 # usage: bench/scan/run.sh [path/to/texmint] [file count]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,12 +34,29 @@ find "$tree" -type f -printf '%s\n' > /dev/null
 
 files=$(find "$tree" -type f | wc -l)
 textures=$("$texmint" scan --json "$tree" | grep -o '"ext":' | wc -l)
-walk=$(best_of find "$tree" -type f -printf '%s\n')
-scan=$(best_of "$texmint" scan --json "$tree")
+arguments=$(printf '{"paths":["%s"]}' "$tree")
+"$texmint" invoke scan_paths "$arguments" > /dev/null
 
-awk -v files="$files" -v textures="$textures" -v walk="$walk" -v scan="$scan" 'BEGIN {
-    printf "files in tree:          %d (%d textures)\n", files, textures
-    printf "plain walk (find):      %8.3f s  %10.0f files/s\n", walk / 1e9, files / (walk / 1e9)
-    printf "texmint scan --json:    %8.3f s  %10.0f files/s\n", scan / 1e9, files / (scan / 1e9)
-    printf "ratio scan / walk:      %8.2f  (goal: 2.00 or less)\n", scan / walk
+# Interleaved rounds: each round times all three once; the best of each is kept, and the spread
+# of the ratios over the rounds is printed with them.
+walk=0 scan=0 invoke=0 ratios_scan="" ratios_invoke=""
+for ((round = 0; round < runs; round++)); do
+    w=$(runs=1 best_of find "$tree" -type f -printf '%s\n')
+    s=$(runs=1 best_of "$texmint" scan --json "$tree")
+    v=$(runs=1 best_of "$texmint" invoke scan_paths "$arguments")
+    ((walk == 0 || w < walk)) && walk=$w
+    ((scan == 0 || s < scan)) && scan=$s
+    ((invoke == 0 || v < invoke)) && invoke=$v
+    ratios_scan+="$(awk -v a="$s" -v b="$w" 'BEGIN { printf "%.2f ", a / b }')"
+    ratios_invoke+="$(awk -v a="$v" -v b="$w" 'BEGIN { printf "%.2f ", a / b }')"
+done
+
+awk -v files="$files" -v textures="$textures" -v walk="$walk" -v scan="$scan" -v invoke="$invoke" \
+    -v rs="$ratios_scan" -v ri="$ratios_invoke" 'BEGIN {
+    printf "files in tree:            %d (%d textures)\n", files, textures
+    printf "plain walk (find):        %8.3f s  %10.0f files/s\n", walk / 1e9, files / (walk / 1e9)
+    printf "texmint scan --json:      %8.3f s  %10.0f files/s\n", scan / 1e9, files / (scan / 1e9)
+    printf "texmint invoke scan_paths:%8.3f s  %10.0f files/s\n", invoke / 1e9, files / (invoke / 1e9)
+    printf "ratio scan / walk:        %8.2f  (goal: 2.00 or less; rounds: %s)\n", scan / walk, rs
+    printf "ratio invoke / walk:      %8.2f  (goal: 2.00 or less; rounds: %s)\n", invoke / walk, ri
 }'

@@ -15,8 +15,6 @@
 
 namespace texmint::convert {
 
-inline constexpr std::string_view kOutputFolderName = "DDS Output";
-
 // True when something exists at `path` (its attributes can be read, following links).
 bool exists_at(const std::filesystem::path& path);
 

@@ -1,9 +1,9 @@
-// probe_header: picks the rule by extension, then reads only what that rule needs.
+// probe_header: picks the rule by extension from one table, then reads only what that rule
+// needs.
 #include "intake/probe.h"
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <optional>
 #include <string_view>
 
@@ -14,18 +14,6 @@
 namespace texmint::intake {
 
 namespace {
-
-const HeaderRule* fixed_rule_for(std::string_view ext) {
-    if (ext == "png") return &kPngRule;
-    if (ext == "bmp") return &kBmpRule;
-    if (ext == "tga") return &kTgaRule;
-    if (ext == "dds") return &kDdsRule;
-    return nullptr;
-}
-
-bool is_jpeg(std::string_view ext) {
-    return ext == "jpg" || ext == "jpeg";
-}
 
 // The first piece of the tRNS search ends here: that covers the chunks that usually come
 // first (IHDR, a palette of up to 256 colours, tRNS), and a batch reads PNGs this far ahead,
@@ -73,32 +61,53 @@ HeaderFacts read_png_file(ByteSource& file) {
     return facts;
 }
 
-HeaderFacts read_fixed(ByteSource& file, const HeaderRule& rule) {
+template <const HeaderRule& kRule>
+HeaderFacts read_fixed(ByteSource& file) {
     std::array<std::uint8_t, 128> head{};
-    assert(rule.needed <= head.size());
-    const auto got = file.read(std::span(head).first(rule.needed));
-    if (!got || *got < rule.needed) return {};
-    return rule.read(std::span(head).first(rule.needed));
+    static_assert(kRule.needed <= head.size());
+    const auto got = file.read(std::span(head).first(kRule.needed));
+    if (!got || *got < kRule.needed) return {};
+    return kRule.read(std::span(head).first(kRule.needed));
+}
+
+// One row per extension: how many bytes a batch reads ahead for it (all that most files
+// need), and the reader that takes the file from its start.
+struct ProbeRow {
+    std::string_view ext;
+    std::size_t read_ahead;
+    HeaderFacts (*read)(ByteSource&);
+};
+
+constexpr std::array<ProbeRow, 6> kRows{{
+    {"png", kPngFirstPieceEnd, read_png_file},
+    {"jpg", kJpegWindow, read_jpeg_frame},
+    {"jpeg", kJpegWindow, read_jpeg_frame},
+    {"bmp", kBmpRule.needed, read_fixed<kBmpRule>},
+    {"tga", kTgaRule.needed, read_fixed<kTgaRule>},
+    {"dds", kDdsRule.needed, read_fixed<kDdsRule>},
+}};
+
+const ProbeRow* row_for(std::string_view ext) {
+    for (const ProbeRow& row : kRows) {
+        if (row.ext == ext) return &row;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 bool has_probe_rule(std::string_view ext) {
-    return fixed_rule_for(ext) != nullptr || is_jpeg(ext);
+    return row_for(ext) != nullptr;
 }
 
 std::size_t first_read_size(std::string_view ext) {
-    if (ext == "png") return kPngFirstPieceEnd;
-    if (is_jpeg(ext)) return kJpegWindow;
-    const HeaderRule* rule = fixed_rule_for(ext);
-    return rule ? rule->needed : 0;
+    const ProbeRow* row = row_for(ext);
+    return row ? row->read_ahead : 0;
 }
 
 HeaderFacts probe_open_file(ByteSource& file, std::string_view ext) {
-    if (ext == "png") return read_png_file(file);
-    if (is_jpeg(ext)) return read_jpeg_frame(file);
-    if (const HeaderRule* rule = fixed_rule_for(ext)) return read_fixed(file, *rule);
-    return {};
+    const ProbeRow* row = row_for(ext);
+    return row ? row->read(file) : HeaderFacts{};
 }
 
 HeaderFacts probe_header(const std::filesystem::path& path, std::string_view ext) {

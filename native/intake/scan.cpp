@@ -1,14 +1,19 @@
-// scan_paths: a depth-first walk in listing order. Folders on the current descent path are
-// remembered by identity, so that a cycle of folder links ends that branch of the walk.
+// scan_paths: a depth-first walk in listing order. Each real folder is walked at most once per
+// given path (folders are remembered by identity), so links that lead back or fan out cost
+// nothing more than the real tree. The program's own "DDS Output" folders found on the way are
+// passed over: converting a folder again does not convert its results.
 // The texture files found go to a batch that measures them; it is measured before the walk
 // enters or leaves a folder, so the records keep the walk's order.
 #include "intake/scan.h"
 
 #include <algorithm>
+#include <set>
 
 #include "intake/texture_batch.h"
 #include "platform/files.h"
 #include "platform/names.h"
+#include "platform/path_parts.h"
+#include "platform/text.h"
 
 namespace texmint::intake {
 
@@ -22,6 +27,17 @@ using NativeView = std::basic_string_view<NativeString::value_type>;
 // The walk keeps at most this many folders open (the deepest ones); files of the folders
 // above are opened by their whole path.
 constexpr std::size_t kOpenFolders = 32;
+
+// The folder the conversion writes its results into beside each source (names compared as
+// this system compares them).
+bool is_output_folder(const NativeString& name) {
+    const std::optional<std::string> text = platform::native_text(name);
+    if (!text) return false;
+    if (platform::kNativeStyle == platform::PathStyle::kWindows) {
+        return platform::ascii_lower(*text) == platform::ascii_lower(kOutputFolderName);
+    }
+    return *text == kOutputFolderName;
+}
 
 // One folder being walked: its listing and how far the walk has got in it.
 struct Level {
@@ -43,10 +59,7 @@ class FolderWalk {
 
   private:
     void enter(NativeString folder, NativeString relative, FileIdentity identity) {
-        const bool on_descent_path =
-            std::any_of(levels_.begin(), levels_.end(),
-                        [&](const Level& level) { return level.identity == identity; });
-        if (on_descent_path) return;
+        if (!visited_.insert(identity).second) return;
         auto listing = platform::FolderListing::open(folder);
         if (!listing) return;
         batch_.flush();  // files queued so far come first, and their listings stay put
@@ -90,6 +103,7 @@ class FolderWalk {
         const auto facts = platform::file_facts(std::filesystem::path(path));
         if (!facts) return;
         if (facts->is_folder) {
+            if (is_output_folder(entry.name)) return;
             enter(std::move(path), std::move(relative), facts->identity);
             return;
         }
@@ -101,6 +115,7 @@ class FolderWalk {
 
     TextureBatch& batch_;
     std::vector<Level> levels_;
+    std::set<FileIdentity> visited_;
 };
 
 void scan_one(const std::string& text, TextureBatch& batch) {

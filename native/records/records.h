@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/choices.h"
 
 namespace texmint {
+
+// The folder beside each source that the results go into by default.
+inline constexpr std::string_view kOutputFolderName = "DDS Output";
 
 // Alpha knowledge: yes, no, or not known (nullopt); true/false/null on the wire.
 using AlphaKnowledge = std::optional<bool>;

@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "commands/dispatcher.h"
+#include "support/files.h"
+#include "support/images.h"
 
 namespace texmint::app {
 namespace {
@@ -144,6 +146,42 @@ TEST_F(BridgeTest, RenderingsAreOnlyMadeOfFilesInTheScope) {
     TestShell::drain(shell_.main);
     ASSERT_FALSE(malformed->answer->ok());
     EXPECT_NE(malformed->answer->error().find("path"), std::string::npos);
+}
+
+TEST_F(BridgeTest, AConversionReportsEachTextureAndAdmitsItsResults) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("texmint-bridge-convert-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    const fs::path source = testing::write_file(folder / "paint.bmp", testing::bmp_opaque(8, 8));
+    scope_.admit(folder);
+    const json file{{"path", source.string()},  {"type", "diffuse"}, {"hasAlpha", false},
+                    {"resolution", "original"}, {"customWidth", 0},  {"customHeight", 0},
+                    {"compression", "auto"}};
+    const json options{{"outputMode", "same"}, {"existingMode", "rename"}};
+    const auto received =
+        call(call_text("convert_textures", {{"files", json::array({file})}, {"options", options}}));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
+    ASSERT_EQ(received->answers, 1);
+    ASSERT_TRUE(received->answer->ok()) << received->answer->error();
+    const json report = value_of(*received);
+    ASSERT_EQ(report["converted"], json::array({source.string()})) << report.dump();
+    EXPECT_EQ(report["failures"], json::array());
+    EXPECT_EQ(report["cancelled"], json::array());
+    const std::string output = (folder / "paint.dds").string();
+
+    ASSERT_EQ(shell_.events.size(), 1u);
+    EXPECT_EQ(shell_.events[0].first, "convert-progress");
+    const json& event = shell_.events[0].second;
+    EXPECT_EQ(event["done"], 1);
+    EXPECT_EQ(event["total"], 1);
+    EXPECT_EQ(event["path"], source.string());
+    EXPECT_EQ(event["verdict"], "converted");
+    EXPECT_EQ(event["output"], output);
+    EXPECT_TRUE(event["reason"].is_null());
+    // The result may now be rendered, and its folder opened.
+    EXPECT_TRUE(scope_.may_read(output));
+    fs::remove_all(folder);
 }
 
 TEST_F(BridgeTest, CancelWithNothingRunningAnswersFalse) {

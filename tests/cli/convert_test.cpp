@@ -1,7 +1,13 @@
 // texmint convert and texmint preview, run as the built program beside the built engine.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/process.h"
 #include "support/images.h"
@@ -107,6 +113,83 @@ TEST_F(Cli, PreviewPrintsThePngPathOrTheReason) {
     run = texmint({"preview", at("absent.tga")});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Texture file was not found.\n");
+}
+
+TEST_F(Cli, ConvertSaysWhyATextureFailedAndWhichPathsAreMissing) {
+    write_file(root() / "mod" / "broken.png", "not a png");
+    platform::ProcessOutcome run = texmint({"convert", at("mod"), at("absent.png")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.out.find("failed     " + at("mod/broken.png") +
+                           ": The engine could not read this file: "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find(at("absent.png")), std::string::npos) << run.err;
+
+    // A missing path alone is a failure too, not "0 converted" and success.
+    run = texmint({"convert", at("absent.png")});
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST_F(Cli, ARelativeSourceThatLooksLikeAnOptionIsAFile) {
+    write_file(root() / "mod" / "-o.bmp", testing::bmp_opaque(8, 8));
+    const fs::path saved = fs::current_path();
+    fs::current_path(root() / "mod");
+    platform::ProcessOutcome run = texmint({"convert", "--output", "same", "--", "-o.bmp"});
+    fs::current_path(saved);
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_TRUE(testing::read_dds(testing::read_file(root() / "mod" / "-o.dds"))) << run.out;
+}
+
+// The processes whose command line mentions `text`.
+std::vector<pid_t> processes_mentioning(const std::string& text) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmdline = testing::read_file(entry.path() / "cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if (cmdline.find(text) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST_F(Cli, CtrlCCancelsLeavingNoEngineNoWorkFolderAndNoHalfFile) {
+    for (int i = 0; i < 6; ++i) {
+        write_file(root() / "mod" / ("big" + std::to_string(i) + ".bmp"),
+                   testing::bmp_opaque(2048, 2048));
+    }
+    const fs::path out = root() / "out.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::execl(texmint_.c_str(), "texmint", "convert", "--jobs", "2", at("mod").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Interrupt once an engine is at work.
+    const fs::path work = temp_root() / "convert";
+    for (int i = 0; i < 2000 && (!fs::exists(work) || fs::is_empty(work)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGINT);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+
+    const std::string report = testing::read_file(out);
+    EXPECT_NE(report.find(" cancelled"), std::string::npos) << report;
+    EXPECT_TRUE(testing::entries_of(work).empty());
+    EXPECT_TRUE(processes_mentioning(root().string()).empty());
+    // What was written is whole; nothing else is in the output folder.
+    for (const std::string& name : testing::entries_of(root() / "mod" / "DDS Output")) {
+        const auto dds =
+            testing::read_dds(testing::read_file(root() / "mod" / "DDS Output" / name));
+        ASSERT_TRUE(dds) << name;
+        EXPECT_TRUE(dds->size_matches) << name;
+    }
 }
 
 }  // namespace

@@ -183,10 +183,46 @@ TEST(ScanPaths, LinksAreWalkedLikeWhatTheyPointTo) {
     std::filesystem::create_symlink(temp / "missing.png", temp / "walk/dangling.png");
     std::filesystem::create_directory_symlink(temp / "elsewhere", temp / "walk/twice");
     const auto textures = scan_paths({text(temp / "walk")});
-    EXPECT_EQ(relative_paths(textures),
-              (std::vector<std::string>{"alias.png", "linked/far.dds", "twice/far.dds"}));
+    // The real folder behind both links is walked once, through whichever the listing gives first.
+    const std::vector<std::string> found = relative_paths(textures);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], "alias.png");
+    EXPECT_TRUE(found[1] == "linked/far.dds" || found[1] == "twice/far.dds") << found[1];
     EXPECT_EQ(find_relative(textures, "alias.png")->width, 5u);
     EXPECT_EQ(find_relative(textures, "alias.png")->size, png(5, 5, 2).size());
+}
+
+TEST(ScanPaths, LinksThatFanOutCostNoMoreThanTheRealTree) {
+    // Each folder holds a texture and two links to the next: 2^22 paths through 23 folders.
+    TempFolder temp;
+    constexpr int kDepth = 22;
+    for (int level = 0; level <= kDepth; ++level) {
+        const auto folder = temp / ("f" + std::to_string(level));
+        write_file(folder / ("t" + std::to_string(level) + ".png"), png(4, 4, 2));
+        if (level == 0) continue;
+        const auto above = temp / ("f" + std::to_string(level - 1));
+        std::filesystem::create_directory_symlink(folder, above / "left");
+        std::filesystem::create_directory_symlink(folder, above / "right");
+    }
+    const auto textures = scan_paths({text(temp / "f0")});
+    EXPECT_EQ(textures.size(), static_cast<std::size_t>(kDepth + 1));
+}
+
+TEST(ScanPaths, TheProgramsOwnOutputFoldersArePassedOverUnlessGiven) {
+    TempFolder temp;
+    write_file(temp / "mod/paint.png", png(4, 4, 2));
+    write_file(temp / "mod/DDS Output/paint.dds", dds(4, 4, "DXT1", 0, 0));
+    write_file(temp / "mod/sub/DDS Output/body.dds", dds(4, 4, "DXT1", 0, 0));
+    write_file(temp / "mod/DDS Outputs/kept.dds", dds(4, 4, "DXT1", 0, 0));
+    std::filesystem::create_directory_symlink(temp / "mod/DDS Output", temp / "mod/results");
+    const auto walked = scan_paths({text(temp / "mod")});
+    const std::vector<std::string> found = relative_paths(walked);
+    // The link to it is another name for a folder that is not the program's: it is walked.
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"DDS Outputs/kept.dds", "paint.png", "results/paint.dds"}));
+    // Dropped or picked itself, it is taken like any folder; and so is a file in it.
+    EXPECT_EQ(scan_paths({text(temp / "mod/DDS Output")}).size(), 1u);
+    EXPECT_EQ(scan_paths({text(temp / "mod/sub/DDS Output/body.dds")}).size(), 1u);
 }
 
 TEST(ScanPaths, AnUnreadableFileIsListedWithoutHeaderFacts) {
