@@ -32,7 +32,9 @@ const GOALS = { scan: 1000, tick: 50, filter: 50, select: 50, bulk: 50, memory: 
 /** In the page: input-to-next-frame times, and the frame in which rows first appear. */
 function installTimer() {
   const frames = [];
+  const handlers = [];
   let pending = false;
+  let started = 0;
   const afterFrame = (start) => {
     requestAnimationFrame(() => setTimeout(() => {
       frames.push(performance.now() - start);
@@ -43,11 +45,17 @@ function installTimer() {
     document.addEventListener(type, (event) => {
       if (pending || !event.isTrusted) return;
       pending = true;
+      started = event.timeStamp;
       afterFrame(event.timeStamp);
     }, { capture: true });
+    // After the page's own handlers (they let events bubble): the script's share of the time.
+    window.addEventListener(type, (event) => {
+      if (pending && event.isTrusted && handlers.length < frames.length + 1) handlers.push(performance.now() - started);
+    });
   }
   window.__bench = {
     frames,
+    handlers,
     idle: () => !pending,
     /** Resolves with the time of the first frame after `#rows` holds a row. */
     rowsPainted: () => new Promise((resolve) => {
@@ -107,7 +115,7 @@ async function main() {
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run", "--disable-extensions"],
   });
-  const results = { scan: [], tick: [], filter: [], select: [], bulk: [], busySelect: [], reference: [], memory: [], memoryBeforeGc: [], heap: [], emptyMemory: [], tasks: {} };
+  const results = { scan: [], tick: [], filter: [], select: [], bulk: [], busySelect: [], reference: [], memory: [], memoryBeforeGc: [], heap: [], emptyMemory: [], tasks: {}, handlers: {} };
   try {
     for (let round = 0; round < rounds; round += 1) {
       await oneRound(browser, server, assets, records, thumbnails, results);
@@ -164,9 +172,10 @@ async function oneRound(browser, server, assets, records, thumbnails, results) {
     select: (i) => page.locator("#rows tr[data-id] td.dims").nth(i % 6).click(),
   };
   for (const [name, act] of Object.entries(actions)) {
-    const { times, task } = await measure(page, taskSeconds, 6, act);
+    const { times, task, handlers } = await measure(page, taskSeconds, 6, act);
     results[name].push(...times);
     (results.tasks[name] ??= []).push(task);
+    (results.handlers[name] ??= []).push(...handlers);
   }
   await page.locator('#filters [data-filter="all"]').click();
   await page.check("#selectAll");
@@ -176,6 +185,7 @@ async function oneRound(browser, server, assets, records, thumbnails, results) {
     await page.click("#applyBulk");
   });
   results.bulk.push(...bulk.times);
+  (results.handlers.bulk ??= []).push(...bulk.handlers);
   (results.tasks.bulk ??= []).push(bulk.task);
   await page.waitForTimeout(500);
   results.memoryBeforeGc.push(pssMiB(pid));
@@ -191,16 +201,19 @@ async function oneRound(browser, server, assets, records, thumbnails, results) {
 /** Runs `act` n times, each after the page is idle; answers the input-to-frame times and main-thread ms per action. */
 async function measure(page, taskSeconds, n, act) {
   const times = [];
+  const handlerTimes = [];
   const before = await taskSeconds();
   for (let i = 0; i < n; i += 1) {
-    await page.evaluate(() => { window.__bench.frames.length = 0; });
+    await page.evaluate(() => { window.__bench.frames.length = 0; window.__bench.handlers.length = 0; });
     await act(i);
     await page.waitForFunction(() => window.__bench.idle() && window.__bench.frames.length > 0);
-    times.push(await page.evaluate(() => window.__bench.frames[0]));
+    const [frame, handler] = await page.evaluate(() => [window.__bench.frames[0], window.__bench.handlers.at(-1) ?? null]);
+    times.push(frame);
+    if (handler !== null) handlerTimes.push(handler);
     await page.waitForTimeout(60);
   }
   const task = ((await taskSeconds()) - before) * 1000 / n;
-  return { times, task };
+  return { times, task, handlers: handlerTimes };
 }
 
 function report(r) {
@@ -211,7 +224,9 @@ function report(r) {
     const refTask = median(r.tasks.reference);
     const cpu = task ? `  main thread ${label === "reference frame" ? median(task).toFixed(1) : `+${(median(task) - refTask).toFixed(1)}`} ms/action` : "";
     const verdict = goal ? (m <= goal ? "  met" : "  NOT MET") : "";
-    console.log(`${label.padEnd(30)} ${m.toFixed(1).padStart(8)} ${unit} (${spread(xs)})${goal ? `  goal ≤ ${goal}` : ""}${verdict}${ratio}${cpu}`);
+    const key = Object.keys(r).find((k) => r[k] === xs);
+    const own = r.handlers[key]?.length ? `  script ${median(r.handlers[key]).toFixed(1)} ms` : "";
+    console.log(`${label.padEnd(30)} ${m.toFixed(1).padStart(8)} ${unit} (${spread(xs)})${goal ? `  goal ≤ ${goal}` : ""}${verdict}${ratio}${own}${cpu}`);
   };
   console.log(`page benchmark: ${count} records, ${rounds} rounds (Chromium ${process.env.CHROMIUM ?? "/usr/bin/chromium"})`);
   line("reference frame", r.reference, null, "ms", r.tasks.reference);
