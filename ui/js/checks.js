@@ -98,7 +98,7 @@ export async function backgroundChecks(app, entries) {
   const inspections = entries.filter(wantsPixelCheck);
   state.loadDone = 0;
   state.loadTotal = probes.length + inspections.length;
-  app.schedule();
+  app.refresh();
   if (state.loadTotal === 0) return;
   await Promise.all([runProbes(app, probes), runInspections(app, inspections)]);
   app.schedule();

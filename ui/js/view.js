@@ -1,7 +1,8 @@
-// When the page is drawn: at once after what the user does, at the next frame
-// after what arrives in the background (checks, thumbnails, progress), so
-// that a burst of news costs one render. After each render the previews the
-// inspector needs and the thumbnails of the rows are asked for.
+// When the page is drawn: at once after what the user does; after what
+// arrives in the background (checks, thumbnails, progress) at the next frame,
+// and at most every 100 ms, so that a burst of news costs one render and
+// thousands of checks leave the page's thread free. After each render the
+// previews the inspector needs and the thumbnails of the rows are asked for.
 
 import { activeEntry } from "./state.js";
 import { render, renderWindow } from "./render.js";
@@ -16,24 +17,31 @@ function followUp(app, { need, rows }) {
   app.thumbs?.want(rows);
 }
 
-/** Gives `app` its `refresh` (render now), `schedule` (render at the next frame) and `scrolled`. */
+const BACKGROUND_MS = 100;
+
+/** Gives `app` its `refresh` (render now), `schedule` (render soon) and `scrolled`. */
 export function attachRendering(app) {
+  let timer = 0;
   let frame = 0;
   let windowFrame = 0;
+  let last = -Infinity;
   app.refresh = () => {
-    if (frame) {
-      cancelAnimationFrame(frame);
-      frame = 0;
-    }
+    clearTimeout(timer);
+    cancelAnimationFrame(frame);
+    timer = 0;
+    frame = 0;
+    last = performance.now();
     followUp(app, render(app));
   };
   app.schedule = () => {
-    if (!frame) {
+    if (timer || frame) return;
+    timer = setTimeout(() => {
+      timer = 0;
       frame = requestAnimationFrame(() => {
         frame = 0;
         app.refresh();
       });
-    }
+    }, Math.max(0, last + BACKGROUND_MS - performance.now()));
   };
   app.scrolled = () => {
     if (!windowFrame) {
