@@ -133,6 +133,7 @@ function renderBlankInspector(els) {
     els[id].classList.remove("warnText");
   }
   setMarkup(els.checks, "<li>Select a texture to run checks.</li>");
+  renderChecks(els, null, null);
 }
 
 /** Which of the entry's pictures the stage shows: its mode, and whether it still has to be made. */
@@ -196,6 +197,10 @@ function renderResult(els, entry, canOpen) {
 }
 
 function renderChecks(els, entry, folder) {
+  const box = els.checks.closest(".checkBox");
+  const failed = entry?.status === "failed";
+  if (box && box.classList.contains("failed") !== failed) box.classList.toggle("failed", failed);
+  if (!entry) return;
   const budget = folder?.over ? folder : null;
   setMarkup(
     els.checks,

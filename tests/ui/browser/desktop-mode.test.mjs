@@ -492,6 +492,8 @@ describe("desktop mode", () => {
     assert.equal(checks[0], `✕ Conversion failed: ${reason}`);
     assert.ok(!checks.includes("✓ Resolution looks good"), checks.join(" | "));
     assert.equal(await page.isHidden("#resultBox"), true);
+    await rowOf(page, "glass.png").hover();
+    await screenshot(page, "desktop-failure-1440");
 
     // The converted one: where it went, its folder opened on request, and the result's own facts.
     await pick(page, "trim_n.png");
