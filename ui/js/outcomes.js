@@ -67,14 +67,14 @@ export function byPath(sent) {
  */
 export function applyReport(sent, report) {
   const paths = byPath(sent);
-  const each = (list, outcome) => {
-    for (const path of list ?? []) for (const record of paths.get(path) ?? []) applyOutcome(record, outcome(path));
-  };
   const outputs = new Map((report.outputs ?? []).map((o) => [o.source, o]));
   const reasons = new Map((report.failures ?? []).map((f) => [f.path, f.reason]));
-  each(report.converted, (path) => ({
-    verdict: "converted", output: outputs.get(path)?.output ?? null, label: outputs.get(path)?.compression ?? null,
-  }));
+  for (const path of report.converted ?? []) {
+    const output = outputs.get(path);
+    for (const record of paths.get(path) ?? []) {
+      applyOutcome(record, { verdict: "converted", output: output?.output ?? null, label: output?.compression ?? null });
+    }
+  }
   for (const path of report.failed ?? []) {
     for (const record of paths.get(path) ?? []) {
       applyOutcome(record, { verdict: "failed", reason: reasons.get(path) ?? record.reason ?? null });
