@@ -1,12 +1,15 @@
 // The real program under X, driven through WebKitWebDriver: the embedded page, the
 // bridge and its permission check, the chooser, drag and drop, the asset scope, a
-// preview, a conversion, the window's geometry and the program's exit codes.
+// preview, a conversion with its progress and its cancellation, the window's geometry
+// and the program's exit codes.
 //
 // Environment (set by scripts/test.d/40-e2e.sh): DISPLAY, TEXMINT_BIN, X11_HELPER,
 // E2E_ARTIFACTS (a folder for screenshots).
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import {
+  existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -88,6 +91,43 @@ function exitOf(child, ms) {
   });
 }
 
+/** The processes whose command line mentions `text`. */
+function processesMentioning(text) {
+  const found = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      if (readFileSync(`/proc/${name}/cmdline`, "latin1").includes(text)) found.push(Number(name));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
+/** The work folders the program has open under the temporary directory `temp`. */
+function workFolders(temp = tmpdir()) {
+  try {
+    return readdirSync(join(temp, "QuillmoorTexmint", "convert"));
+  } catch {
+    return [];
+  }
+}
+
+/** Starts WebKitWebDriver and a session of the program; `env` for both. */
+async function startProgram(env = process.env) {
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "inherit"], env });
+  const base = `http://127.0.0.1:${port}`;
+  await until(() => fetch(`${base}/status`).then((r) => r.ok, () => false), 15000, "WebKitWebDriver answers");
+  const session = await Session.start(base, {
+    browserName: "quillmoor-texmint",
+    "webkitgtk:browserOptions": { binary: BIN, args: ["--automation"] },
+  });
+  await session.waitFor("return document.readyState === 'complete'");
+  return { driver, session };
+}
+
 function writeFixtures(root) {
   const opaque = (x0, y0) => [(x0 * 4) & 255, (y0 * 4) & 255, 128, 255];
   const files = {
@@ -98,11 +138,16 @@ function writeFixtures(root) {
     "chosen/notes.txt": Buffer.from("not a texture"),
     "dropped/leaf_n.png": png(16, 16, () => [128, 128, 255, 255]),
     "outside/secret.png": png(4, 4, () => [0, 0, 0, 255]),
+    "outside/secret.tga": tga(4, 4, () => [0, 0, 0]),
   };
   for (const [name, bytes] of Object.entries(files)) {
     mkdirSync(join(root, name, ".."), { recursive: true });
     writeFileSync(join(root, name), bytes);
   }
+  // Big enough that converting them takes a moment: for progress and cancelling.
+  mkdirSync(join(root, "chosen", "big"), { recursive: true });
+  const big = bmp(2048, 2048, (x0, y0) => [(x0 * 7) & 255, (y0 * 3) & 255, ((x0 ^ y0) * 5) & 255]);
+  for (let i = 0; i < 8; i += 1) writeFileSync(join(root, "chosen", "big", `big${i}.bmp`), big);
 }
 
 describe("the program under WebDriver", () => {
@@ -229,7 +274,7 @@ describe("the program under WebDriver", () => {
     await sleep(500);
     x("xdotool", "key", "Delete"); // drops what the entry's completion may have appended
     x("xdotool", "key", "Return");
-    await until(async () => (await rowCount()) === 4, 15000, "four rows for the four textures");
+    await until(async () => (await rowCount()) === 12, 15000, "a row for each of the twelve textures");
     const names = await session.run(
       "return [...document.querySelectorAll('#rows tr[data-id]')].map((row) => row.textContent)",
     );
@@ -290,9 +335,106 @@ describe("the program under WebDriver", () => {
       join(chosen, "sub", "DDS Output", "rock.dds"),
       join(chosen, "sub", "DDS Output", "tile.dds"),
     ];
-    await until(() => outputs.every((path) => existsSync(path)), 60000, "every texture is converted");
+    await until(() => outputs.every((path) => existsSync(path)), 120000, "every texture is converted");
+    await session.waitFor("return !document.getElementById('convert').disabled", 120000);
     await sleep(500);
     saveShot("04-converted", await session.screenshot());
+  });
+
+  test("renderings are made only of files in the scope and of this run's results", async () => {
+    for (const command of ["generate_preview", "generate_thumbnail"]) {
+      const outside = await session.invoke(command, { path: join(root, "outside/secret.tga") });
+      assert.equal(outside.error, "Texture file was not found.", command);
+    }
+    const result = await session.invoke("generate_preview", { path: join(chosen, "DDS Output", "glass.dds") });
+    assert.ok(result.ok, `a converted result is rendered: ${result.error}`);
+    assert.equal(await assetStatus(result.ok), 200);
+  });
+
+  test("thumbnails are small, served from the cache and may be kept by the view", async () => {
+    const answer = await session.invoke("generate_thumbnail", { path: join(chosen, "wall_diffuse.png") });
+    assert.ok(answer.ok, `a thumbnail is rendered: ${answer.error}`);
+    assert.match(answer.ok, /QuillmoorTexmint\/previews\/[0-9a-f]+\/wall_diffuse\.png$/);
+    const served = await session.runAsync(`
+      const response = await fetch(window.__TEXMINT__.convertFileSrc(args[0]));
+      const image = new Image();
+      image.src = URL.createObjectURL(await response.blob());
+      await image.decode();
+      return { status: response.status, cache: response.headers.get('cache-control'),
+               size: [image.naturalWidth, image.naturalHeight] };`, answer.ok);
+    assert.equal(served.status, 200);
+    assert.deepEqual(served.size, [64, 64], "never enlarged");
+    assert.match(served.cache ?? "", /immutable/);
+    const big = await session.invoke("generate_thumbnail", { path: join(root, "chosen/big/big0.bmp") });
+    assert.ok(big.ok, big.error);
+    const bigSize = await session.runAsync(`
+      const image = new Image();
+      image.src = window.__TEXMINT__.convertFileSrc(args[0]);
+      await image.decode();
+      return [image.naturalWidth, image.naturalHeight];`, big.ok);
+    assert.deepEqual(bigSize, [96, 96]);
+    const source = await session.runAsync(
+      "const r = await fetch(window.__TEXMINT__.convertFileSrc(args[0])); return r.headers.get('cache-control');",
+      join(chosen, "wall_diffuse.png"));
+    assert.match(source ?? "", /no-store/);
+  });
+
+  test("folders open only inside the scope", async () => {
+    const outside = await session.invoke("shell|open_folder", { path: join(root, "outside") });
+    assert.ok(outside.error, "a folder outside the scope is refused");
+    const etc = await session.invoke("shell|open_folder", { path: "/etc" });
+    assert.ok(etc.error);
+  });
+
+  test("a conversion reports each texture as it ends, and can be cancelled", async () => {
+    const big = join(root, "chosen", "big");
+    const files = readdirSync(big).filter((name) => name.endsWith(".bmp")).map((name) => ({
+      path: join(big, name), type: "diffuse", hasAlpha: false, resolution: "original",
+      customWidth: 0, customHeight: 0, compression: "auto",
+    }));
+    const options = { outputMode: "custom", existingMode: "replace", customOutputDir: join(root, "out-progress") };
+    const done = await session.runAsync(`
+      const events = [];
+      const stop = await window.__TEXMINT__.listen('convert-progress', (payload) => events.push(payload));
+      const report = await window.__TEXMINT__.invoke('convert_textures', { files: args[0], options: args[1] });
+      stop();
+      return { events, report };`, files, options);
+    assert.equal(done.report.converted.length, files.length, done.report.message);
+    assert.equal(done.events.length, files.length);
+    done.events.forEach((event, i) => {
+      assert.equal(event.done, i + 1);
+      assert.equal(event.total, files.length);
+      assert.equal(event.verdict, "converted");
+      assert.ok(existsSync(event.output), event.output);
+    });
+    assert.deepEqual(new Set(done.events.map((event) => event.path)), new Set(files.map((file) => file.path)));
+
+    // Again, stopped once an engine is at work: the call answers, the report adds up, and no
+    // engine, work folder or half-written file is left.
+    const outputs = join(root, "out-cancel");
+    mkdirSync(outputs, { recursive: true });
+    for (const file of files) writeFileSync(join(outputs, file.path.split("/").pop().replace(/\.bmp$/, ".dds")), "earlier");
+    await session.runAsync(`
+      window.__cancelled = null;
+      window.__TEXMINT__.invoke('convert_textures', { files: args[0], options: args[1] })
+        .then((report) => { window.__cancelled = report; }, (error) => { window.__cancelled = { error }; });
+      return true;`,
+    files, { ...options, customOutputDir: outputs });
+    await until(() => workFolders().length > 0, 30000, "an engine is at work");
+    assert.deepEqual(await session.invoke("cancel_conversion", {}), { ok: true });
+    const report = await session.waitFor("return window.__cancelled", 30000);
+    assert.ok(!report.error, report.error);
+    const { converted, failed, skipped, cancelled } = report;
+    assert.equal(converted.length + failed.length + skipped.length + cancelled.length, files.length);
+    assert.ok(cancelled.length > 0, report.message);
+    assert.match(report.message, / · \d+ cancelled$/);
+    assert.deepEqual(workFolders(), []);
+    assert.deepEqual(processesMentioning(big), []);
+    for (const name of readdirSync(outputs)) {
+      const bytes = readFileSync(join(outputs, name));
+      assert.ok(bytes.toString("latin1") === "earlier" || bytes.subarray(0, 4).toString("latin1") === "DDS ", name);
+    }
+    assert.deepEqual(await session.invoke("cancel_conversion", {}), { ok: false });
   });
 
   test("files dropped on the window reach the page with absolute paths", async () => {
@@ -317,7 +459,7 @@ describe("the program under WebDriver", () => {
       }
       await sleep(400);
       x("xdotool", "mouseup", "1");
-      await until(async () => (await rowCount()) === 5, 15000, "the dropped texture is added");
+      await until(async () => (await rowCount()) === 13, 15000, "the dropped texture is added");
     } finally {
       source.kill();
     }
@@ -331,6 +473,35 @@ describe("the program under WebDriver", () => {
     assert.equal(await session.url(), "texmint://app/index.html", "the view did not open the file");
     assert.equal(await assetStatus(join(dropped, "leaf_n.png")), 200);
     saveShot("05-dropped", await session.screenshot());
+  });
+});
+
+describe("a planted temporary folder", () => {
+  // The program's folder under the temporary directory replaced by a link to a folder of
+  // someone else's: previews are refused, and nothing under it is served.
+  const temp = mkdtempSync(join(tmpdir(), "texmint-e2e-planted-"));
+  const attacker = join(temp, "attacker");
+  let program;
+
+  before(async () => {
+    mkdirSync(join(attacker, "previews", "1f"), { recursive: true });
+    writeFileSync(join(attacker, "previews", "1f", "planted.png"), png(4, 4, () => [1, 2, 3, 255]));
+    symlinkSync(attacker, join(temp, "QuillmoorTexmint"));
+    program = await startProgram({ ...process.env, TMPDIR: temp });
+  });
+
+  after(async () => {
+    if (program) await program.session.end().catch(() => {});
+    if (program) program.driver.kill();
+    rmSync(temp, { recursive: true, force: true });
+  });
+
+  test("widens nothing", async () => {
+    const { session } = program;
+    const status = (path) => session.runAsync(
+      "const r = await fetch(window.__TEXMINT__.convertFileSrc(args[0])); return r.status;", path);
+    assert.equal(await status(join(temp, "QuillmoorTexmint", "previews", "1f", "planted.png")), 403);
+    assert.equal(await status(join(attacker, "previews", "1f", "planted.png")), 403);
   });
 });
 

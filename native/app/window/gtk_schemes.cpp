@@ -18,10 +18,16 @@ struct SchemeData {
     const AssetScope* scope;
 };
 
+// How long the view may keep an answer: files below the preview folder never change under
+// their name (it holds a hash of the source's size and write time); everything else is read anew.
+constexpr const char* kKeep = "max-age=31536000, immutable";
+constexpr const char* kNoStore = "no-store";
+
 // Sends `body` (taking it) with the status and content type, and the CORS header that
 // lets the page's origin read it.
 void respond(WebKitURISchemeRequest* request, const SchemeData& data, int status,
-             const char* reason, GInputStream* body, gint64 length, std::string_view type) {
+             const char* reason, GInputStream* body, gint64 length, std::string_view type,
+             const char* cache = kNoStore) {
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
     webkit_uri_scheme_response_set_status(response, status, reason);
     webkit_uri_scheme_response_set_content_type(response, std::string(type).c_str());
@@ -29,7 +35,7 @@ void respond(WebKitURISchemeRequest* request, const SchemeData& data, int status
     const std::string origin(data.context->security.page_origin);
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
     soup_message_headers_append(headers, "Content-Type", std::string(type).c_str());
-    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    soup_message_headers_append(headers, "Cache-Control", cache);
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -85,7 +91,8 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer user_data) {
     GFileInputStream* stream = error ? nullptr : g_file_read(file.get(), nullptr, nullptr);
     if (stream == nullptr) return respond_text(request, data, 404, "Not Found");
     respond(request, data, 200, "OK", G_INPUT_STREAM(stream), static_cast<gint64>(size),
-            content_type_for(answer.file.filename().string()));
+            content_type_for(answer.file.filename().string()),
+            answer.from_previews ? kKeep : kNoStore);
 }
 
 }  // namespace
