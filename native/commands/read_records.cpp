@@ -109,17 +109,17 @@ const Field<ConvertOptions> kConvertOptionsFields[] = {
     {"customOutputDir", &ConvertOptions::custom_output_dir},
 };
 
-// Reads one field into `record`; nothing on success, else the fault.
+// Reads one field into `record`.
 template <class Record>
-std::optional<Error> read_field(const json& object, const Field<Record>& field, const Place& at,
+Status read_field(const json& object, const Field<Record>& field, const Place& at,
                                 Record& record) {
     const json* value = find_key(object, field.key);
     const Place place = at.key(field.key);
-    auto store = [&](auto read, auto Record::*member) -> std::optional<Error> {
+    auto store = [&](auto read, auto Record::*member) -> Status {
         auto got = read(value, place);
         if (!got) return got.failure();
         record.*member = std::move(*got);
-        return std::nullopt;
+        return Done{};
     };
     auto present = [](auto read) {
         return [read](const json* v, const Place& p) -> decltype(read(*v, p)) {
@@ -128,7 +128,7 @@ std::optional<Error> read_field(const json& object, const Field<Record>& field, 
         };
     };
     return std::visit(
-        [&](auto member) -> std::optional<Error> {
+        [&](auto member) -> Status {
             using Value = std::remove_reference_t<decltype(record.*member)>;
             if constexpr (std::is_same_v<Value, std::string>) {
                 return store(present(read_string), member);
@@ -151,7 +151,7 @@ Result<Record> read_record(const json& value, const Field<Record> (&fields)[N],
     if (!value.is_object()) return place.fault("must be an object");
     Record record;
     for (const Field<Record>& field : fields) {
-        if (auto fault = read_field(value, field, place, record)) return *fault;
+        if (Status read = read_field(value, field, place, record); !read) return read.failure();
     }
     return record;
 }

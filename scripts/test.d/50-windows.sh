@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The Windows executables: cross-built with MinGW-w64 into build-win, their GoogleTest
-# suites run under Wine through ctest, then texmint.exe with texconv.exe end to end.
-# Adds about 15 minutes from clean on two shared cores (nearly all compiling), about
-# 90 seconds when the build is up to date.
+# suites run under Wine through ctest (in a private X server, for the window's suites),
+# then texmint.exe with texconv.exe end to end, and "Quillmoor Texmint.exe" and its
+# dialogs as far as Wine reaches (no WebView2 runtime there; docs/windows-check.md lists
+# what only Windows can show). Adds about 17 minutes from clean on two shared cores
+# (nearly all compiling), about two minutes when the build is up to date.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 dir=build-win
 
-cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DTEXMINT_BUILD_APP=ON
 cmake --build "$dir" -j"$(nproc)"
 
 # Linked statically: the programs need no DLL beyond those every Windows has.
-for exe in texmint texconv; do
+for exe in texmint texconv "Quillmoor Texmint"; do
     extra=$(x86_64-w64-mingw32-objdump -p "$dir/bin/$exe.exe" | sed -n 's/.*DLL Name: //p' |
         grep -viE '^(kernel32|user32|gdi32|shell32|advapi32|ole32|oleaut32|comdlg32|shlwapi|bcrypt|ws2_32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$' || true)
     if [[ -n $extra ]]; then
@@ -27,7 +30,17 @@ export WINEPREFIX="$PWD/$dir/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscore
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=wine
 mkdir -p "$WINEPREFIX"
-trap 'wineserver -k 2>/dev/null || true' EXIT
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The window's suites and dialogs need a display: a private X server, no window manager.
+source scripts/lib/private-x.sh
+start_private_x "$work"
 wineserver -p
 "$wine" cmd /c exit >/dev/null 2>&1 || true  # creates the prefix on first use
 
@@ -39,4 +52,9 @@ ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --repeat until-pass:2
 if ! node tests/windows/e2e_win.mjs "$dir"; then
     echo "50-windows: the end-to-end run failed (above); running it once more"
     node tests/windows/e2e_win.mjs "$dir"
+fi
+export BUILD_WIN="$dir"
+if ! timeout --kill-after=10 300 node --test --test-concurrency=1 tests/windows/window_win.mjs; then
+    echo "50-windows: the window's run under Wine failed (above); running it once more"
+    timeout --kill-after=10 300 node --test --test-concurrency=1 tests/windows/window_win.mjs
 fi

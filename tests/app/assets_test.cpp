@@ -35,7 +35,7 @@ TEST(BrotliRoundTrip, GivesBackTheOriginalBytes) {
          {std::string(), std::string("<!doctype html><title>x</title>"), std::string(200000, 'a'),
           random_bytes(70000)}) {
         const auto packed = compress(original);
-        const auto unpacked = brotli_decompress(packed, original.size());
+        const auto unpacked = decompress_asset(packed, original.size());
         ASSERT_TRUE(unpacked.ok()) << unpacked.error();
         EXPECT_EQ(*unpacked, original);
     }
@@ -44,12 +44,12 @@ TEST(BrotliRoundTrip, GivesBackTheOriginalBytes) {
 TEST(BrotliRoundTrip, RefusesDamagedDataAndWrongSizes) {
     const std::string original = random_bytes(5000);
     auto packed = compress(original);
-    EXPECT_FALSE(brotli_decompress(packed, original.size() - 1).ok());
-    EXPECT_FALSE(brotli_decompress(packed, original.size() + 1).ok());
+    EXPECT_FALSE(decompress_asset(packed, original.size() - 1).ok());
+    EXPECT_FALSE(decompress_asset(packed, original.size() + 1).ok());
     EXPECT_FALSE(
-        brotli_decompress(std::span(packed).first(packed.size() / 2), original.size()).ok());
+        decompress_asset(std::span(packed).first(packed.size() / 2), original.size()).ok());
     packed[packed.size() / 2] ^= 0x5a;
-    const auto damaged = brotli_decompress(packed, original.size());
+    const auto damaged = decompress_asset(packed, original.size());
     EXPECT_TRUE(!damaged.ok() || *damaged != original);
 }
 
@@ -152,7 +152,7 @@ TEST(EmbeddedPage, EveryFileDecompressesAndTheMarkupIsServedForSlash) {
     for (const EmbeddedAsset& entry : table) {
         EXPECT_TRUE(entry.key.starts_with("/")) << entry.key;
         EXPECT_FALSE(entry.key.starts_with("/node_modules")) << entry.key;
-        EXPECT_TRUE(brotli_decompress({entry.data, entry.size}, entry.original_size).ok())
+        EXPECT_TRUE(decompress_asset({entry.data, entry.size}, entry.original_size).ok())
             << entry.key;
     }
     const auto page = serve_asset(table, "/");

@@ -94,3 +94,45 @@ test("listen delivers payloads until unsubscribed, past a failing handler", asyn
   assert.equal(errors.length, 2);
   await assert.rejects(window.__TEXMINT__.listen("drag-drop", "not a function"));
 });
+
+/** Runs the script as WebView2 would: no WebKit handler, web messages both ways. */
+function loadInWebView2(href) {
+  const posted = [];
+  const listeners = [];
+  const window = { chrome: { webview: {
+    postMessage: (text) => posted.push(text),
+    addEventListener: (type, listener) => { if (type === "message") listeners.push(listener); },
+  } } };
+  window.top = window;
+  const context = vm.createContext({ window, location: { href }, console });
+  vm.runInContext(script, context);
+  // What PostWebMessageAsJson delivers: the parsed JSON as the event's data.
+  const send = (json) => listeners.forEach((listener) => listener({ data: JSON.parse(json) }));
+  return { window, posted, send };
+}
+
+test("under WebView2 calls carry an id and settle with the answer of that id, in any order", async () => {
+  const { window, posted, send } = loadInWebView2("texmint://app/index.html");
+  const first = window.__TEXMINT__.invoke("scan_paths", { paths: ["C:\\mods"] });
+  const second = window.__TEXMINT__.invoke("window|close");
+  assert.deepEqual(posted.map((text) => JSON.parse(text)), [
+    { id: 1, cmd: "scan_paths", args: { paths: ["C:\\mods"] } },
+    { id: 2, cmd: "window|close", args: {} },
+  ]);
+  send(JSON.stringify({ id: 2, answer: '{"error":"refused"}' }));
+  send(JSON.stringify({ id: 99, answer: '{"ok":"nobody asked"}' }));
+  send(JSON.stringify({ id: 1, answer: '{"ok":[]}' }));
+  send(JSON.stringify({ id: 1, answer: '{"ok":"a second answer is ignored"}' }));
+  assert.equal(JSON.stringify(await first), "[]");
+  await assert.rejects(second, (error) => error === "refused");
+});
+
+test("under WebView2 events arrive as messages and reach the listeners", async () => {
+  const { window, send } = loadInWebView2("texmint://app/");
+  const seen = [];
+  await window.__TEXMINT__.listen("convert-progress", (payload) => seen.push(payload.done));
+  send('{"event":"convert-progress","payload":{"done":3,"total":4}}');
+  send('"not an object"');
+  assert.deepEqual(seen, [3]);
+  assert.equal(loadInWebView2("https://example.com/").window.__TEXMINT__, undefined);
+});

@@ -506,6 +506,35 @@ describe("a planted temporary folder", () => {
 });
 
 describe("the program's exit", () => {
+  test("closing the window during a conversion leaves no engine and no work folder", async () => {
+    const root = mkdtempSync(join(tmpdir(), "texmint-e2e-close-"));
+    const big = bmp(2048, 2048, (x0, y0) => [(x0 * 5) & 255, (y0 * 9) & 255, 77]);
+    const files = [];
+    for (let i = 0; i < 8; i += 1) {
+      const path = join(root, `big${i}.bmp`);
+      writeFileSync(path, big);
+      files.push({ path, type: "diffuse", hasAlpha: false, resolution: "original", customWidth: 0,
+                   customHeight: 0, compression: "auto" });
+    }
+    const program = await startProgram();
+    try {
+      const before = new Set(workFolders());
+      await program.session.runAsync(`
+        window.__TEXMINT__.invoke('convert_textures', { files: args[0], options: args[1] });
+        return true;`, files, { outputMode: "same", existingMode: "replace" });
+      await until(() => workFolders().some((name) => !before.has(name)), 30000, "an engine is at work");
+      await program.session.end();  // closes the window
+      await until(() => processesMentioning(root).length === 0, 15000, "no engine is left running");
+      await until(() => workFolders().every((name) => before.has(name)), 15000, "no work folder is left");
+      for (const name of readdirSync(root).filter((n) => n.endsWith(".dds"))) {
+        assert.equal(readFileSync(join(root, name)).subarray(0, 4).toString("latin1"), "DDS ", name);
+      }
+    } finally {
+      program.driver.kill();
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
+
   test("without a display it ends with 101 and says why", async () => {
     const child = spawn(BIN, [], { env: { ...process.env, DISPLAY: "" }, stdio: ["ignore", "ignore", "pipe"] });
     let stderr = "";

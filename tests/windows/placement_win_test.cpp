@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/placement.h"
+#include "platform/path_parts.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "test_folder_win.h"
@@ -16,6 +17,10 @@ namespace texmint::convert {
 namespace {
 
 namespace fs = std::filesystem;
+
+platform::PathParts parts(std::string text) {
+    return platform::PathParts(std::move(text));
+}
 
 std::string forward_slashes(std::string text) {
     std::replace(text.begin(), text.end(), '\\', '/');
@@ -45,12 +50,12 @@ TEST_F(PlacementWin, OneFolderWhateverTheSpelling) {
         "\\\\?\\" + car_,
     };
     for (const auto& other : spellings) {
-        EXPECT_TRUE(same_folder(car_, other)) << other;
+        EXPECT_TRUE(same_folder(parts(car_), parts(other))) << other;
     }
-    EXPECT_FALSE(same_folder(car_, *platform::path_text(root_)));
+    EXPECT_FALSE(same_folder(parts(car_), parts(*platform::path_text(root_))));
     // Folders that do not exist compare by their texts.
-    EXPECT_TRUE(same_folder("C:\\no such\\A", "c:/NO SUCH/a/"));
-    EXPECT_FALSE(same_folder("C:\\no such\\A", "D:\\no such\\A"));
+    EXPECT_TRUE(same_folder(parts("C:\\no such\\A"), parts("c:/NO SUCH/a/")));
+    EXPECT_FALSE(same_folder(parts("C:\\no such\\A"), parts("D:\\no such\\A")));
 }
 
 TEST_F(PlacementWin, ADdsSourceInItsOwnFolderGetsTheConvertedName) {
@@ -63,7 +68,7 @@ TEST_F(PlacementWin, ADdsSourceInItsOwnFolderGetsTheConvertedName) {
         {car_ + "\\DDS Output", car_ + "\\DDS Output\\paint.dds"},
     };
     for (const auto& [folder, target] : cases) {
-        EXPECT_EQ(target_path_for(source, folder), target) << folder;
+        EXPECT_EQ(target_path_for(parts(source), folder), target) << folder;
     }
 }
 
@@ -72,8 +77,8 @@ TEST_F(PlacementWin, NonAsciiLetterCaseNamesTheSameFolder) {
     const std::string decor = *platform::path_text(root_ / L"D\u00e9cor");
     const std::string upper = *platform::path_text(root_ / L"D\u00c9COR");
     if (!fs::exists(root_ / L"D\u00c9COR")) GTEST_SKIP() << "this file system keeps case";
-    EXPECT_TRUE(same_folder(decor, upper));
-    EXPECT_EQ(target_path_for(decor + "\\sign.dds", upper), upper + "\\sign_converted.dds");
+    EXPECT_TRUE(same_folder(parts(decor), parts(upper)));
+    EXPECT_EQ(target_path_for(parts(decor + "\\sign.dds"), upper), upper + "\\sign_converted.dds");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct ScanOptions {
 };
 
 // Options come first; "--" ends them, so that a path may start with a dash.
-std::optional<ScanOptions> parse(const Arguments& arguments, std::string& problem) {
+Result<ScanOptions> parse(const Arguments& arguments) {
     ScanOptions options;
     bool options_done = false;
     for (const std::string& word : arguments) {
@@ -28,16 +28,12 @@ std::optional<ScanOptions> parse(const Arguments& arguments, std::string& proble
         } else if (!options_done && word == "--json") {
             options.json = true;
         } else if (!options_done && word.size() > 1 && word[0] == '-') {
-            problem = "scan: unknown option '" + word + "'";
-            return std::nullopt;
+            return make_error("scan: unknown option '" + word + "'");
         } else {
             options.paths.push_back(word);
         }
     }
-    if (options.paths.empty()) {
-        problem = "scan needs at least one file or folder";
-        return std::nullopt;
-    }
+    if (options.paths.empty()) return make_error("scan needs at least one file or folder");
     return options;
 }
 
@@ -77,9 +73,8 @@ std::vector<OptionHelp> scan_options() {
 }
 
 int run_scan(const Arguments& arguments) {
-    std::string problem;
-    const auto options = parse(arguments, problem);
-    if (!options) return usage_error(problem);
+    const auto options = parse(arguments);
+    if (!options) return usage_error(options.error());
     bool missing = false;
     for (const std::string& path : options->paths) {
         std::error_code ec;

@@ -1,7 +1,5 @@
 #include "app/window/assets.h"
 
-#include <brotli/decode.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -71,25 +69,10 @@ const EmbeddedAsset* find_asset(std::span<const EmbeddedAsset> table, std::strin
     return find_exact(table, "/index.html");
 }
 
-Result<std::string> brotli_decompress(std::span<const unsigned char> compressed,
-                                      std::size_t expected_size) {
-    std::string bytes(expected_size, '\0');
-    std::size_t size = expected_size;
-    // The decoder refuses a zero-sized output buffer, so an empty file gets one spare byte.
-    if (expected_size == 0) bytes.resize(1);
-    const BrotliDecoderResult result = BrotliDecoderDecompress(
-        compressed.size(), compressed.data(), &size, reinterpret_cast<uint8_t*>(bytes.data()));
-    if (result != BROTLI_DECODER_RESULT_SUCCESS || size != expected_size) {
-        return make_error("The embedded page file is damaged and cannot be decompressed.");
-    }
-    bytes.resize(size);
-    return bytes;
-}
-
 Result<ServedAsset> serve_asset(std::span<const EmbeddedAsset> table, std::string_view path) {
     const EmbeddedAsset* entry = find_asset(table, path);
     if (entry == nullptr) return make_error("The program carries no page to show.");
-    auto bytes = brotli_decompress({entry->data, entry->size}, entry->original_size);
+    auto bytes = decompress_asset({entry->data, entry->size}, entry->original_size);
     if (!bytes) return bytes.failure();
     return ServedAsset{std::string(entry->key), content_type_for(entry->key),
                        std::move(bytes).value()};

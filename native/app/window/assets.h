@@ -22,9 +22,10 @@ std::string_view content_type_for(std::string_view key);
 // ".html", the path with "/index.html", and finally "/index.html".
 const EmbeddedAsset* find_asset(std::span<const EmbeddedAsset> table, std::string_view path);
 
-// The original bytes of Brotli data that decompress to exactly `expected_size` bytes.
-Result<std::string> brotli_decompress(std::span<const unsigned char> compressed,
-                                      std::size_t expected_size);
+// The original bytes of an embedded file, compressed as this build stores them (see
+// asset_table.h), that decompress to exactly `expected_size` bytes.
+Result<std::string> decompress_asset(std::span<const unsigned char> compressed,
+                                     std::size_t expected_size);
 
 struct ServedAsset {
     std::string key;

@@ -6,20 +6,57 @@ std::string_view bridge_script() {
     return R"js((() => {
   'use strict';
   if (window !== window.top || !location.href.startsWith('texmint://app/')) return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.texmint;
-  if (!channel) return;
-  const post = channel.postMessage.bind(channel);
   const listeners = new Map();
 
+  const deliver = (event, payload) => {
+    for (const entry of [...(listeners.get(event) || [])]) {
+      try {
+        entry.handler(payload);
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  };
+
+  // WebKit: a script message handler whose reply settles the call.
+  const webkitPost = (channel) => (call) => channel.postMessage(JSON.stringify(call));
+
+  // WebView2: web messages both ways. A call carries an id; its answer comes back as the
+  // message {id, answer}, and events as {event, payload}.
+  const webviewPost = (webview) => {
+    const pending = new Map();
+    let next = 1;
+    webview.addEventListener('message', (message) => {
+      const data = message.data;
+      if (data === null || typeof data !== 'object') return;
+      if (typeof data.event === 'string') return deliver(data.event, data.payload);
+      const settle = pending.get(data.id);
+      if (!settle) return;
+      pending.delete(data.id);
+      settle(data.answer);
+    });
+    return (call) => new Promise((resolve) => {
+      const id = next++;
+      const text = JSON.stringify({ id, ...call });
+      pending.set(id, resolve);
+      webview.postMessage(text);
+    });
+  };
+
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const webview = window.chrome && window.chrome.webview;
+  const post = handlers && handlers.texmint ? webkitPost(handlers.texmint)
+             : webview ? webviewPost(webview) : null;
+  if (!post) return;
+
   const invoke = (cmd, args) => {
-    let message;
+    let sent;
     try {
-      message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
+      sent = post({ cmd: String(cmd), args: args === undefined ? {} : args });
     } catch (error) {
       return Promise.reject(String(error && error.message ? error.message : error));
     }
-    return post(message).then(
+    return sent.then(
       (text) => {
         const answer = JSON.parse(text);
         if (Object.prototype.hasOwnProperty.call(answer, 'error')) throw answer.error;
@@ -39,16 +76,6 @@ std::string_view bridge_script() {
     const entry = { handler };
     listeners.get(name).add(entry);
     return Promise.resolve(() => { listeners.get(name).delete(entry); });
-  };
-
-  const deliver = (event, payload) => {
-    for (const entry of [...(listeners.get(event) || [])]) {
-      try {
-        entry.handler(payload);
-      } catch (error) {
-        console.error(error);
-      }
-    }
   };
 
   const hidden = (value) => ({ value, enumerable: false, configurable: false, writable: false });

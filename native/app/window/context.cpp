@@ -13,7 +13,7 @@ namespace {
 // Every embedded page file must decompress; the markup must be among them.
 Status check_page(std::span<const EmbeddedAsset> assets) {
     for (const EmbeddedAsset& entry : assets) {
-        auto bytes = brotli_decompress({entry.data, entry.size}, entry.original_size);
+        auto bytes = decompress_asset({entry.data, entry.size}, entry.original_size);
         if (!bytes) return make_error(std::string(entry.key) + ": " + bytes.error());
     }
     if (find_asset(assets, "/index.html") == nullptr ||
@@ -33,7 +33,7 @@ int icon_size(std::string_view key) {
 Result<std::vector<IconImage>> load_icons(std::span<const EmbeddedAsset> table) {
     std::vector<IconImage> icons;
     for (const EmbeddedAsset& entry : table) {
-        auto png = brotli_decompress({entry.data, entry.size}, entry.original_size);
+        auto png = decompress_asset({entry.data, entry.size}, entry.original_size);
         if (!png) return make_error(std::string(entry.key) + ": " + png.error());
         icons.push_back({icon_size(entry.key), std::move(png).value()});
     }

@@ -1,11 +1,14 @@
-// Build-time tool: compresses every file of the page with Brotli and writes the C++ source
-// of the embedded asset table (see asset_table.h).
+// Build-time tool: compresses every file of the page and writes the C++ source of the
+// embedded asset table (see asset_table.h).
 //
-//   embed_assets <function> <output.cpp> <folder> <file>...
+//   embed_assets <codec> <function> <output.cpp> <folder> <file>...
 //
-// Each file must lie inside the folder; its key is its path below that folder. The table is
-// returned by `texmint::app::<function>()`.
+// The codec is "brotli" or "zlib" (what the program's build can decompress). Each file
+// must lie inside the folder; its key is its path below that folder. The table is
+// returned by `texmint::app::<function>()`. The tool always runs on the build machine,
+// also when the program is cross-built.
 #include <brotli/encode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +18,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,7 +39,7 @@ bool read_file(const fs::path& path, std::string& bytes) {
     return !in.bad();
 }
 
-bool compress(const std::string& input, std::string& output) {
+bool compress_brotli(const std::string& input, std::string& output) {
     std::size_t size = BrotliEncoderMaxCompressedSize(input.size());
     if (size == 0) size = input.size() + 1024;
     output.resize(size);
@@ -44,6 +49,30 @@ bool compress(const std::string& input, std::string& output) {
                               reinterpret_cast<uint8_t*>(output.data()));
     output.resize(done ? size : 0);
     return done;
+}
+
+bool compress_zlib(const std::string& input, std::string& output) {
+    uLongf size = compressBound(static_cast<uLong>(input.size()));
+    output.resize(size);
+    const bool done = compress2(reinterpret_cast<Bytef*>(output.data()), &size,
+                                reinterpret_cast<const Bytef*>(input.data()),
+                                static_cast<uLong>(input.size()), Z_BEST_COMPRESSION) == Z_OK;
+    output.resize(done ? size : 0);
+    return done;
+}
+
+using Compressor = bool (*)(const std::string&, std::string&);
+
+constexpr std::pair<std::string_view, Compressor> kCodecs[] = {
+    {"brotli", compress_brotli},
+    {"zlib", compress_zlib},
+};
+
+Compressor codec_named(std::string_view name) {
+    for (const auto& [known, compressor] : kCodecs) {
+        if (known == name) return compressor;
+    }
+    return nullptr;
 }
 
 // The key of `file`: "/" and its path below `root`, with "/" between the parts.
@@ -96,14 +125,15 @@ void write_table(std::ostream& out, const std::string& function,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::cerr << "usage: embed_assets <function> <output.cpp> <folder> <file>...\n";
+    const Compressor compress = argc >= 5 ? codec_named(argv[1]) : nullptr;
+    if (compress == nullptr) {
+        std::cerr << "usage: embed_assets brotli|zlib <function> <output.cpp> <folder> <file>...\n";
         return 2;
     }
-    const std::string function = argv[1];
-    const fs::path root = fs::weakly_canonical(argv[3]);
+    const std::string function = argv[2];
+    const fs::path root = fs::weakly_canonical(argv[4]);
     std::vector<Entry> entries;
-    for (int i = 4; i < argc; ++i) {
+    for (int i = 5; i < argc; ++i) {
         Entry entry;
         std::string bytes;
         if (!key_of(root, argv[i], entry.key)) {
@@ -121,7 +151,7 @@ int main(int argc, char** argv) {
               [](const Entry& a, const Entry& b) { return a.key < b.key; });
     std::ostringstream text;
     write_table(text, function, entries);
-    const fs::path output = argv[2];
+    const fs::path output = argv[3];
     const fs::path partial = output.string() + ".part";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);

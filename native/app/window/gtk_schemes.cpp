@@ -2,13 +2,10 @@
 
 #include <libsoup/soup.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "app/window/assets.h"
 #include "app/window/gtk_util.h"
-#include "app/window/percent.h"
+#include "app/window/scheme_response.h"
 
 namespace texmint::app {
 namespace {
@@ -18,81 +15,63 @@ struct SchemeData {
     const AssetScope* scope;
 };
 
-// How long the view may keep an answer: files below the preview folder never change under
-// their name (it holds a hash of the source's size and write time); everything else is read anew.
-constexpr const char* kKeep = "max-age=31536000, immutable";
-constexpr const char* kNoStore = "no-store";
+// The body of `answer`: its bytes, or a stream of its file (nothing when the file
+// cannot be opened any more). `length` receives the body's size.
+GInputStream* body_of(SchemeResponse& answer, gint64& length) {
+    if (answer.file.empty()) {
+        auto* text = new std::string(std::move(answer.bytes));
+        length = static_cast<gint64>(text->size());
+        GBytes* bytes = g_bytes_new_with_free_func(
+            text->data(), text->size(),
+            [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+        return stream;
+    }
+    GObjectPtr<GFile> file(g_file_new_for_path(answer.file.c_str()));
+    GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE,
+                                                 G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    GFileInputStream* stream = info ? g_file_read(file.get(), nullptr, nullptr) : nullptr;
+    if (stream == nullptr) return nullptr;
+    length = g_file_info_get_size(info.get());
+    return G_INPUT_STREAM(stream);
+}
 
-// Sends `body` (taking it) with the status and content type, and the CORS header that
-// lets the page's origin read it.
-void respond(WebKitURISchemeRequest* request, const SchemeData& data, int status,
-             const char* reason, GInputStream* body, gint64 length, std::string_view type,
-             const char* cache = kNoStore) {
+// Sends `answer` as the response to `request`.
+void finish(WebKitURISchemeRequest* request, SchemeResponse answer) {
+    gint64 length = 0;
+    GInputStream* body = body_of(answer, length);
+    if (body == nullptr) {
+        // The file went away between the scope's decision and opening it.
+        answer.status = 404;
+        answer.reason = "Not Found";
+        answer.file.clear();
+        answer.bytes = "Not Found";
+        body = body_of(answer, length);
+    }
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
-    webkit_uri_scheme_response_set_status(response, status, reason);
-    webkit_uri_scheme_response_set_content_type(response, std::string(type).c_str());
+    const std::string reason(answer.reason);
+    webkit_uri_scheme_response_set_status(response, answer.status, reason.c_str());
+    webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    const std::string origin(data.context->security.page_origin);
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
-    soup_message_headers_append(headers, "Content-Type", std::string(type).c_str());
-    soup_message_headers_append(headers, "Cache-Control", cache);
+    for (const ResponseHeader& header : answer.headers) {
+        soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+    }
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(body);
 }
 
-void respond_text(WebKitURISchemeRequest* request, const SchemeData& data, int status,
-                  const char* reason) {
-    GBytes* bytes = g_bytes_new(reason, std::string_view(reason).size());
-    GInputStream* body = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    respond(request, data, status, reason, body, std::string_view(reason).size(), "text/plain");
-}
-
 void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
     const auto& data = *static_cast<const SchemeData*>(user_data);
-    const std::string prefix = std::string(data.context->security.page_origin) + "/";
-    if (!starts_with(webkit_uri_scheme_request_get_uri(request), prefix)) {
-        return respond_text(request, data, 404, "Not Found");
-    }
-    const char* raw_path = webkit_uri_scheme_request_get_path(request);
-    const auto path = percent_decode(raw_path != nullptr ? raw_path : "");
-    if (!path) return respond_text(request, data, 404, "Not Found");
-    auto asset = serve_asset(data.context->assets, *path);
-    if (!asset) return respond_text(request, data, 404, "Not Found");
-    auto* text = new std::string(std::move(asset->bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(
-        text->data(), text->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
-        text);
-    GInputStream* body = g_memory_input_stream_new_from_bytes(bytes);
-    const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
-    g_bytes_unref(bytes);
-    respond(request, data, 200, "OK", body, length, asset->content_type);
+    finish(request, answer_page_request(*data.context, webkit_uri_scheme_request_get_uri(request)));
 }
 
 void serve_local_file(WebKitURISchemeRequest* request, gpointer user_data) {
     const auto& data = *static_cast<const SchemeData*>(user_data);
-    if (!starts_with(webkit_uri_scheme_request_get_uri(request),
-                     data.context->security.asset_prefix)) {
-        return respond_text(request, data, 403, "Forbidden");
-    }
-    const char* path = webkit_uri_scheme_request_get_path(request);
-    const ScopeAnswer answer = data.scope->decide(path != nullptr ? path : "");
-    if (answer.decision == ScopeDecision::kMissing) {
-        return respond_text(request, data, 404, "Not Found");
-    }
-    if (answer.decision == ScopeDecision::kRefused) {
-        return respond_text(request, data, 403, "Forbidden");
-    }
-    std::error_code error;
-    const auto size = std::filesystem::file_size(answer.file, error);
-    GObjectPtr<GFile> file(g_file_new_for_path(answer.file.c_str()));
-    GFileInputStream* stream = error ? nullptr : g_file_read(file.get(), nullptr, nullptr);
-    if (stream == nullptr) return respond_text(request, data, 404, "Not Found");
-    respond(request, data, 200, "OK", G_INPUT_STREAM(stream), static_cast<gint64>(size),
-            content_type_for(answer.file.filename().string()),
-            answer.from_previews ? kKeep : kNoStore);
+    finish(request, answer_asset_request(*data.context, *data.scope,
+                                         webkit_uri_scheme_request_get_uri(request)));
 }
 
 }  // namespace
