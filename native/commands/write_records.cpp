@@ -155,6 +155,21 @@ ordered_json to_json(const std::vector<ScannedTexture>& textures) {
     return array;
 }
 
+ordered_json to_json(const InspectedTexture& texture) {
+    ordered_json record = ordered_json::object();
+    record["path"] = texture.path;
+    record["width"] = or_null(texture.width);
+    record["height"] = or_null(texture.height);
+    record["hasAlpha"] = or_null(texture.has_alpha);
+    return record;
+}
+
+ordered_json to_json(const std::vector<InspectedTexture>& textures) {
+    ordered_json array = ordered_json::array();
+    for (const InspectedTexture& texture : textures) array.push_back(to_json(texture));
+    return array;
+}
+
 ordered_json to_json(const ConvertOutput& output) {
     ordered_json record = ordered_json::object();
     record["source"] = output.source;

@@ -319,6 +319,12 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
         }
     }
 
+    // The biggest first: the small ones then fill the cores while it runs, instead of one big
+    // texture running alone at the end. (The names are decided already; the report keeps the
+    // request's order whatever the order of the work.)
+    std::stable_sort(to_encode.begin(), to_encode.end(), [&](std::size_t a, std::size_t b) {
+        return plans[a].memory > plans[b].memory;
+    });
     std::vector<std::uint64_t> memory;
     for (std::size_t i : to_encode) memory.push_back(plans[i].memory);
     const Schedule schedule{

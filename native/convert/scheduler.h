@@ -1,7 +1,7 @@
 // Running the textures of a batch side by side: at most `workers` at once, and no more at
 // once than their memory estimates fit into the budget (a texture bigger than the whole
-// budget runs alone). Textures start in the order given; once the cancellation is raised no
-// further texture starts.
+// budget runs alone). Jobs start in the order given (the driver gives the biggest first);
+// once the cancellation is raised no further job starts.
 #pragma once
 
 #include <cstddef>

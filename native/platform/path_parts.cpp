@@ -78,7 +78,7 @@ std::string PathParts::normalized_prefix() const {
     return prefix;
 }
 
-std::optional<std::string_view> PathParts::file_name() const {
+std::optional<std::string_view> PathParts::file_name() const& {
     if (names_.empty()) return std::nullopt;
     const std::string_view name = slice(names_.back());
     if (name == "..") return std::nullopt;
@@ -105,7 +105,7 @@ std::string PathParts::stem() const {
     return std::string(stem);
 }
 
-std::optional<std::string_view> PathParts::extension() const {
+std::optional<std::string_view> PathParts::extension() const& {
     const std::optional<std::string_view> name = file_name();
     if (!name) return std::nullopt;
     return name_extension(*name);

@@ -37,7 +37,8 @@ class PathParts {
 
     // The last component when it is a name (not "..", not a root or prefix); trailing
     // separators and "." components are passed over.
-    std::optional<std::string_view> file_name() const;
+    std::optional<std::string_view> file_name() const&;
+    std::optional<std::string_view> file_name() const&& = delete;  // would view a dead text
 
     // The path without its last component, as written (trailing separators dropped), or
     // nothing when there is no component to drop (an empty path, a root, a bare prefix).
@@ -53,7 +54,8 @@ class PathParts {
 
     // What follows the last dot of the file name; nothing for a name without a dot or whose
     // only dot leads.
-    std::optional<std::string_view> extension() const;
+    std::optional<std::string_view> extension() const&;
+    std::optional<std::string_view> extension() const&& = delete;  // would view a dead text
 
     // True when the extension equals `lower_ext` without regard to ASCII letter case.
     bool has_extension(std::string_view lower_ext) const;
