@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The page in the real window with real textures: 38 of the largest PNG textures of
 # Debian's bzflag-data, picked through the folder chooser of quillmoor-texmint under a
-# private X server; click to next frame, the web process's CPU per click and its memory,
-# with WebKit's compositing as it starts and turned off.
+# private X server; click to next frame, the web process's CPU per click and its memory.
 # Usage: bash bench/page/window.sh [build folder] [clicks per action]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -30,10 +29,7 @@ find "$source_dir" -maxdepth 1 -type f -name '*.png' -printf '%s %p\n' | sort -r
 source scripts/lib/private-x.sh
 start_private_x "$work"
 export GSETTINGS_BACKEND=memory
-# Without a GPU (as under Xvfb) WebKit composites through software OpenGL (llvmpipe), which
-# costs far more per frame than the page's own work; the second run shows the same page
-# with WebKit's compositing turned off.
-echo "== WebKit as it starts (accelerated compositing, here through llvmpipe)"
+# The program draws its page without accelerated compositing (its own setting): through
+# software OpenGL, as under Xvfb or on a machine without a GPU, compositing would cost far more
+# per frame than the page's own work.
 timeout --kill-after=10 900 node bench/page/window.mjs "$program" "$work/textures" "$clicks"
-echo "== WEBKIT_DISABLE_COMPOSITING_MODE=1"
-WEBKIT_DISABLE_COMPOSITING_MODE=1 timeout --kill-after=10 900 node bench/page/window.mjs "$program" "$work/textures" "$clicks"
