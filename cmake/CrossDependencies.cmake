@@ -25,6 +25,10 @@ if(NOT TEXMINT_STB_INCLUDE_DIR AND EXISTS ${TEXMINT_HOST_HEADERS}/stb/stb_image.
   set(TEXMINT_STB_INCLUDE_DIR ${TEXMINT_HOST_HEADERS}/stb CACHE PATH "stb headers" FORCE)
 endif()
 
+# zlib (the pixel check inflates PNG data) from Debian's MinGW package, the static library:
+# the executables must not need zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)
+
 # GoogleTest built from Debian's sources with the target compiler. The suites run
 # through CMAKE_CROSSCOMPILING_EMULATOR (Wine); listing their tests happens when
 # ctest runs rather than after each link, so a build needs no Wine.
@@ -42,4 +46,4 @@ endif()
 # The test areas (folders under tests/) built for Windows and run under Wine; an area
 # leaves out by itself what cannot run there. The platform and intake suites lean on
 # POSIX calls throughout and have Windows counterparts in tests/windows.
-set(TEXMINT_CROSS_TEST_AREAS windows engine_bc commands cli convert preview engine)
+set(TEXMINT_CROSS_TEST_AREAS windows budget engine_bc commands cli convert preview engine)

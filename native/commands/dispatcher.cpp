@@ -8,6 +8,7 @@
 #include "commands/read_records.h"
 #include "commands/write_records.h"
 #include "convert/driver.h"
+#include "intake/inspect.h"
 #include "intake/scan.h"
 #include "platform/text.h"
 #include "preview/preview.h"
@@ -31,6 +32,12 @@ Result<ordered_json> run_generate_preview(const json& args, const CommandContext
     auto png = preview::generate_preview(*path);
     if (!png) return png.failure();
     return ordered_json(*png);
+}
+
+Result<ordered_json> run_inspect_textures(const json& args, const CommandContext&) {
+    auto paths = read_inspect_args(args);
+    if (!paths) return paths.failure();
+    return to_json(intake::inspect_textures(*paths));
 }
 
 Result<ordered_json> run_generate_thumbnail(const json& args, const CommandContext&) {
@@ -71,9 +78,10 @@ struct Command {
     Result<ordered_json> (*run)(const json& args, const CommandContext& context);
 };
 
-constexpr std::array<Command, 5> kCommands{{
+constexpr std::array<Command, 6> kCommands{{
     {"scan_paths", CommandKind::kMainThread, run_scan_paths},
     {"generate_preview", CommandKind::kBackground, run_generate_preview},
+    {"inspect_textures", CommandKind::kBackground, run_inspect_textures},
     {"convert_textures", CommandKind::kBackground, run_convert_textures},
     {"cancel_conversion", CommandKind::kMainThread, run_cancel_conversion},
     {"generate_thumbnail", CommandKind::kBackground, run_generate_thumbnail},

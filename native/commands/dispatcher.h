@@ -15,7 +15,7 @@ namespace texmint::commands {
 // How the shell must run a command.
 enum class CommandKind {
     kMainThread,  // scan_paths, cancel_conversion: run to completion where received
-    kBackground,  // generate_preview, convert_textures, …: run on a worker, answer when done
+    kBackground,  // generate_preview, inspect_textures, convert_textures, …: run on a worker
     kUnknown,     // not one of ours: the shell answers with its own error
 };
 

@@ -180,6 +180,13 @@ Result<std::vector<std::string>> read_scan_args(const json& args) {
     return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
 }
 
+Result<std::vector<std::string>> read_inspect_args(const json& args) {
+    constexpr std::string_view kCommand = "inspect_textures";
+    auto paths = top_level(args, "paths", kCommand);
+    if (!paths) return paths.failure();
+    return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
+}
+
 Result<std::string> read_preview_args(const json& args) {
     return read_path_arg(args, "generate_preview");
 }

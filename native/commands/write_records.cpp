@@ -16,6 +16,14 @@ ordered_json or_null(const std::optional<T>& value) {
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
+// The records one after another, as a JSON array (each by its to_json of the header).
+template <class Record>
+ordered_json array_of(const std::vector<Record>& records) {
+    ordered_json array = ordered_json::array();
+    for (const Record& record : records) array.push_back(to_json(record));
+    return array;
+}
+
 ordered_json texts(const std::vector<std::string>& values) {
     ordered_json array = ordered_json::array();
     for (const std::string& value : values) array.push_back(value);
@@ -150,9 +158,20 @@ ordered_json to_json(const ScannedTexture& texture) {
 }
 
 ordered_json to_json(const std::vector<ScannedTexture>& textures) {
-    ordered_json array = ordered_json::array();
-    for (const ScannedTexture& texture : textures) array.push_back(to_json(texture));
-    return array;
+    return array_of(textures);
+}
+
+ordered_json to_json(const InspectedTexture& texture) {
+    ordered_json record = ordered_json::object();
+    record["path"] = texture.path;
+    record["width"] = or_null(texture.width);
+    record["height"] = or_null(texture.height);
+    record["hasAlpha"] = or_null(texture.has_alpha);
+    return record;
+}
+
+ordered_json to_json(const std::vector<InspectedTexture>& textures) {
+    return array_of(textures);
 }
 
 ordered_json to_json(const ConvertOutput& output) {

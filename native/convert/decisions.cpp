@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "intake/probe.h"
+#include "intake/pixel_alpha.h"
 #include "platform/path_parts.h"
 #include "platform/text.h"
 #include "runner/engine.h"
@@ -30,9 +30,8 @@ CompressionChoice choose_compression(const TextureInput& texture) {
     if (texture.compression == Compression::kBc1) return kOpaque;
     if (texture.compression == Compression::kBc3) return kTransparent;
     if (texture.has_alpha) return by_alpha(texture.has_alpha);
-    intake::HeaderFacts facts =
-        intake::probe_header(platform::path_from_text(texture.path), probe_extension(texture.path));
-    return by_alpha(facts.has_alpha);
+    return by_alpha(intake::resolved_alpha(platform::path_from_text(texture.path),
+                                           probe_extension(texture.path)));
 }
 
 std::vector<std::string> size_arguments(const TextureInput& texture) {

@@ -24,7 +24,8 @@ inline constexpr CompressionChoice kTransparent{"BC3_UNORM", "DXT5 / BC3"};
 inline constexpr CompressionChoice kAlphaUnknown{"BC3_UNORM", "DXT5 / BC3 (safe)"};
 
 // A forced "bc1" or "bc3" wins; otherwise the page's alpha verdict decides, and when that is
-// not known, the file's header (BC3 "(safe)" when even that is silent).
+// not known, the file's pixels where they can be read, else its header (BC3 "(safe)" when
+// even that is silent).
 CompressionChoice choose_compression(const TextureInput& texture);
 
 // None, "-pow2", or "-w" W "-h" H, by the resolution choice.

@@ -20,6 +20,24 @@ fs::path temporary_name_in(const fs::path& folder, const fs::path& target, int a
     return folder / path_from_text(".tm-" + hex_key(hasher.finish()) + ".part");
 }
 
+std::error_code move_file(const fs::path& from, const fs::path& to, MoveMode mode) {
+    constexpr auto kNul = fs::path::value_type{};
+    if (from.native().find(kNul) != fs::path::string_type::npos ||
+        to.native().find(kNul) != fs::path::string_type::npos) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    std::error_code error = move_once(from, to, mode);
+    if (error != std::errc::cross_device_link) return error;
+    fs::path temporary;
+    if ((error = copy_beside(from, to, temporary))) return error;
+    if ((error = move_once(temporary, to, mode))) {
+        remove_quietly(temporary);
+        return error;
+    }
+    remove_quietly(from);
+    return {};
+}
+
 std::error_code copy_beside(const fs::path& from, const fs::path& to, fs::path& temporary) {
     constexpr int kAttempts = 16;
     std::error_code error;

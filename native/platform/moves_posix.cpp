@@ -35,27 +35,14 @@ std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
     return {};
 }
 
+}  // namespace
+
 std::error_code move_once(const fs::path& from, const fs::path& to, MoveMode mode) {
     return mode == MoveMode::kReplace ? rename_replacing(from, to) : rename_no_replace(from, to);
 }
 
-}  // namespace
-
-std::error_code move_file(const fs::path& from, const fs::path& to, MoveMode mode) {
-    if (from.native().find('\0') != std::string::npos ||
-        to.native().find('\0') != std::string::npos) {
-        return std::make_error_code(std::errc::invalid_argument);
-    }
-    std::error_code error = move_once(from, to, mode);
-    if (error != std::errc::cross_device_link) return error;
-    fs::path temporary;
-    if ((error = copy_beside(from, to, temporary))) return error;
-    if ((error = move_once(temporary, to, mode))) {
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    ::unlink(from.c_str());
-    return {};
+void remove_quietly(const fs::path& file) {
+    ::unlink(file.c_str());
 }
 
 }  // namespace texmint::platform

@@ -9,8 +9,6 @@ namespace texmint::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::error_code move_once(const fs::path& from, const fs::path& to, MoveMode mode) {
     const DWORD flags = mode == MoveMode::kReplace ? MOVEFILE_REPLACE_EXISTING : 0;
     if (MoveFileExW(from.c_str(), to.c_str(), flags)) return {};
@@ -22,23 +20,8 @@ std::error_code move_once(const fs::path& from, const fs::path& to, MoveMode mod
     return {static_cast<int>(code), std::system_category()};
 }
 
-}  // namespace
-
-std::error_code move_file(const fs::path& from, const fs::path& to, MoveMode mode) {
-    if (from.native().find(L'\0') != std::wstring::npos ||
-        to.native().find(L'\0') != std::wstring::npos) {
-        return std::make_error_code(std::errc::invalid_argument);
-    }
-    std::error_code error = move_once(from, to, mode);
-    if (error != std::errc::cross_device_link) return error;
-    fs::path temporary;
-    if ((error = copy_beside(from, to, temporary))) return error;
-    if ((error = move_once(temporary, to, mode))) {
-        DeleteFileW(temporary.c_str());
-        return error;
-    }
-    DeleteFileW(from.c_str());
-    return {};
+void remove_quietly(const fs::path& file) {
+    DeleteFileW(file.c_str());
 }
 
 }  // namespace texmint::platform

@@ -29,6 +29,15 @@ struct ScannedTexture {
     AlphaKnowledge has_alpha;
 };
 
+// What inspect_textures found out about one file: transparency from its pixels, size from
+// its header.
+struct InspectedTexture {
+    std::string path;
+    std::optional<std::uint32_t> width;
+    std::optional<std::uint32_t> height;
+    AlphaKnowledge has_alpha;
+};
+
 // One texture to convert, as the page chose its settings.
 struct TextureInput {
     std::string path;  // the report names the texture by this text exactly

@@ -152,6 +152,33 @@ TEST_F(BridgeTest, RenderingsAreOnlyMadeOfFilesInTheScope) {
     EXPECT_NE(malformed->answer->error().find("path"), std::string::npos);
 }
 
+TEST_F(BridgeTest, InspectionReadsOnlyFilesInTheScope) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("texmint-bridge-inspect-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    const fs::path inside =
+        testing::write_file(folder / "glass.tga", testing::tga_with_alpha(4, 4));
+    const fs::path outside =
+        testing::write_file(folder.string() + "-outside.tga", testing::tga_with_alpha(4, 4));
+    scope_.admit(folder);
+    const auto received = call(call_text(
+        "inspect_textures", {{"paths", {outside.string(), inside.string(), outside.string()}}}));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
+    ASSERT_EQ(received->answers, 1);
+    ASSERT_TRUE(received->answer->ok()) << received->answer->error();
+    EXPECT_EQ(received->answer->value().text,
+              "[{\"path\":\"" + outside.string() +
+                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null},"
+                  "{\"path\":\"" +
+                  inside.string() +
+                  "\",\"width\":4,\"height\":4,\"hasAlpha\":true},"
+                  "{\"path\":\"" +
+                  outside.string() + "\",\"width\":null,\"height\":null,\"hasAlpha\":null}]");
+    fs::remove_all(folder);
+    fs::remove(outside);
+}
+
 TEST_F(BridgeTest, AConversionReportsEachTextureAndAdmitsItsResults) {
     const fs::path folder =
         fs::temp_directory_path() / ("texmint-bridge-convert-" + std::to_string(::getpid()));

@@ -9,9 +9,10 @@ namespace {
 
 using nlohmann::json;
 
-TEST(Dispatcher, KnowsExactlyItsThreeCommands) {
+TEST(Dispatcher, KnowsExactlyItsCommands) {
     EXPECT_EQ(command_kind("scan_paths"), CommandKind::kMainThread);
     EXPECT_EQ(command_kind("generate_preview"), CommandKind::kBackground);
+    EXPECT_EQ(command_kind("inspect_textures"), CommandKind::kBackground);
     EXPECT_EQ(command_kind("convert_textures"), CommandKind::kBackground);
     for (const char* name :
          {"Scan_paths", "SCAN_PATHS", "scan_paths ", "", "dialog|open", "scan"}) {
@@ -32,6 +33,30 @@ TEST(Dispatcher, ScanPathsAnswersWithRecords) {
     ASSERT_EQ(found->size(), 1u);
     EXPECT_EQ((*found)[0]["relativePath"], "a.tga");
     EXPECT_EQ((*found)[0]["width"], 0);
+}
+
+TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
+    testing::TempFolder temp;
+    // An uncompressed 2 x 1 32-bit TGA: one opaque pixel, one half transparent.
+    std::string tga(18, '\0');
+    tga[2] = 2, tga[12] = 2, tga[14] = 1, tga[16] = 32, tga[17] = 8;
+    tga += std::string("\x10\x20\x30\xFF\x10\x20\x30\x80", 8);
+    const auto file = testing::write_file(temp / "glass.TGA", tga);
+    const auto missing = (temp / "missing.png").string();
+    const auto found =
+        run_command("inspect_textures", json{{"paths", {missing, file.string(), missing}}});
+    ASSERT_TRUE(found);
+    using ordered = nlohmann::ordered_json;  // keys in the record's own order
+    EXPECT_EQ(
+        found->dump(),
+        ordered::array(
+            {{{"path", missing}, {"width", nullptr}, {"height", nullptr}, {"hasAlpha", nullptr}},
+             {{"path", file.string()}, {"width", 2}, {"height", 1}, {"hasAlpha", true}},
+             {{"path", missing}, {"width", nullptr}, {"height", nullptr}, {"hasAlpha", nullptr}}})
+            .dump());
+    const auto wrong = run_command("inspect_textures", json{{"paths", "a.png"}});
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.error().find("inspect_textures: argument paths"), std::string::npos);
 }
 
 TEST(Dispatcher, AFaultyArgumentFailsBeforeAnyWork) {

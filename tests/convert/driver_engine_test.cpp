@@ -114,8 +114,9 @@ TEST_F(RealEngine, ADdsSourceConvertsBesideItself) {
     ASSERT_TRUE(again.ok());
     ASSERT_EQ(again->converted.size(), 1u) << again->message;
     EXPECT_EQ(read_file(dds.path), before);
-    // A DXT1 header says nothing about alpha: the safe format.
-    expect_dds(root() / "mod" / "paint_converted.dds", "DXT5", 2048, 2048);
+    // A DXT1 header says nothing about alpha, but the blocks of this one are all opaque.
+    expect_dds(root() / "mod" / "paint_converted.dds", "DXT1", 2048, 2048);
+    EXPECT_EQ(again->outputs[0].compression, "DXT1 / BC1");
 }
 
 TEST_F(RealEngine, AnyNameTheFileSystemAcceptsConverts) {

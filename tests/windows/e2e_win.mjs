@@ -131,11 +131,11 @@ test('a DDS converted into its own folder keeps the source, however the folder i
         const report = invokeOk(texmint, 'convert_textures', { files: [input(source)], options });
         assert.deepEqual(report.converted, [source], JSON.stringify(options));
         assert.match(report.outputs[0].output, /paint_converted\.dds$/, JSON.stringify(options));
-        assert.equal(report.outputs[0].compression, 'DXT5 / BC3 (safe)');
+        assert.equal(report.outputs[0].compression, 'DXT1 / BC1');
         assert.deepEqual(fs.readFileSync(path.join(mods, 'DDS Output', 'paint.dds')), before);
     }
-    // A DXT1 source may hold transparency, so it becomes the safe DXT5.
-    checkDds(path.join(mods, 'DDS Output', 'paint_converted.dds'), 'DXT5', 64, 32);
+    // A DXT1 source whose blocks hold no transparent texel is opaque: DXT1 again.
+    checkDds(path.join(mods, 'DDS Output', 'paint_converted.dds'), 'DXT1', 64, 32);
 });
 
 test('generate_preview renders a TGA to a PNG under the temporary folder', () => {

@@ -1,37 +1,52 @@
-// What the user does to the batch as a whole or to its selection.
+// What the user does to the batch as a whole, to its selection and to how the
+// table lists it.
 
-import { matchesFilter, redetectType, refreshReview, setType } from "./model.js";
-import { markFilter } from "./render.js";
-import { removeEntries, selectedEntries } from "./state.js";
+import { redetectType, refreshReview, setType } from "./model.js";
+import { activeEntry, removeEntries, selectedEntries } from "./state.js";
+import { applyFit, fitPlan } from "./costs.js";
+import { nextSort } from "./listing.js";
 import { updatedText } from "./texts.js";
 
 function releaseUrls(entries) {
   for (const entry of entries) {
-    if (!entry.path && entry.url && entry.url.startsWith("blob:")) URL.revokeObjectURL(entry.url);
+    for (const url of [entry.path ? null : entry.url, entry.thumb.url]) {
+      if (url && url.startsWith("blob:")) URL.revokeObjectURL(url);
+    }
   }
 }
 
 export function setFilter(app, filter) {
   app.state.filter = filter;
-  markFilter(app.els, filter);
   app.refresh();
 }
 
+export function setSearch(app, text) {
+  app.state.search = text;
+  app.refresh();
+}
+
+export function sortBy(app, key) {
+  app.state.sort = nextSort(app.state.sort, key);
+  app.refresh();
+}
+
+/** Ticks or unticks every listed entry; entries that the filter or the search hide keep their selection. */
 export function selectVisible(app, ticked) {
   const { state } = app;
-  for (const entry of state.files) {
-    if (!matchesFilter(entry, state.filter)) continue;
+  for (const entry of app.view.listed) {
     if (ticked) state.selected.add(entry.id);
     else state.selected.delete(entry.id);
   }
   app.refresh();
 }
 
+export function setBulk(app, field, value) {
+  app.state.bulk[field] = value;
+}
+
 export function applyBulk(app) {
-  const { els, state } = app;
-  const type = els.bulkType.value;
-  const resolution = els.bulkResolution.value;
-  const alphaMode = els.bulkAlpha.value;
+  const { state } = app;
+  const { type, resolution, alphaMode } = state.bulk;
   if (!type && !resolution && !alphaMode) {
     app.toast("Choose Type, Size, or Alpha first.");
     return;
@@ -44,7 +59,7 @@ export function applyBulk(app) {
     if (alphaMode) entry.alphaMode = alphaMode;
     refreshReview(entry);
   }
-  for (const list of [els.bulkType, els.bulkResolution, els.bulkAlpha]) list.value = "";
+  state.bulk = { type: "", resolution: "", alphaMode: "" };
   app.refresh();
   app.toast(updatedText(targets.length));
 }
@@ -73,4 +88,43 @@ export function clearBatch(app) {
   state.previewMode = "original";
   app.refresh();
   app.toast("Batch cleared.");
+}
+
+function resizedText(count) {
+  return `${count} ${count === 1 ? "texture" : "textures"} resized. Review before converting.`;
+}
+
+/** "Fit under 16 MiB" for the folder of the texture in the inspector. */
+export function fitActiveFolder(app) {
+  const entry = activeEntry(app.state);
+  if (!entry) return;
+  const plan = fitPlan(app.state.files.filter((e) => e.folder === entry.folder));
+  if (!plan.fits) {
+    app.toast("This folder cannot fit under 16 MiB, not even at 512.");
+    return;
+  }
+  applyFit(plan);
+  app.refresh();
+  app.toast(plan.changes.length ? `This folder fits under 16 MiB now: ${resizedText(plan.changes.length)}` : "This folder already fits under 16 MiB.");
+}
+
+/**
+ * "Fit under 16 MiB" for the selection: the selected textures of each folder
+ * are fitted as that folder's dictionary.
+ */
+export function fitSelection(app) {
+  const byFolder = new Map();
+  for (const entry of selectedEntries(app.state)) {
+    byFolder.set(entry.folder, [...(byFolder.get(entry.folder) ?? []), entry]);
+  }
+  const plans = [...byFolder.values()].map((entries) => fitPlan(entries));
+  const fitting = plans.filter((plan) => plan.fits);
+  for (const plan of fitting) applyFit(plan);
+  app.refresh();
+  const resized = fitting.reduce((sum, plan) => sum + plan.changes.length, 0);
+  const stuck = plans.length - fitting.length;
+  const parts = [];
+  if (resized) parts.push(resizedText(resized));
+  if (stuck) parts.push(`${stuck} ${stuck === 1 ? "folder" : "folders"} cannot fit under 16 MiB, not even at 512.`);
+  app.toast(parts.length ? parts.join(" ") : "The selection already fits under 16 MiB.");
 }

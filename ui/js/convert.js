@@ -1,11 +1,13 @@
-// Converting the batch (or its selection) through the desktop program, and
-// choosing the folder the results go to.
+// Converting the batch (or its selection) through the desktop program:
+// choosing the folder the results go to, following the textures as they end,
+// cancelling, and taking in the report.
 
-import { CHOOSERS, CONVERT_LABEL } from "./options.js";
-import { applyReport, textureInput } from "./model.js";
-import { renderOutputText } from "./render.js";
-import { selectedEntries } from "./state.js";
-import { convertingText, errorText } from "./texts.js";
+import { CHOOSERS } from "./options.js";
+import { folderOf } from "./model.js";
+import { activeEntry, selectedEntries } from "./state.js";
+import { applyOutcome, applyReport, sentRecord } from "./outcomes.js";
+import { noteProgress, startConversion } from "./progress.js";
+import { errorText } from "./texts.js";
 
 /** Asks for the output folder; answers it (now `customOutputDir`) or null when cancelled. */
 export async function chooseOutputFolder(app) {
@@ -22,14 +24,21 @@ export async function chooseOutputFolder(app) {
 }
 
 /** The output list changed: a custom folder is asked for at once in the desktop program. */
-export async function outputModeChanged(app) {
-  const { els, state } = app;
-  if (els.outputMode.value === "custom" && app.desktop) {
+export async function outputModeChanged(app, mode) {
+  const { state } = app;
+  state.outputMode = mode;
+  app.refresh();
+  if (mode === "custom" && app.desktop) {
     const folder = await chooseOutputFolder(app);
     if (folder) app.toast("Output folder selected.");
-    else els.outputMode.value = state.customOutputDir ? "custom" : "dds-folder";
+    else state.outputMode = state.customOutputDir ? "custom" : "dds-folder";
+    app.refresh();
   }
-  renderOutputText(app);
+}
+
+export function existingModeChanged(app, mode) {
+  app.state.existingMode = mode;
+  app.refresh();
 }
 
 function textures(state) {
@@ -37,49 +46,96 @@ function textures(state) {
 }
 
 async function ensureOutputFolder(app) {
-  if (app.els.outputMode.value !== "custom" || app.state.customOutputDir) return true;
+  if (app.state.outputMode !== "custom" || app.state.customOutputDir) return true;
   const folder = await chooseOutputFolder(app);
   if (!folder) {
     app.toast("Choose an output folder first.");
     return false;
   }
-  renderOutputText(app);
+  app.refresh();
   return true;
 }
 
+/** " · Saved in {folder}" (or in {n} folders) for the result toast; "" when nothing was written. */
+export function savedInText(report) {
+  const folders = [...new Set((report.outputs ?? []).map((o) => folderOf(o.output)))];
+  if (folders.length === 0) return "";
+  return folders.length === 1 ? ` · Saved in ${folders[0]}` : ` · Saved in ${folders.length} folders`;
+}
+
 export async function convertBatch(app) {
-  const { els, state } = app;
+  const { state } = app;
   if (!app.desktop) {
     app.toast("Native DDS conversion runs in the Windows desktop build.");
     return;
   }
-  const sent = textures(state);
-  if (sent.length === 0) {
+  if (state.conversion) return;
+  const entries = textures(state);
+  if (entries.length === 0) {
     app.toast("Add a texture first.");
     return;
   }
-  const files = sent.map(textureInput);
-  if (files.some((file) => !file.path)) {
+  if (entries.some((entry) => !entry.path)) {
     app.toast("Re-add that texture in the desktop app.");
     return;
   }
   if (!(await ensureOutputFolder(app))) return;
+  const sent = entries.map(sentRecord);
   const options = {
-    outputMode: els.outputMode.value,
-    existingMode: els.existing.value,
+    outputMode: state.outputMode,
+    existingMode: state.existingMode,
     customOutputDir: state.customOutputDir ?? null,
   };
-  els.convert.disabled = true;
-  els.convert.textContent = convertingText(files.length);
+  state.conversion = startConversion(sent, Date.now());
+  app.refresh();
+  // The time left is worked out again every second.
+  const ticker = setInterval(() => app.schedule(), 1000);
   try {
-    const report = await app.shell.invoke("convert_textures", { files, options });
+    const report = await app.shell.invoke("convert_textures", { files: sent.map((r) => r.input), options });
     applyReport(sent, report);
+    state.conversion = null;
     app.refresh();
-    app.toast(report.message || "Conversion finished.");
+    app.toast((report.message || "Conversion finished.") + savedInText(report));
   } catch (error) {
     app.toast(`Conversion error: ${errorText(error)}`);
   } finally {
-    els.convert.disabled = false;
-    els.convert.textContent = CONVERT_LABEL;
+    clearInterval(ticker);
+    state.conversion = null;
+    app.refresh();
+  }
+}
+
+/** A `convert-progress` event: the texture it names shows its outcome at once. */
+export function conversionProgress(app, payload) {
+  const run = app.state.conversion;
+  if (!run || !payload) return;
+  for (const record of noteProgress(run, payload, Date.now())) {
+    record.reason = payload.reason ?? null;
+    applyOutcome(record, { verdict: payload.verdict, output: payload.output ?? null, reason: record.reason });
+  }
+  app.schedule();
+}
+
+export async function cancelConversion(app) {
+  const run = app.state.conversion;
+  if (!run || run.cancelling) return;
+  run.cancelling = true;
+  app.refresh();
+  try {
+    await app.shell.invoke("cancel_conversion", {});
+  } catch (error) {
+    run.cancelling = false;
+    app.toast(errorText(error));
+    app.refresh();
+  }
+}
+
+export async function openOutputFolder(app) {
+  const entry = activeEntry(app.state);
+  if (!entry?.output || !app.shell) return;
+  try {
+    await app.shell.openFolder(entry.output.path);
+  } catch (error) {
+    app.toast(`Could not open the folder: ${errorText(error)}`);
   }
 }

@@ -5,14 +5,16 @@ import { escapeHtml } from "./texts.js";
 
 const IDS = [
   "drop", "dropTitle", "dropLine", "filesBtn", "folderBtn", "filesInput", "folderInput",
-  "summary", "count", "summaryLine", "ready", "review", "issue",
-  "grid", "detectBtn", "clearBtn", "filters", "selection", "selectedCount",
-  "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "removeSelected",
-  "selectAll", "rows", "empty",
+  "summary", "count", "summaryLine", "budgetLine", "ready", "review", "issue", "overBudget",
+  "grid", "detectBtn", "clearBtn", "search", "filters", "selection", "selectedCount", "selectedHidden",
+  "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "fitSelection", "removeSelected",
+  "tableBox", "selectAll", "rows", "empty",
   "previewName", "previewStage", "previewImg", "previewBlank", "previewTabs",
-  "metaFormat", "metaSize", "metaAlpha", "metaType",
+  "resultBox", "resultPath", "openFolder",
+  "metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget", "budgetBar", "fitFolder",
   "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "checks",
-  "footer", "outputText", "outputMode", "existing", "convert", "toast",
+  "footer", "outputText", "outputMode", "existing", "progress", "progressFill", "progressText",
+  "cancelConvert", "convert", "toast",
 ];
 
 export function collectElements(doc = document) {

@@ -1,55 +1,12 @@
 // Adding textures: by paths through the desktop program's scan, or from the
-// browser's own file inputs and drops; then the background pixel checks.
+// browser's own file inputs and drops.
 
 import { CHOOSERS, SUPPORTED_EXTS } from "./options.js";
-import { applyProbe, entryFromFile, entryFromScan, extOf, isDisplayable, newRecords } from "./model.js";
-import { probePixels } from "./probe.js";
-import { renderSummaryLine, setLoading } from "./render.js";
+import { entryFromFile, entryFromScan, extOf, newRecords } from "./model.js";
+import { addEntries } from "./state.js";
+import { backgroundChecks, probeWithThumbnail } from "./checks.js";
+import { setLoading } from "./render.js";
 import { addedText, errorText } from "./texts.js";
-
-const MAX_PROBES = 4;
-
-/** Makes `entry` the inspector's texture when none is shown. */
-function activateIfNone(state, entry) {
-  if (state.active === null && entry) state.active = entry.id;
-}
-
-async function urlsByPath(app, records) {
-  const urls = new Map();
-  for (const record of records) {
-    if (isDisplayable(record.ext)) urls.set(record.path, await app.shell.toUrl(record.path));
-  }
-  return urls;
-}
-
-/** Probes the new displayable entries, at most four at a time, re-rendering as they finish. */
-export async function backgroundChecks(app, entries) {
-  const { state } = app;
-  const queue = entries.filter((entry) => entry.url);
-  state.loadDone = 0;
-  state.loadTotal = queue.length;
-  renderSummaryLine(app);
-  if (queue.length === 0) return;
-  let next = 0;
-  let sinceRender = 0;
-  const worker = async () => {
-    while (next < queue.length) {
-      const entry = queue[next];
-      next += 1;
-      await applyProbe(entry, probePixels).catch(() => {});
-      state.loadDone += 1;
-      sinceRender += 1;
-      if (sinceRender >= MAX_PROBES || state.loadDone === state.loadTotal) {
-        sinceRender = 0;
-        app.refresh();
-      } else {
-        renderSummaryLine(app);
-      }
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(MAX_PROBES, queue.length) }, worker));
-  app.refresh();
-}
 
 /** Desktop intake: scans the paths and adds the textures the batch does not hold yet. */
 export async function intakeByPaths(app, paths) {
@@ -63,10 +20,9 @@ export async function intakeByPaths(app, paths) {
       app.toast("No new supported textures found.");
       return;
     }
-    const urls = await urlsByPath(app, kept);
-    const entries = kept.map((record) => entryFromScan(record, (path) => urls.get(path) ?? null));
-    state.files.push(...entries);
-    activateIfNone(state, entries[0]);
+    const toUrl = await app.shell.urlMaker();
+    const entries = kept.map((record) => entryFromScan(record, toUrl));
+    addEntries(state, entries);
     app.refresh();
     setLoading(app, null);
     app.toast(addedText(entries.length));
@@ -87,12 +43,13 @@ export async function browserIntake(app, fileList) {
   }
   setLoading(app, `Adding ${files.length} textures…`);
   try {
+    const entries = [];
     for (const file of files) {
       const entry = entryFromFile(file, (f) => URL.createObjectURL(f));
-      await applyProbe(entry, probePixels);
-      app.state.files.push(entry);
+      await probeWithThumbnail(entry);
+      entries.push(entry);
     }
-    activateIfNone(app.state, app.state.files[0]);
+    addEntries(app.state, entries);
     app.refresh();
     app.toast(addedText(files.length));
   } finally {

@@ -60,29 +60,36 @@ export function refreshReview(entry) {
   entry.review = entry.type === "unclassified" || entry.p2 === false || entry.large === true;
 }
 
-function baseEntry({ path, name, relativePath, ext, size, url, w, h, alpha }) {
+const picture = (url = null) => ({ url, loading: false, error: false });
+
+function baseEntry({ path, name, relativePath, ext, size, url, w, h, alpha, folder }) {
   const entry = {
     id: newId(),
     path,
     name,
     relativePath,
+    folder,
     ext,
     size,
+    /** The full-size image the page can show (inspector, pixel probe). */
     url,
+    /** The row's small picture, and the inspector's two pictures by preview mode. */
+    thumb: picture(),
+    pictures: { original: picture(url), converted: picture() },
     w,
     h,
     alpha,
+    /** Who said what `alpha` holds: "header", "probe" or "pixels" (the file's own pixels, final). */
+    alphaFrom: "header",
     normalHint: false,
     ...detectTypeFromName(name),
     ...dimensionFacts(w, h),
     review: false,
     status: "pending",
-    previewLoading: false,
-    previewError: false,
-    outputPath: null,
-    outputPreviewUrl: null,
-    outputPreviewLoading: false,
-    outputPreviewError: false,
+    /** Why the last conversion failed, in the user's words, or null. */
+    failure: null,
+    /** The DDS file of the last successful conversion: { path, label, width, height, fileBytes }, or null. */
+    output: null,
     ...ENTRY_DEFAULTS,
   };
   refreshReview(entry);
@@ -90,6 +97,14 @@ function baseEntry({ path, name, relativePath, ext, size, url, w, h, alpha }) {
 }
 
 const orNull = (v) => (v === undefined ? null : v);
+
+/** The folder part of a path (either kind of separator), or "" for a bare name. */
+export function folderOf(path) {
+  const text = String(path ?? "");
+  const cut = Math.max(text.lastIndexOf("/"), text.lastIndexOf("\\"));
+  if (cut === -1) return "";
+  return cut === 0 ? text[0] : text.slice(0, cut);
+}
 
 /** Entry for a `ScannedTexture`; `toUrl` turns a path into a URL the page can load. */
 export function entryFromScan(record, toUrl) {
@@ -101,6 +116,7 @@ export function entryFromScan(record, toUrl) {
     path: record.path,
     name: record.name,
     relativePath: record.relativePath || record.name,
+    folder: folderOf(record.path),
     ext: record.ext,
     size: record.size,
     url: isDisplayable(record.ext) ? toUrl(record.path) : null,
@@ -113,10 +129,12 @@ export function entryFromScan(record, toUrl) {
 /** Entry for a file the browser handed over; `url` is its object URL when displayable. */
 export function entryFromFile(file, makeUrl) {
   const ext = extOf(file.name);
+  const relativePath = file.webkitRelativePath || file.name;
   return baseEntry({
     path: null,
     name: file.name,
-    relativePath: file.webkitRelativePath || file.name,
+    relativePath,
+    folder: folderOf(relativePath),
     ext,
     size: file.size,
     url: isDisplayable(ext) ? makeUrl(file) : null,
@@ -156,7 +174,10 @@ export function foldProbe(entry, probe) {
     entry.h = probe.height;
     Object.assign(entry, dimensionFacts(probe.width, probe.height));
   }
-  if (probe.alpha !== null && probe.alpha !== undefined) entry.alpha = probe.alpha;
+  if (probe.alpha !== null && probe.alpha !== undefined && entry.alphaFrom !== "pixels") {
+    entry.alpha = probe.alpha;
+    entry.alphaFrom = "probe";
+  }
   entry.normalHint = Boolean(probe.normal);
   if (entry.type === "unclassified" && probe.normal) {
     entry.type = "normal";
@@ -165,13 +186,15 @@ export function foldProbe(entry, probe) {
   refreshReview(entry);
 }
 
-/** Runs `probePixels` on the entry's image and folds the answer in. */
+/** Runs `probePixels` on the entry's image and folds the answer in; answers the probe's result (null without an image). */
 export async function applyProbe(entry, probePixels) {
   if (!entry.url) {
     refreshReview(entry);
-    return;
+    return null;
   }
-  foldProbe(entry, await probePixels(entry.url));
+  const result = await probePixels(entry.url);
+  foldProbe(entry, result);
+  return result;
 }
 
 export function setType(entry, type) {
@@ -191,6 +214,10 @@ export function entryState(entry) {
   return entry.review ? "review" : "ready";
 }
 
+/**
+ * The filter tests; `overFolders` (a set of folders whose graphics size is
+ * over the dictionary limit) serves the chip-only key `budget`.
+ */
 const FILTER_TESTS = {
   all: () => true,
   ready: (e) => entryState(e) === "ready",
@@ -204,11 +231,48 @@ const FILTER_TESTS = {
   emissive: (e) => e.type === "emissive",
   converted: (e) => e.status === "converted",
   failed: (e) => e.status === "failed",
+  budget: (e, overFolders) => Boolean(overFolders?.has(e.folder)),
 };
 
-export function matchesFilter(entry, filter) {
+export function matchesFilter(entry, filter, overFolders = null) {
   const test = FILTER_TESTS[filter];
-  return test ? test(entry) : false;
+  return test ? test(entry, overFolders) : false;
+}
+
+/** The words of a search text, lower case; an entry matches when its name or folders hold every one. */
+export function searchWords(text) {
+  return String(text ?? "").toLowerCase().split(/\s+/).filter(Boolean);
+}
+
+export function matchesSearch(entry, words) {
+  if (words.length === 0) return true;
+  const haystack = `${entry.relativePath}\n${entry.name}`.toLowerCase();
+  return words.every((word) => haystack.includes(word));
+}
+
+/** The settings of an entry that differ from the defaults: [[field, value]]. */
+export function ownSettings(entry) {
+  const own = [];
+  if (entry.resolution !== ENTRY_DEFAULTS.resolution) own.push(["resolution", entry.resolution]);
+  if (entry.compression !== ENTRY_DEFAULTS.compression) own.push(["compression", entry.compression]);
+  if (entry.alphaMode !== ENTRY_DEFAULTS.alphaMode) own.push(["alphaMode", entry.alphaMode]);
+  return own;
+}
+
+/**
+ * Folds the file's own pixels ({ width, height, hasAlpha } of `inspect_textures`)
+ * into an entry: a known answer on transparency is final.
+ */
+export function foldPixels(entry, facts) {
+  if (facts?.hasAlpha === true || facts?.hasAlpha === false) {
+    entry.alpha = facts.hasAlpha;
+    entry.alphaFrom = "pixels";
+  }
+}
+
+/** Whether an entry's transparency should be asked of its pixels: the header did not say "none". */
+export function wantsPixelCheck(entry) {
+  return Boolean(entry.path) && entry.alphaFrom === "header" && entry.alpha !== false;
 }
 
 export function countStates(files) {
@@ -240,27 +304,6 @@ export function textureInput(entry) {
     customHeight: entry.customHeight,
     compression: entry.compression,
   };
-}
-
-/**
- * Marks the entries that were sent by the `ConvertReport`: converted ones take
- * their output path, failed ones fail, skipped ones keep their status.
- */
-export function applyReport(sent, report) {
-  const converted = new Set(report.converted ?? []);
-  const failed = new Set(report.failed ?? []);
-  const outputs = new Map((report.outputs ?? []).map((o) => [o.source, o.output]));
-  for (const entry of sent) {
-    if (converted.has(entry.path)) {
-      entry.status = "converted";
-      if (outputs.has(entry.path)) {
-        entry.outputPath = outputs.get(entry.path);
-        entry.outputPreviewUrl = null;
-      }
-    } else if (failed.has(entry.path)) {
-      entry.status = "failed";
-    }
-  }
 }
 
 /** A committed custom width or height: 0, empty or not a number gives 1024, below 4 gives 4. */

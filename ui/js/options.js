@@ -63,6 +63,9 @@ export const DROP_TEXT = {
 
 export const CONVERT_LABEL = "CONVERT TO DDS →";
 
+/** Resolution choices that ask for a square of that edge length. */
+export const SQUARE_PRESETS = ["512", "1024", "2048", "4096"];
+
 export const CHOOSERS = {
   files: {
     multiple: true,

@@ -1,42 +1,63 @@
-// Rendering the model into the page: summary, table rows, inspector, output
-// description, the drop zone's loading state. A full render rebuilds all of
-// it from the page state; nothing here changes the batch.
+// Rendering the model into the page. A render reads the state and changes
+// nothing in it; it writes to the page only what differs from what the page
+// shows, so that a change to one entry costs one row, and the table lists its
+// rows as a window over the listed entries (table.js).
 
-import { DROP_TEXT, FILTERS, PREVIEW_EXTS, TYPES } from "./options.js";
-import { countStates, formatSize, matchesFilter } from "./model.js";
-import { optionsMarkup } from "./dom.js";
+import { CONVERT_LABEL, DROP_TEXT, FILTERS, PREVIEW_EXTS } from "./options.js";
+import { countStates, formatSize } from "./model.js";
+import { activeEntry } from "./state.js";
+import { batchBudget } from "./costs.js";
+import { nameRanks, visibleEntries } from "./listing.js";
+import { fractionDone, progressText } from "./progress.js";
+import { createTable } from "./table.js";
 import {
-  alphaCellText, alphaFactText, blankPreviewText, checksFor, countText, dimensionsText,
-  escapeHtml, fivemBadge, outputText, statusBadge, summaryLineText, typeFactText,
+  alphaFactText, batchBytesText, blankPreviewText, checksFor, convertingText, countText, dimensionsText,
+  escapeHtml, hiddenSelectionText, outputText, overBudgetText, resultFormatText, summaryLineText, typeFactText,
 } from "./texts.js";
 
-const badge = ({ text, tone }) => `<span class="badge ${tone}">${escapeHtml(text)}</span>`;
-
-export function extBoxMarkup(ext) {
-  return `<div class="thumb extBox">.${escapeHtml(ext.toUpperCase())}</div>`;
+function setText(el, text) {
+  if (el.textContent !== text) el.textContent = text;
 }
 
-function thumbMarkup(entry) {
-  if (entry.url) {
-    const ext = escapeHtml(entry.ext);
-    return `<img class="thumb" src="${escapeHtml(entry.url)}" data-ext="${ext}" alt="" loading="lazy" decoding="async">`;
+function setHidden(el, hidden) {
+  if (el.hidden !== hidden) el.hidden = hidden;
+}
+
+function setTitle(el, title) {
+  if (!title) el.removeAttribute("title");
+  else if (el.title !== title) el.title = title;
+}
+
+/** A control's value, unless the user is typing in it. */
+function setValue(el, value) {
+  if (el.value !== value && document.activeElement !== el) el.value = value;
+}
+
+function setMarkup(el, markup) {
+  if (el.__markup !== markup) {
+    el.innerHTML = markup;
+    el.__markup = markup;
   }
-  return extBoxMarkup(entry.ext);
 }
 
-/** The markup of one table row. */
-export function renderRow(entry, { active, selected }) {
-  const id = escapeHtml(entry.id);
-  const meta = `${formatSize(entry.size)} · ${entry.ext.toUpperCase()}`;
-  return `<tr data-id="${id}"${active ? ' class="active"' : ""}>
-<td class="checkCol"><input type="checkbox" class="rowCheck" data-id="${id}"${selected ? " checked" : ""} aria-label="Select"></td>
-<td><div class="tex">${thumbMarkup(entry)}<div class="texText"><div class="texName" title="${escapeHtml(entry.relativePath)}">${escapeHtml(entry.name)}</div><div class="texMeta">${escapeHtml(meta)}</div></div></div></td>
-<td><select class="typeSel" data-id="${id}" aria-label="Type">${optionsMarkup(TYPES, entry.type)}</select></td>
-<td class="dims">${escapeHtml(dimensionsText(entry, "×"))}</td>
-<td>${alphaCellText(entry)}</td>
-<td>${badge(fivemBadge(entry))}</td>
-<td>${badge(statusBadge(entry))}</td>
-</tr>`;
+/** The view: the table and the derived facts it keeps between renders. */
+export function createView(els) {
+  return {
+    table: createTable(els.tableBox, els.rows),
+    budgetCache: new Map(),
+    ranks: { version: -1, map: new Map() },
+    listed: [],
+    facts: null,
+  };
+}
+
+/** Facts derived from the state: output costs, folder budgets, name order. */
+function deriveFacts({ state, view }) {
+  const budget = batchBudget(state.files, view.budgetCache);
+  if (view.ranks.version !== state.filesVersion) {
+    view.ranks = { version: state.filesVersion, map: nameRanks(state.files) };
+  }
+  return { ...budget, ranks: view.ranks.map };
 }
 
 export function buildFilterBar(els) {
@@ -46,167 +67,240 @@ export function buildFilterBar(els) {
   ).join("");
 }
 
-/** Marks exactly the bar button of `filter` (none for a chip-only filter). */
-export function markFilter(els, filter) {
+function renderFilterMarks({ state, els }) {
   for (const button of els.filters.querySelectorAll("[data-filter]")) {
-    button.classList.toggle("active", button.dataset.filter === filter);
+    const on = button.dataset.filter === state.filter;
+    if (button.classList.contains("active") !== on) button.classList.toggle("active", on);
   }
 }
 
-export function renderSummaryLine({ state, els }) {
-  els.summaryLine.textContent = summaryLineText(state);
+function renderSortMarks({ state, els }) {
+  for (const th of els.tableBox.querySelectorAll("th[data-sort]")) {
+    const sorted = th.dataset.sort === state.sort.key;
+    const value = sorted ? (state.sort.descending ? "descending" : "ascending") : null;
+    if (th.getAttribute("aria-sort") !== value) {
+      if (value) th.setAttribute("aria-sort", value);
+      else th.removeAttribute("aria-sort");
+    }
+  }
 }
 
-export function renderOutputText({ state, els }) {
-  els.outputText.textContent = outputText(els.outputMode.value, state.customOutputDir);
+function renderSummaryLine({ state, els }) {
+  setText(els.summaryLine, summaryLineText(state));
 }
 
-export function activeEntry(state) {
-  return state.files.find((entry) => entry.id === state.active) ?? null;
+function renderSummary(app, facts) {
+  const { state, els } = app;
+  const counts = countStates(state.files);
+  setText(els.count, countText(state.files.length));
+  setText(els.ready, String(counts.ready));
+  setText(els.review, String(counts.review));
+  setText(els.issue, String(counts.issue));
+  renderSummaryLine(app);
+  setText(els.budgetLine, batchBytesText(facts.bytes, facts.folders.size));
+  const over = facts.overFolders.size;
+  setHidden(els.overBudget, over === 0);
+  setText(els.overBudget, over === 0 ? "" : overBudgetText(over));
+}
+
+function renderSelection({ state, els }, listed) {
+  const selected = state.selected.size;
+  let shown = 0;
+  for (const entry of listed) if (state.selected.has(entry.id)) shown += 1;
+  setText(els.selectedCount, String(selected));
+  setText(els.selectedHidden, hiddenSelectionText(selected - shown));
+  setHidden(els.selection, selected === 0);
+  const all = listed.length > 0 && shown === listed.length;
+  if (els.selectAll.checked !== all) els.selectAll.checked = all;
+  setValue(els.bulkType, state.bulk.type);
+  setValue(els.bulkResolution, state.bulk.resolution);
+  setValue(els.bulkAlpha, state.bulk.alphaMode);
 }
 
 function renderBlankInspector(els) {
-  els.previewName.textContent = "Select a texture";
-  els.previewImg.hidden = true;
-  els.previewImg.removeAttribute("src");
-  els.previewBlank.hidden = false;
-  els.previewBlank.textContent = "Choose a texture from the list.";
-  els.previewTabs.hidden = true;
+  setText(els.previewName, "Select a texture");
+  setTitle(els.previewName, null);
+  setHidden(els.previewImg, true);
+  if (els.previewImg.hasAttribute("src")) els.previewImg.removeAttribute("src");
+  setHidden(els.previewBlank, false);
+  setText(els.previewBlank, "Choose a texture from the list.");
+  setHidden(els.previewTabs, true);
+  setHidden(els.resultBox, true);
+  setHidden(els.budgetBar, true);
   els.typeSelect.disabled = true;
-  for (const id of ["metaFormat", "metaSize", "metaAlpha", "metaType"]) els[id].textContent = "—";
-  els.checks.innerHTML = "<li>Select a texture to run checks.</li>";
+  for (const id of ["metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget"]) {
+    setText(els[id], "—");
+    els[id].classList.remove("warnText");
+  }
+  setMarkup(els.checks, "<li>Select a texture to run checks.</li>");
+  renderChecks(els, null, null);
 }
 
-/** Which picture the stage shows, and which preview must be asked for. */
-function pictureOf(entry, previewMode) {
-  if (previewMode === "converted" && entry.outputPath) {
-    const picture = {
-      url: entry.outputPreviewUrl,
-      loading: entry.outputPreviewLoading,
-      error: entry.outputPreviewError,
-    };
-    const untouched = !picture.url && !picture.loading && !picture.error;
-    return { picture, need: untouched ? "result" : null };
-  }
-  const picture = { url: entry.url, loading: entry.previewLoading, error: entry.previewError };
+/** Which of the entry's pictures the stage shows: its mode, and whether it still has to be made. */
+function shownPicture(entry, previewMode) {
+  const mode = previewMode === "converted" && entry.output ? "converted" : "original";
+  const picture = entry.pictures[mode];
   const untouched = !picture.url && !picture.loading && !picture.error;
-  return { picture, need: untouched && PREVIEW_EXTS.includes(entry.ext) ? "source" : null };
+  const makeable = mode === "converted" || PREVIEW_EXTS.includes(entry.ext);
+  return { mode, picture, need: untouched && makeable ? (mode === "converted" ? "result" : "source") : null };
 }
 
 function renderPicture(els, { url, loading, error }) {
   const img = els.previewImg;
-  const broken = url && img.getAttribute("src") === url && img.complete && img.naturalWidth === 0;
-  if (url && !broken) {
+  if (url && !error) {
     if (img.getAttribute("src") !== url) img.src = url;
-    img.hidden = false;
-    els.previewBlank.hidden = true;
+    setHidden(img, false);
+    setHidden(els.previewBlank, true);
     return;
   }
-  if (broken) {
-    img.hidden = true;
-    els.previewBlank.hidden = false;
-    els.previewBlank.textContent = blankPreviewText(false, true);
-    return;
-  }
-  els.previewImg.hidden = true;
-  els.previewImg.removeAttribute("src");
-  els.previewBlank.hidden = false;
-  els.previewBlank.textContent = blankPreviewText(loading, error);
+  setHidden(img, true);
+  if (img.hasAttribute("src")) img.removeAttribute("src");
+  setHidden(els.previewBlank, false);
+  setText(els.previewBlank, blankPreviewText(loading, error));
 }
 
 function renderSettings(els, entry) {
   els.typeSelect.disabled = false;
-  els.typeSelect.value = entry.type;
-  els.resolution.value = entry.resolution;
-  els.compression.value = entry.compression;
-  els.customW.value = String(entry.customWidth);
-  els.customH.value = String(entry.customHeight);
-  els.customDims.hidden = entry.resolution !== "custom";
+  setValue(els.typeSelect, entry.type);
+  setValue(els.resolution, entry.resolution);
+  setValue(els.compression, entry.compression);
+  setValue(els.customW, String(entry.customWidth));
+  setValue(els.customH, String(entry.customHeight));
+  setHidden(els.customDims, entry.resolution !== "custom");
 }
 
-function renderFacts(els, entry) {
-  els.metaFormat.textContent = entry.ext.toUpperCase();
-  els.metaSize.textContent = dimensionsText(entry, " × ");
-  els.metaAlpha.textContent = alphaFactText(entry);
-  els.metaType.textContent = typeFactText(entry);
+function budgetText(folder) {
+  if (!folder) return "—";
+  const size = formatSize(folder.graphicsBytes);
+  return folder.over ? `${size} — over 16 MiB` : `${size} of 16 MiB`;
 }
 
-function renderChecks(els, entry) {
-  els.checks.innerHTML = checksFor(entry)
-    .map(({ text, tone }) => `<li class="${tone}">${escapeHtml(text)}</li>`)
-    .join("");
+function renderFacts(els, entry, mode, folder) {
+  const result = mode === "converted" ? entry.output : null;
+  setText(els.metaFormat, result ? resultFormatText(result) : String(entry.ext).toUpperCase());
+  setText(els.metaSize, dimensionsText(result ? { w: result.width, h: result.height } : entry, " × "));
+  setText(els.metaAlpha, alphaFactText(entry));
+  setText(els.metaType, typeFactText(entry));
+  const bytes = result ? result.fileBytes : entry.size;
+  setText(els.metaFileSize, bytes === null || bytes === undefined ? "Unknown" : formatSize(bytes));
+  setText(els.metaBudget, budgetText(folder));
+  setTitle(els.metaBudget, folder ? `${folder.textures} textures in ${folder.folder || "this folder"}` : null);
+  els.metaBudget.classList.toggle("warnText", Boolean(folder?.over));
+}
+
+function renderResult(els, entry, canOpen) {
+  setHidden(els.resultBox, !entry.output);
+  if (!entry.output) return;
+  setText(els.resultPath, entry.output.path);
+  setTitle(els.resultPath, entry.output.path);
+  setHidden(els.openFolder, !canOpen);
+}
+
+function renderChecks(els, entry, folder) {
+  const box = els.checks.closest(".checkBox");
+  const failed = entry?.status === "failed";
+  if (box && box.classList.contains("failed") !== failed) box.classList.toggle("failed", failed);
+  if (!entry) return;
+  const budget = folder?.over ? folder : null;
+  setMarkup(
+    els.checks,
+    checksFor(entry, budget)
+      .map(({ text, tone }) => `<li class="${tone}">${escapeHtml(text)}</li>`)
+      .join(""),
+  );
 }
 
 /**
  * Fills the inspector for `entry` (the blank state for null). Answers which
  * preview the inspector still needs ("source", "result" or null).
  */
-export function renderInspector({ state, els }, entry) {
+export function renderInspector(app, entry, facts) {
+  const { state, els } = app;
   if (!entry) {
     renderBlankInspector(els);
     return null;
   }
-  if (state.active === null) state.active = entry.id;
-  els.previewName.textContent = entry.name;
+  setText(els.previewName, entry.name);
+  setTitle(els.previewName, entry.relativePath);
   renderSettings(els, entry);
-  renderFacts(els, entry);
-  els.previewTabs.hidden = !entry.outputPath;
+  const { mode, picture, need } = shownPicture(entry, state.previewMode);
+  const folder = facts.folders.get(entry.folder) ?? null;
+  renderFacts(els, entry, mode, folder);
+  setHidden(els.previewTabs, !entry.output);
   for (const tab of els.previewTabs.querySelectorAll("[data-mode]")) {
-    tab.classList.toggle("active", tab.dataset.mode === state.previewMode);
+    const on = tab.dataset.mode === state.previewMode;
+    if (tab.classList.contains("active") !== on) tab.classList.toggle("active", on);
   }
-  const { picture, need } = pictureOf(entry, state.previewMode);
   renderPicture(els, picture);
-  renderChecks(els, entry);
+  renderResult(els, entry, app.desktop);
+  setHidden(els.budgetBar, !folder?.over);
+  renderChecks(els, entry, folder);
   return need;
 }
 
-function renderSummary({ state, els }) {
-  const counts = countStates(state.files);
-  els.count.textContent = countText(state.files.length);
-  els.ready.textContent = String(counts.ready);
-  els.review.textContent = String(counts.review);
-  els.issue.textContent = String(counts.issue);
+export function renderFooter({ state, els }) {
+  setValue(els.outputMode, state.outputMode);
+  setValue(els.existing, state.existingMode);
+  const text = outputText(state.outputMode, state.customOutputDir, state.selected.size);
+  setText(els.outputText, text);
+  setTitle(els.outputText, text);
+  const run = state.conversion;
+  setHidden(els.progress, !run);
+  setHidden(els.cancelConvert, !run);
+  els.convert.disabled = Boolean(run);
+  setText(els.convert, run ? convertingText(run.total) : CONVERT_LABEL);
+  if (!run) return;
+  els.cancelConvert.disabled = run.cancelling;
+  setText(els.progressText, progressText(run, Date.now()));
+  const width = `${(fractionDone(run) * 100).toFixed(1)}%`;
+  if (els.progressFill.style.width !== width) els.progressFill.style.width = width;
 }
 
-function renderTable({ state, els }) {
-  const visible = state.files.filter((entry) => matchesFilter(entry, state.filter));
-  els.rows.innerHTML = visible
-    .map((entry) =>
-      renderRow(entry, { active: entry.id === state.active, selected: state.selected.has(entry.id) }),
-    )
-    .join("");
-  els.empty.hidden = visible.length > 0;
-  els.selectedCount.textContent = String(state.selected.size);
-  els.selection.hidden = state.selected.size === 0;
-  els.selectAll.checked = visible.length > 0 && visible.every((entry) => state.selected.has(entry.id));
-}
-
-/** Full render; answers the inspector's preview need like `renderInspector`. */
+/**
+ * Full render: summary, table window, selection, inspector and footer.
+ * Answers { need, rows }: the preview the inspector needs, and the entries
+ * that have rows now (those in view first), for their thumbnails.
+ */
 export function render(app) {
-  const { state, els } = app;
+  const { state, els, view } = app;
   const hasFiles = state.files.length > 0;
-  els.summary.hidden = !hasFiles;
-  els.grid.hidden = !hasFiles;
-  els.footer.hidden = !hasFiles;
+  setHidden(els.summary, !hasFiles);
+  setHidden(els.grid, !hasFiles);
+  setHidden(els.footer, !hasFiles);
+  const facts = deriveFacts(app);
+  view.facts = facts;
+  renderFilterMarks(app);
+  setValue(els.search, state.search);
   if (!hasFiles) {
-    renderInspector(app, null);
-    renderOutputText(app);
-    return null;
+    view.listed = [];
+    view.table.render([], state, facts);
+    renderInspector(app, null, facts);
+    renderFooter(app);
+    return { need: null, rows: [] };
   }
-  if (!activeEntry(state)) state.active = state.files[0].id;
-  renderSummary(app);
-  renderSummaryLine(app);
-  renderTable(app);
-  const need = renderInspector(app, activeEntry(state));
-  renderOutputText(app);
-  return need;
+  renderSummary(app, facts);
+  const listed = visibleEntries(state, facts);
+  view.listed = listed;
+  const rows = view.table.render(listed, state, facts);
+  setHidden(els.empty, listed.length > 0);
+  renderSortMarks(app);
+  renderSelection(app, listed);
+  const need = renderInspector(app, activeEntry(state), facts);
+  renderFooter(app);
+  return { need, rows };
+}
+
+/** The table's window alone, after a scroll: the list and facts of the last render. */
+export function renderWindow({ state, view }) {
+  if (!view.facts) return [];
+  return view.table.render(view.listed, state, view.facts);
 }
 
 /** The drop zone's loading state: on with a line of text, or off (`line` null). */
 export function setLoading({ els }, line) {
   const on = line !== null;
-  els.dropTitle.textContent = on ? DROP_TEXT.loading : DROP_TEXT.idle[0];
-  els.dropLine.textContent = on ? line : DROP_TEXT.idle[1];
+  setText(els.dropTitle, on ? DROP_TEXT.loading : DROP_TEXT.idle[0]);
+  setText(els.dropLine, on ? line : DROP_TEXT.idle[1]);
   els.filesBtn.disabled = on;
   els.folderBtn.disabled = on;
   els.drop.classList.toggle("loading", on);

@@ -19,6 +19,8 @@ export function createShell() {
   return {
     invoke: async (cmd, args) => (await core()).invoke(cmd, args),
     toUrl: async (path) => (await core()).convertFileSrc(path),
+    /** The path-to-URL conversion itself, for many paths at once. */
+    urlMaker: async () => (await core()).convertFileSrc,
     /** Opens a chooser; resolves to a list of paths, empty when cancelled. */
     choose: async (options) => {
       const picked = await (await dialog()).open(options);
@@ -26,5 +28,7 @@ export function createShell() {
       return Array.isArray(picked) ? picked : [picked];
     },
     listen: async (event, handler) => (await events()).listen(event, handler),
+    /** Opens the folder holding `path` in the desktop's file manager. */
+    openFolder: async (path) => (await core()).invoke("shell|open_folder", { path }),
   };
 }

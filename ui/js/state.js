@@ -1,31 +1,62 @@
-// The page's single state record: the batch and what the page shows of it.
+// The page's single state record: the batch, what the page shows of it, the
+// output settings and the running conversion. Every control of the page reads
+// its value from here; nothing else holds state.
 
 export function createState() {
   return {
     files: [],
+    /** Grows whenever entries join or leave the batch. */
+    filesVersion: 0,
     active: null,
     selected: new Set(),
     filter: "all",
+    search: "",
+    /** Column the table is sorted by (null: batch order), and its direction. */
+    sort: { key: null, descending: false },
+    outputMode: "dds-folder",
+    existingMode: "rename",
     customOutputDir: null,
+    /** The selection bar's three lists, until Apply. */
+    bulk: { type: "", resolution: "", alphaMode: "" },
     loadDone: 0,
     loadTotal: 0,
     previewMode: "original",
+    /** The conversion under way (see progress.js), or null. */
+    conversion: null,
   };
+}
+
+export function findEntry(state, id) {
+  if (id === null || id === undefined) return null;
+  return state.files.find((entry) => entry.id === id) ?? null;
+}
+
+export function activeEntry(state) {
+  return findEntry(state, state.active);
 }
 
 export function selectedEntries(state) {
   return state.files.filter((entry) => state.selected.has(entry.id));
 }
 
-export function findEntry(state, id) {
-  return state.files.find((entry) => entry.id === id) ?? null;
+/** Appends entries; the first of them becomes active when none is. */
+export function addEntries(state, entries) {
+  if (entries.length === 0) return;
+  state.files.push(...entries);
+  state.filesVersion += 1;
+  if (!findEntry(state, state.active)) state.active = entries[0].id;
 }
 
-/** Takes entries out of the batch, with their selection; answers the removed ones. */
+/**
+ * Takes entries out of the batch, with their selection; when the active one
+ * goes, the first remaining entry becomes active. Answers the removed ones.
+ */
 export function removeEntries(state, shouldGo) {
   const removed = state.files.filter(shouldGo);
+  if (removed.length === 0) return removed;
   state.files = state.files.filter((entry) => !shouldGo(entry));
+  state.filesVersion += 1;
   for (const entry of removed) state.selected.delete(entry.id);
-  if (!state.files.some((entry) => entry.id === state.active)) state.active = null;
+  if (!findEntry(state, state.active)) state.active = state.files[0]?.id ?? null;
   return removed;
 }

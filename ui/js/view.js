@@ -1,19 +1,54 @@
-// Re-rendering and the preview requests that follow a render.
+// When the page is drawn: at once after what the user does; after what
+// arrives in the background (checks, thumbnails, progress) at the next frame,
+// and at most every 100 ms, so that a burst of news costs one render and
+// thousands of checks leave the page's thread free. After each render the
+// previews the inspector needs and the thumbnails of the rows are asked for.
 
-import { activeEntry, render, renderInspector } from "./render.js";
+import { activeEntry } from "./state.js";
+import { render, renderWindow } from "./render.js";
 import { requestResultPreview, requestSourcePreview } from "./previews.js";
 
-function followUp(app, need) {
+function followUp(app, { need, rows }) {
   const entry = activeEntry(app.state);
-  if (!need || !entry) return;
-  const request = need === "result" ? requestResultPreview : requestSourcePreview;
-  queueMicrotask(() => request(app, entry));
+  if (need && entry) {
+    const request = need === "result" ? requestResultPreview : requestSourcePreview;
+    queueMicrotask(() => request(app, entry));
+  }
+  app.thumbs?.want(rows);
 }
 
-export function refresh(app) {
-  followUp(app, render(app));
-}
+const BACKGROUND_MS = 100;
 
-export function refreshInspector(app) {
-  followUp(app, renderInspector(app, activeEntry(app.state)));
+/** Gives `app` its `refresh` (render now), `schedule` (render soon) and `scrolled`. */
+export function attachRendering(app) {
+  let timer = 0;
+  let frame = 0;
+  let windowFrame = 0;
+  let last = -Infinity;
+  app.refresh = () => {
+    clearTimeout(timer);
+    cancelAnimationFrame(frame);
+    timer = 0;
+    frame = 0;
+    last = performance.now();
+    followUp(app, render(app));
+  };
+  app.schedule = () => {
+    if (timer || frame) return;
+    timer = setTimeout(() => {
+      timer = 0;
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        app.refresh();
+      });
+    }, Math.max(0, last + BACKGROUND_MS - performance.now()));
+  };
+  app.scrolled = () => {
+    if (!windowFrame) {
+      windowFrame = requestAnimationFrame(() => {
+        windowFrame = 0;
+        app.thumbs?.want(renderWindow(app));
+      });
+    }
+  };
 }

@@ -1,11 +1,16 @@
-// Ties the page's controls and the shell's drag-and-drop events to the actions.
+// Ties the page's controls and the shell's events to the actions. Every
+// handler changes the state and lets the page be drawn from it.
 
 import { parseCustomDimension, setType } from "./model.js";
-import { activeEntry, extBoxMarkup } from "./render.js";
-import { findEntry } from "./state.js";
-import { applyBulk, clearBatch, detectAll, removeSelected, selectVisible, setFilter } from "./batch.js";
+import { activeEntry, findEntry } from "./state.js";
+import {
+  applyBulk, clearBatch, detectAll, fitActiveFolder, fitSelection, removeSelected, selectVisible, setBulk,
+  setFilter, setSearch, sortBy,
+} from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
-import { convertBatch, outputModeChanged } from "./convert.js";
+import {
+  cancelConversion, conversionProgress, convertBatch, existingModeChanged, openOutputFolder, outputModeChanged,
+} from "./convert.js";
 
 const on = (el, type, handler) => el.addEventListener(type, handler);
 
@@ -46,7 +51,7 @@ function wireBrowserDrops(app) {
   });
 }
 
-function wireDesktopDrops(app) {
+function wireDesktopEvents(app) {
   const { els } = app;
   for (const type of ["dragenter", "dragover", "dragleave", "drop"]) {
     on(els.drop, type, (event) => event.preventDefault());
@@ -59,6 +64,7 @@ function wireDesktopDrops(app) {
     highlight(els, false);
     intakeByPaths(app, payload?.paths ?? []);
   });
+  subscribe("convert-progress", (payload) => conversionProgress(app, payload));
 }
 
 // A file dropped beside the drop zone must not make the view open it in
@@ -71,15 +77,35 @@ function guardWindowDrops(els) {
   window.addEventListener("drop", (event) => event.preventDefault());
 }
 
+function activate(app, id, resetMode) {
+  app.state.active = id;
+  if (resetMode) app.state.previewMode = "original";
+  app.refresh();
+}
+
+/** Up and down arrows move the active row through the listed entries. */
+function stepActive(app, step) {
+  const listed = app.view.listed;
+  if (listed.length === 0) return;
+  const at = listed.findIndex((entry) => entry.id === app.state.active);
+  const next = at === -1 ? 0 : Math.min(listed.length - 1, Math.max(0, at + step));
+  app.view.table.reveal(next);
+  activate(app, listed[next].id, true);
+}
+
 function wireRows(app) {
   const { els, state } = app;
-  // A thumbnail that cannot be loaded shows the extension box instead.
+  // A thumbnail that cannot be loaded gives way to the extension box.
   els.rows.addEventListener(
     "error",
     (event) => {
       const img = event.target;
-      if (img instanceof HTMLImageElement && img.classList.contains("thumb")) {
-        img.outerHTML = extBoxMarkup(img.dataset.ext ?? "");
+      if (!(img instanceof HTMLImageElement) || !img.classList.contains("thumb")) return;
+      const entry = findEntry(state, img.closest("tr[data-id]")?.dataset.id);
+      if (entry) {
+        entry.thumb.error = true;
+        entry.thumb.url = null;
+        app.schedule();
       }
     },
     true,
@@ -87,9 +113,7 @@ function wireRows(app) {
   on(els.rows, "click", (event) => {
     const row = event.target.closest("tr[data-id]");
     if (!row || event.target.closest("input, select, button")) return;
-    state.active = row.dataset.id;
-    state.previewMode = "original";
-    app.refresh();
+    activate(app, row.dataset.id, true);
   });
   on(els.rows, "change", (event) => {
     const target = event.target;
@@ -98,13 +122,19 @@ function wireRows(app) {
     if (target.classList.contains("rowCheck")) {
       if (target.checked) state.selected.add(entry.id);
       else state.selected.delete(entry.id);
+      app.refresh();
     } else if (target.classList.contains("typeSel")) {
       setType(entry, target.value);
-      state.active = entry.id;
-    } else {
-      return;
+      activate(app, entry.id, false);
     }
-    app.refresh();
+  });
+  on(els.tableBox, "scroll", () => app.scrolled(), { passive: true });
+  on(els.tableBox, "keydown", (event) => {
+    if (event.target.closest("select, input[type=search]")) return;
+    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+      event.preventDefault();
+      stepActive(app, event.key === "ArrowDown" ? 1 : -1);
+    }
   });
 }
 
@@ -116,8 +146,17 @@ function wireBatch(app) {
       if (button) setFilter(app, button.dataset.filter);
     });
   }
+  on(els.tableBox.querySelector("thead"), "click", (event) => {
+    const button = event.target.closest("button[data-sort]");
+    if (button) sortBy(app, button.dataset.sort);
+  });
+  on(els.search, "input", () => setSearch(app, els.search.value));
   on(els.selectAll, "change", () => selectVisible(app, els.selectAll.checked));
+  on(els.bulkType, "change", () => setBulk(app, "type", els.bulkType.value));
+  on(els.bulkResolution, "change", () => setBulk(app, "resolution", els.bulkResolution.value));
+  on(els.bulkAlpha, "change", () => setBulk(app, "alphaMode", els.bulkAlpha.value));
   on(els.applyBulk, "click", () => applyBulk(app));
+  on(els.fitSelection, "click", () => fitSelection(app));
   on(els.removeSelected, "click", () => removeSelected(app));
   on(els.detectBtn, "click", () => detectAll(app));
   on(els.clearBtn, "click", () => clearBatch(app));
@@ -127,25 +166,23 @@ function wireInspector(app) {
   const { els, state } = app;
   const withActive = (change) => () => {
     const entry = activeEntry(state);
-    if (entry) change(entry);
+    if (entry) {
+      change(entry);
+      app.refresh();
+    }
   };
   on(els.previewTabs, "click", (event) => {
     const tab = event.target.closest("[data-mode]");
     if (!tab) return;
     state.previewMode = tab.dataset.mode;
-    app.refreshInspector();
-  });
-  on(els.typeSelect, "change", withActive((entry) => {
-    setType(entry, els.typeSelect.value);
     app.refresh();
-  }));
+  });
+  on(els.typeSelect, "change", withActive((entry) => setType(entry, els.typeSelect.value)));
   on(els.resolution, "change", withActive((entry) => {
     entry.resolution = els.resolution.value;
-    app.refreshInspector();
   }));
   on(els.compression, "change", withActive((entry) => {
     entry.compression = els.compression.value;
-    app.refreshInspector();
   }));
   on(els.customW, "change", withActive((entry) => {
     entry.customWidth = parseCustomDimension(els.customW.value);
@@ -154,23 +191,28 @@ function wireInspector(app) {
     entry.customHeight = parseCustomDimension(els.customH.value);
   }));
   on(els.previewImg, "error", () => {
-    if (!els.previewImg.getAttribute("src")) return;
-    els.previewImg.hidden = true;
-    els.previewBlank.hidden = false;
-    els.previewBlank.textContent = "Preview unavailable for this texture.";
+    const entry = activeEntry(state);
+    const src = els.previewImg.getAttribute("src");
+    if (!entry || !src) return;
+    for (const picture of Object.values(entry.pictures)) if (picture.url === src) picture.error = true;
+    app.refresh();
   });
+  on(els.openFolder, "click", () => openOutputFolder(app));
+  on(els.fitFolder, "click", () => fitActiveFolder(app));
 }
 
 function wireOutput(app) {
   const { els } = app;
-  on(els.outputMode, "change", () => outputModeChanged(app));
+  on(els.outputMode, "change", () => outputModeChanged(app, els.outputMode.value));
+  on(els.existing, "change", () => existingModeChanged(app, els.existing.value));
   on(els.convert, "click", () => convertBatch(app));
+  on(els.cancelConvert, "click", () => cancelConversion(app));
 }
 
 export function wirePage(app) {
   wireAdding(app);
   guardWindowDrops(app.els);
-  if (app.desktop) wireDesktopDrops(app);
+  if (app.desktop) wireDesktopEvents(app);
   else wireBrowserDrops(app);
   wireRows(app);
   wireBatch(app);

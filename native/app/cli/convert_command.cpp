@@ -19,6 +19,7 @@
 
 #include "commands/write_records.h"
 #include "convert/driver.h"
+#include "convert_options.h"
 #include "intake/scan.h"
 #include "platform/cancel.h"
 #include "platform/interrupts.h"
@@ -29,15 +30,6 @@
 namespace texmint::cli {
 
 namespace {
-
-struct ConvertCommand {
-    ConvertOptions options{OutputMode::kDdsFolder, ExistingMode::kRename, {}};
-    TextureInput settings{{}, "unclassified", {}, Resolution::kOriginal, 0, 0, Compression::kAuto};
-    std::optional<bool> alpha;  // nothing: "auto", the texture's own transparency
-    bool json = false;
-    unsigned jobs = 0;
-    std::vector<std::string> paths;
-};
 
 using Apply = std::optional<std::string> (*)(ConvertCommand& command, const std::string& value);
 
@@ -62,8 +54,7 @@ std::string choice_list(const Choice<Value> (&table)[N], std::string_view except
 
 std::string not_accepted(std::string_view name, std::string_view accepted,
                          const std::string& value) {
-    return "convert: " + std::string(name) + " takes " + std::string(accepted) + ", not '" + value +
-           "'";
+    return std::string(name) + " takes " + std::string(accepted) + ", not '" + value + "'";
 }
 
 // A choice option: the value must name one of the table's choices exactly.
@@ -108,7 +99,7 @@ const std::vector<ValueOption>& value_options() {
          }},
         {"--output-dir", "DIR", "write every DDS file into DIR (implies --output custom)",
          [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
-             if (v.empty()) return "convert: --output-dir needs a folder";
+             if (v.empty()) return "--output-dir needs a folder";
              c.options.output_mode = OutputMode::kCustom;
              c.options.custom_output_dir = v;
              return std::nullopt;
@@ -168,12 +159,14 @@ std::optional<std::string> apply_option(ConvertCommand& command, const std::stri
     for (const ValueOption& option : value_options()) {
         if (option.name == name) return option.apply(command, value);
     }
-    return "convert: unknown option '" + name + "'";
+    return "unknown option '" + name + "'";
 }
 
-// Options and paths in any order; "--" ends the options. Values follow their option as the
-// next word or after "=".
-Result<ConvertCommand> parse(const Arguments& arguments) {
+}  // namespace
+
+Result<ConvertCommand> parse_convert_command(std::string_view subcommand,
+                                             const Arguments& arguments) {
+    const std::string prefix = std::string(subcommand) + ": ";
     ConvertCommand command;
     bool options_done = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -193,13 +186,17 @@ Result<ConvertCommand> parse(const Arguments& arguments) {
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             }
-            if (!value) return make_error("convert: " + name + " needs a value");
-            if (auto error = apply_option(command, name, *value)) return make_error(*error);
+            if (!value) return make_error(prefix + name + " needs a value");
+            if (auto error = apply_option(command, name, *value)) {
+                return make_error(prefix + *error);
+            }
         }
     }
-    if (command.paths.empty()) return make_error("convert needs at least one file or folder");
+    if (command.paths.empty()) {
+        return make_error(std::string(subcommand) + " needs at least one file or folder");
+    }
     if (command.options.output_mode == OutputMode::kCustom && !command.options.custom_output_dir) {
-        return make_error("convert: --output custom needs --output-dir FOLDER");
+        return make_error(prefix + "--output custom needs --output-dir FOLDER");
     }
     return command;
 }
@@ -210,11 +207,13 @@ std::vector<TextureInput> textures_for(const ConvertCommand& command,
     for (const ScannedTexture& scanned : found) {
         TextureInput texture = command.settings;
         texture.path = scanned.path;
-        texture.has_alpha = command.alpha ? command.alpha : scanned.has_alpha;
+        texture.has_alpha = command.alpha;  // auto: the conversion reads the file itself
         textures.push_back(std::move(texture));
     }
     return textures;
 }
+
+namespace {
 
 bool stderr_is_terminal() {
 #ifdef _WIN32
@@ -346,7 +345,7 @@ std::vector<OptionHelp> convert_options() {
 }
 
 int run_convert(const Arguments& arguments) {
-    const Result<ConvertCommand> command = parse(arguments);
+    const Result<ConvertCommand> command = parse_convert_command("convert", arguments);
     if (!command) return usage_error(command.error());
 
     platform::CancelSource cancel;

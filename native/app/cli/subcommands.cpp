@@ -8,11 +8,11 @@ namespace texmint::cli {
 
 namespace {
 
-const std::array<Subcommand, 4> kSubcommands{{
+const std::array<Subcommand, 5> kSubcommands{{
     {"invoke", "<command> <json-arguments | ->",
      "run one of the page's commands (scan_paths, generate_preview, generate_thumbnail, "
-     "convert_textures, cancel_conversion) with JSON arguments (- reads them from standard "
-     "input) and print the JSON result",
+     "inspect_textures, convert_textures, cancel_conversion) with JSON arguments (- reads them "
+     "from standard input) and print the JSON result",
      run_invoke, nullptr},
     {"scan", "[--json] PATH...", "list the textures in files and folders with their header facts",
      run_scan, scan_options},
@@ -22,6 +22,10 @@ const std::array<Subcommand, 4> kSubcommands{{
      run_convert, convert_options},
     {"preview", "FILE", "render a TGA or DDS file to a cached PNG and print its path", run_preview,
      nullptr},
+    {"budget", "[--json] [convert options] PATH...",
+     "per folder (one texture dictionary): the textures, the bytes convert with the same options "
+     "would write, the graphics memory FiveM counts, and whether that is over 16 MiB",
+     run_budget, budget_options},
 }};
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/window/dialog_requests.h"
 #include "app/window/permissions.h"
 #include "commands/dispatcher.h"
+#include "commands/write_records.h"
 #include "platform/text.h"
 
 namespace texmint::app {
@@ -84,6 +85,58 @@ ordered_json chosen_paths(const std::vector<std::filesystem::path>& paths, bool 
 
 // The commands whose `path` names a file the page must be allowed to reach.
 constexpr std::array<std::string_view, 2> kPathCommands{"generate_preview", "generate_thumbnail"};
+
+// inspect_textures in the window reads only the files in the scope: the paths sent, and which
+// of them are inside.
+struct Inspection {
+    std::vector<std::string> sent;
+    std::vector<bool> inside;
+};
+
+// Leaves only the paths inside the scope in `args`; nothing when the call is not
+// inspect_textures or its paths are malformed (the command then says what is wrong).
+std::optional<Inspection> narrow_inspection(const AssetScope& scope, const std::string& name,
+                                            json& args) {
+    if (name != "inspect_textures") return std::nullopt;
+    const auto paths = args.find("paths");
+    if (paths == args.end() || !paths->is_array()) return std::nullopt;
+    Inspection inspection;
+    json inside = json::array();
+    for (const json& path : *paths) {
+        if (!path.is_string()) return std::nullopt;
+        inspection.sent.push_back(path.get<std::string>());
+        inspection.inside.push_back(
+            scope.may_read(platform::path_from_text(path.get<std::string>())));
+        if (inspection.inside.back()) inside.push_back(path);
+    }
+    *paths = std::move(inside);
+    return inspection;
+}
+
+// The answer for every path sent: the records of those inspected, and a missing file's null
+// facts for those outside the scope.
+ordered_json widen_inspection(const Inspection& inspection, const ordered_json& inspected) {
+    ordered_json records = ordered_json::array();
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < inspection.sent.size(); ++i) {
+        if (inspection.inside[i] && next < inspected.size()) {
+            records.push_back(inspected[next++]);
+        } else {
+            records.push_back(commands::to_json(InspectedTexture{inspection.sent[i], {}, {}, {}}));
+        }
+    }
+    return records;
+}
+
+// Puts the paths outside the scope back into inspect_textures' answer before `reply` gets it.
+Reply widening(Inspection inspection, Reply reply) {
+    return [inspection = std::move(inspection), reply = std::move(reply)](Answer answer) {
+        if (!answer.ok()) return reply(std::move(answer));
+        const auto inspected = ordered_json::parse(answer->text, nullptr, false);
+        if (!inspected.is_array()) return reply(std::move(answer));
+        reply(JsonText(widen_inspection(inspection, inspected)));
+    };
+}
 
 }  // namespace
 
@@ -175,6 +228,9 @@ bool Bridge::refuse_out_of_scope(const std::string& name, const json& args, Repl
 
 void Bridge::run_program_command(const std::string& name, json args, Reply reply) {
     if (refuse_out_of_scope(name, args, reply)) return;
+    if (auto inspection = narrow_inspection(scope_, name, args)) {
+        reply = widening(std::move(*inspection), std::move(reply));
+    }
     if (commands::command_kind(name) == commands::CommandKind::kMainThread) {
         auto text = guarded(
             name, [&] { return commands::run_command_text(name, args, context_for(name)); });

@@ -178,7 +178,11 @@ WebKitSettings* GtkShell::create_settings() const {
         "javascript-can-open-windows-automatically", FALSE, "javascript-can-access-clipboard",
         FALSE, "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls",
         FALSE, "allow-modal-dialogs", FALSE, "enable-back-forward-navigation-gestures", FALSE,
-        "enable-write-console-messages-to-stdout", FALSE, "zoom-text-only", FALSE, nullptr);
+        "enable-write-console-messages-to-stdout", FALSE, "zoom-text-only", FALSE,
+        // The page is flat: drawing it without accelerated compositing costs a few ms a frame
+        // everywhere, while compositing through software OpenGL (no GPU: VMs, remote desktops)
+        // costs 50-100 ms a click.
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 }
 
 void GtkShell::create_window() {

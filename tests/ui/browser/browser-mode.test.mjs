@@ -69,9 +69,11 @@ async function loaded(page, total = 7) {
   return page;
 }
 
-const rowOf = (page, name) => page.locator("#rows tr", { has: page.locator(".texName", { hasText: name }) });
+const rowOf = (page, name) => page.locator("#rows tr[data-id]", { has: page.locator(".texName", { hasText: name }) });
 const pick = (page, name) => rowOf(page, name).locator("td").nth(3).click();
-const cells = async (page, name) => (await rowOf(page, name).locator("td").allInnerTexts()).map((t) => t.trim());
+// The row's cells without the Output column: check, texture, type, size, alpha, FiveM check, status.
+const cells = async (page, name) =>
+  (await rowOf(page, name).locator("td").allInnerTexts()).map((t) => t.trim()).filter((_, i) => i !== 5);
 const rowNames = (page) => texts(page, "#rows .texName");
 
 describe("browser mode", () => {
@@ -209,7 +211,7 @@ describe("browser mode", () => {
     assert.equal(await page.isVisible("#selection"), true);
     await page.click('#filters [data-filter="all"]');
     assert.equal(await page.isChecked("#selectAll"), false);
-    const ticked = await page.locator("#rows tr").evaluateAll((rows) =>
+    const ticked = await page.locator("#rows tr[data-id]").evaluateAll((rows) =>
       rows.filter((r) => r.querySelector(".rowCheck").checked).map((r) => r.querySelector(".texName").textContent),
     );
     assert.deepEqual(ticked, ["rock_n.png", "wall.bmp"]);

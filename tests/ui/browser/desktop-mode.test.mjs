@@ -8,6 +8,8 @@ import { startAssetServer, startPageServer } from "../support/server.mjs";
 import { installBridge } from "../support/bridge.mjs";
 import { WAIT_MS, launch, newPage, screenshot, texts } from "../support/browser.mjs";
 import { bmp, cutOut, normalBlue, png, warmOpaque } from "../support/images.mjs";
+import { textureBytes } from "../../../ui/js/budget.js";
+import { formatSize } from "../../../ui/js/model.js";
 
 const DIR = "C:\\mods\\car\\";
 const PREVIEWS = "C:\\Temp\\QuillmoorTexmint\\previews\\";
@@ -43,6 +45,7 @@ before(async () => {
   }
   assets.add(`${PREVIEWS}a1\\paint.png`, png(64, 64, warmOpaque));
   assets.add(`${PREVIEWS}b2\\body_d.png`, png(64, 64, normalBlue));
+  assets.add(`${PREVIEWS}t1\\paint.png`, png(38, 38, warmOpaque));
 });
 
 after(async () => {
@@ -51,12 +54,12 @@ after(async () => {
   await server?.close();
 });
 
-async function openDesktop() {
+async function openDesktop(bridge = {}) {
   const page = await newPage(browser.context);
-  await page.addInitScript(installBridge, { assetBase: assets.base });
+  await page.addInitScript(installBridge, { assetBase: assets.base, ...bridge });
   await page.goto(server.url);
   await page.locator("#filters .filterBtn").first().waitFor({ state: "attached" });
-  await page.waitForFunction(() => window.__mock.listening().length === 4);
+  await page.waitForFunction(() => window.__mock.listening().length === 5);
   return page;
 }
 
@@ -67,9 +70,11 @@ const settle = (page, index, answer) => page.evaluate(([i, a]) => window.__mock.
 const heldIndex = (page, cmd) =>
   page.waitForFunction((c) => window.__mock.held.find((h) => h.cmd === c && !h.done)?.index, cmd).then((h) => h.jsonValue());
 const toast = (page, text) => page.locator("#toast.show", { hasText: text }).waitFor();
-const rowOf = (page, name) => page.locator("#rows tr", { has: page.locator(".texName", { hasText: name }) });
+const rowOf = (page, name) => page.locator("#rows tr[data-id]", { has: page.locator(".texName", { hasText: name }) });
 const pick = (page, name) => rowOf(page, name).locator("td").nth(3).click();
-const cells = async (page, name) => (await rowOf(page, name).locator("td").allInnerTexts()).map((t) => t.trim());
+// The row's cells without the Output column: check, texture, type, size, alpha, FiveM check, status.
+const cells = async (page, name) =>
+  (await rowOf(page, name).locator("td").allInnerTexts()).map((t) => t.trim()).filter((_, i) => i !== 5);
 
 async function until(check, what) {
   const end = Date.now() + WAIT_MS;
@@ -93,6 +98,7 @@ describe("desktop mode", () => {
     const page = await openDesktop();
     await queue(page, "dialog|open", { value: records.map((r) => r.path) });
     await queue(page, "scan_paths", { hold: true });
+    await queue(page, "inspect_textures", { hold: true });
     assets.hold();
     const corsBefore = assets.stats.corsRequests.length;
     assets.stats.corsMaxInFlight = 0;
@@ -115,7 +121,21 @@ describe("desktop mode", () => {
     // The batch is usable while the pixels are checked.
     assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
     assert.equal(await page.isEnabled("#filesBtn"), true);
-    assert.equal(await page.textContent("#summaryLine"), `Checking previews 0/${PROBED}… You can already use the batch.`);
+    // Six pixel probes, and three textures whose header does not rule out transparency ask their pixels.
+    assert.equal(await page.textContent("#summaryLine"), `Checking previews 0/${PROBED + 3}… You can already use the batch.`);
+    const inspectIndex = await heldIndex(page, "inspect_textures");
+    assert.deepEqual((await calls(page, "inspect_textures"))[0].args, {
+      paths: [path("body_d.png"), path("decal_s.png"), path("glass_s.dds")],
+    });
+    // The file's own pixels answer before the probes: a few transparent pixels that the
+    // probe's samples miss still count, and a DDS learns its transparency.
+    await settle(page, inspectIndex, {
+      value: [
+        { path: path("body_d.png"), width: 256, height: 256, hasAlpha: true },
+        { path: path("decal_s.png"), width: 32, height: 32, hasAlpha: true },
+        { path: path("glass_s.dds"), width: 1024, height: 1024, hasAlpha: false },
+      ],
+    });
     await until(() => assets.stats.corsInFlight >= 4, "four probes in flight");
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal(assets.stats.corsInFlight, 4, "no fifth probe while four run");
@@ -131,12 +151,12 @@ describe("desktop mode", () => {
       "every displayable texture is probed once, with a readable canvas",
     );
 
-    // The pixels' answer replaces the header's.
-    assert.deepEqual((await cells(page, "body_d.png")).slice(3), ["256×256", "No", "✓ Ready", "Ready"]);
+    // The probe's answer replaces the header's, the file's own pixels replace both.
+    assert.deepEqual((await cells(page, "body_d.png")).slice(3), ["256×256", "Yes", "✓ Ready", "Ready"]);
     assert.deepEqual((await cells(page, "glass.png")).slice(3), ["64×64", "Yes", "✓ Ready", "Review"]);
     assert.deepEqual((await cells(page, "roof_d.png")).slice(3), ["100×50", "No", "! Resize", "Review"]);
     assert.deepEqual((await cells(page, "paint.tga")).slice(3), ["512×512", "No", "✓ Ready", "Review"]);
-    assert.deepEqual((await cells(page, "glass_s.dds")).slice(3), ["1024×1024", "Auto", "✓ Ready", "Ready"]);
+    assert.deepEqual((await cells(page, "glass_s.dds")).slice(3), ["1024×1024", "No", "✓ Ready", "Ready"]);
     await pick(page, "wall.bmp");
     assert.equal(await page.textContent("#metaType"), "Normal ?");
     assert.equal(await page.textContent("#count"), "8 textures");
@@ -209,16 +229,26 @@ describe("desktop mode", () => {
     await page.close();
   });
 
-  test("previews of TGA and DDS sources are made on demand, once", async () => {
-    const page = await openDesktop();
+  test("previews of TGA and DDS sources are made on demand, once; rows show thumbnails", async () => {
+    const thumb = `${PREVIEWS}t1\\paint.png`;
+    const page = await openDesktop({ thumbnails: { [path("paint.tga")]: thumb } });
     await addAll(page);
+    // Every row asks for a small thumbnail; none loads its full-size source.
+    await rowOf(page, "paint.tga").locator("img.thumb").waitFor();
+    assert.equal(await rowOf(page, "paint.tga").locator("img.thumb").getAttribute("src"), assets.base + encodeURIComponent(thumb));
+    assert.deepEqual(
+      (await calls(page, "generate_thumbnail")).map((c) => c.args.path).sort(),
+      records.map((r) => r.path).sort(),
+    );
+    const rowSources = await page.locator("#rows img").evaluateAll((imgs) => imgs.map((img) => img.getAttribute("src")));
+    assert.deepEqual(rowSources, [assets.base + encodeURIComponent(thumb)], "the others show their extension box");
     await queue(page, "generate_preview", { hold: true });
     await pick(page, "paint.tga");
     const index = await heldIndex(page, "generate_preview");
     assert.deepEqual((await calls(page, "generate_preview"))[0].args, { path: path("paint.tga") });
     assert.equal(await page.textContent("#previewBlank"), "Loading preview…");
     assert.equal(await page.isHidden("#previewImg"), true);
-    assert.match(await rowOf(page, "paint.tga").locator(".extBox").textContent(), /\.TGA/);
+    assert.match(await rowOf(page, "glass_s.dds").locator(".extBox").textContent(), /\.DDS/);
     await settle(page, index, { value: `${PREVIEWS}a1\\paint.png` });
     await page.locator("#previewImg:not([hidden])").waitFor();
     assert.equal(await page.getAttribute("#previewImg", "src"), assets.base + encodeURIComponent(`${PREVIEWS}a1\\paint.png`));
@@ -228,7 +258,6 @@ describe("desktop mode", () => {
     await pick(page, "glass_s.dds");
     await page.locator("#previewBlank", { hasText: "Preview unavailable for this texture." }).waitFor();
     await pick(page, "paint.tga");
-    assert.equal(await rowOf(page, "paint.tga").locator("img.thumb").count(), 1, "the row shows the preview now");
     await pick(page, "glass_s.dds");
     assert.equal(await page.textContent("#previewBlank"), "Preview unavailable for this texture.");
     assert.equal((await calls(page, "generate_preview")).length, 2, "neither preview is asked for again");
@@ -359,15 +388,16 @@ describe("desktop mode", () => {
   test("custom output without a folder asks first; an empty batch has nothing to convert", async () => {
     const page = await openDesktop();
     await addAll(page);
-    await page.evaluate(() => {
-      document.getElementById("outputMode").value = "custom";
-    });
-    await queue(page, "dialog|open", { value: null });
+    // The output list on "Choose folder…" while its chooser is still open, and Convert pressed.
+    await queue(page, "dialog|open", { hold: true }, { value: null });
+    await page.selectOption("#outputMode", "custom");
+    const chooser = await heldIndex(page, "dialog|open");
     await page.click("#convert");
     await toast(page, "Choose an output folder first.");
     assert.equal((await calls(page, "convert_textures")).length, 0);
+    await settle(page, chooser, { value: "E:\\dds" });
+    await toast(page, "Output folder selected.");
 
-    await queue(page, "dialog|open", { value: "E:\\dds" });
     await queue(page, "convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "Nothing to do." } });
     await page.click("#convert");
     await toast(page, "Nothing to do.");
@@ -401,6 +431,140 @@ describe("desktop mode", () => {
     await page.click("#clearBtn");
     await page.evaluate(() => document.getElementById("convert").click());
     await toast(page, "Add a texture first.");
+    await page.close();
+  });
+
+  test("a running batch: progress as textures end, cancel, failure reasons and results", async () => {
+    const page = await openDesktop();
+    await addAll(page);
+    const chosen = ["body_d.png", "glass.png", "trim_n.png", "paint.tga"];
+    for (const name of chosen) await rowOf(page, name).locator(".rowCheck").check();
+    await queue(page, "convert_textures", { hold: true });
+    await page.click("#convert");
+    const index = await heldIndex(page, "convert_textures");
+    assert.equal(await page.textContent("#convert"), "CONVERTING 4…");
+    assert.equal(await page.isDisabled("#convert"), true);
+    assert.equal(await page.isVisible("#cancelConvert"), true);
+    assert.equal(await page.textContent("#progressText"), "0 of 4");
+
+    // Textures end in their own order; each row shows its outcome at once.
+    const out = "C:\\mods\\car\\DDS Output\\";
+    const reason = "The engine could not read this file: not a PNG, JPEG, TGA, BMP or DDS image";
+    await emit(page, "convert-progress", { done: 1, total: 4, path: path("trim_n.png"), verdict: "converted", output: `${out}trim_n.dds`, reason: null });
+    await rowOf(page, "trim_n.png").locator(".badge", { hasText: "Converted" }).waitFor();
+    assert.equal(await rowOf(page, "trim_n.png").getAttribute("title"), `Output: ${out}trim_n.dds`);
+    assert.match(await page.textContent("#progressText"), /^1 of 4 · (about \d+ (s|min)|less than 5 s) left$/);
+    await emit(page, "convert-progress", { done: 2, total: 4, path: path("glass.png"), verdict: "failed", output: null, reason });
+    await rowOf(page, "glass.png").locator(".badge", { hasText: "Issue" }).waitFor();
+    assert.equal(await rowOf(page, "glass.png").getAttribute("title"), `Conversion failed: ${reason}`);
+    // A repeated event, or one for a texture not sent, changes nothing.
+    await emit(page, "convert-progress", { done: 2, total: 4, path: path("glass.png"), verdict: "failed", output: null, reason });
+    await emit(page, "convert-progress", { done: 3, total: 4, path: "C:\\elsewhere.png", verdict: "converted", output: "x", reason: null });
+    await page.locator("#progressText", { hasText: /^2 of 4/ }).waitFor();
+    const fill = await page.locator("#progressFill").evaluate((el) => parseFloat(el.style.width));
+    assert.ok(fill > 0 && fill < 100, `the bar is partly filled (${fill}%)`);
+    await screenshot(page, "desktop-progress-1440");
+
+    await queue(page, "cancel_conversion", { value: true });
+    await page.click("#cancelConvert");
+    await page.waitForFunction(() => window.__mock.calls.some((c) => c.cmd === "cancel_conversion"));
+    assert.equal(await page.isDisabled("#cancelConvert"), true);
+    assert.equal(await page.textContent("#progressText"), "2 of 4 · cancelling…");
+    await settle(page, index, {
+      value: {
+        converted: [path("trim_n.png")], failed: [path("glass.png")], skipped: [],
+        outputs: [{ source: path("trim_n.png"), output: `${out}trim_n.dds`, compression: "DXT1 / BC1" }],
+        message: "Converted 1 of 4 textures. 1 failed. · 2 cancelled",
+        failures: [{ path: path("glass.png"), reason }],
+        cancelled: [path("body_d.png"), path("paint.tga")],
+      },
+    });
+    await toast(page, `Converted 1 of 4 textures. 1 failed. · 2 cancelled · Saved in ${out.slice(0, -1)}`);
+    assert.equal(await page.textContent("#convert"), "CONVERT TO DDS →");
+    assert.equal(await page.isHidden("#cancelConvert"), true);
+    assert.equal(await page.isHidden("#progress"), true);
+    assert.equal((await cells(page, "body_d.png"))[6], "Ready", "a cancelled texture keeps its status");
+    assert.equal((await cells(page, "paint.tga"))[6], "Review");
+
+    // The failed texture says why, and no longer that its resolution looks good.
+    await pick(page, "glass.png");
+    const checks = await texts(page, "#checks li");
+    assert.equal(checks[0], `✕ Conversion failed: ${reason}`);
+    assert.ok(!checks.includes("✓ Resolution looks good"), checks.join(" | "));
+    assert.equal(await page.isHidden("#resultBox"), true);
+    await rowOf(page, "glass.png").hover();
+    await screenshot(page, "desktop-failure-1440");
+
+    // The converted one: where it went, its folder opened on request, and the result's own facts.
+    await pick(page, "trim_n.png");
+    assert.equal(await page.textContent("#resultPath"), `${out}trim_n.dds`);
+    assert.equal(await page.getAttribute("#resultPath", "title"), `${out}trim_n.dds`);
+    await queue(page, "shell|open_folder", { value: null }, { error: "The folder is outside the allowed scope." });
+    await page.click("#openFolder");
+    await page.waitForFunction(() => window.__mock.calls.some((c) => c.cmd === "shell|open_folder"));
+    assert.deepEqual((await calls(page, "shell|open_folder"))[0].args, { path: `${out}trim_n.dds` });
+    await page.click("#openFolder");
+    await toast(page, "Could not open the folder: The folder is outside the allowed scope.");
+    assert.equal(await page.textContent("#metaFormat"), "PNG");
+    await queue(page, "generate_preview", { value: `${PREVIEWS}b2\\body_d.png` });
+    await page.click('#previewTabs [data-mode="converted"]');
+    assert.equal(await page.textContent("#metaFormat"), "DDS · DXT1 / BC1");
+    assert.equal(await page.textContent("#metaSize"), "64 × 64");
+    assert.equal(await page.textContent("#metaFileSize"), formatSize(128 + textureBytes(64, 64, "bc1")));
+
+    // A report without reasons (an older shell) still marks the failure.
+    for (const name of ["body_d.png", "trim_n.png", "paint.tga"]) await rowOf(page, name).locator(".rowCheck").uncheck();
+    await queue(page, "convert_textures", {
+      value: { converted: [], failed: [path("glass.png")], skipped: [], outputs: [], message: "Converted 0 of 1 textures. 1 failed." },
+    });
+    await page.click("#convert");
+    await toast(page, "Converted 0 of 1 textures. 1 failed.");
+    assert.equal(await rowOf(page, "glass.png").getAttribute("title"), "Conversion failed");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("folders over 16 MiB are flagged, and Fit under 16 MiB sets sizes to review", async () => {
+    const BIG = "C:\\mods\\big\\";
+    const big = ["hull_d.dds", "deck_d.dds", "sail_d.dds"].map((name) => ({
+      path: BIG + name, name, relativePath: `big\\${name}`, ext: "dds", size: 5592560, width: 2048, height: 2048, hasAlpha: true,
+    }));
+    const small = { path: `${BIG}flag_d.dds`, name: "flag_d.dds", relativePath: "big\\flag_d.dds", ext: "dds", size: 43832, width: 256, height: 128, hasAlpha: true };
+    const page = await openDesktop();
+    await queue(page, "scan_paths", { value: [...records, ...big, small] });
+    await emit(page, "drag-drop", { paths: [DIR, BIG], position: { x: 1, y: 1 } });
+    await toast(page, "12 textures added.");
+    await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor();
+    assert.equal(await page.textContent("#overBudget"), "1 folder over 16 MiB");
+    assert.equal(await rowOf(page, "hull_d.dds").locator(".overFlag").textContent(), "over 16 MiB");
+    assert.equal(await rowOf(page, "body_d.png").locator(".overFlag").count(), 0);
+    assert.equal(await rowOf(page, "hull_d.dds").locator(".outSize").textContent(), formatSize(textureBytes(2048, 2048, "bc3")));
+    await page.click("#overBudget");
+    assert.deepEqual(await texts(page, "#rows .texName"), ["hull_d.dds", "deck_d.dds", "sail_d.dds", "flag_d.dds"]);
+    assert.deepEqual(await texts(page, "#filters .filterBtn.active"), []);
+
+    await pick(page, "deck_d.dds");
+    assert.match(await page.textContent("#metaBudget"), /over 16 MiB$/);
+    assert.equal(await page.isVisible("#budgetBar"), true);
+    await screenshot(page, "desktop-budget-1440");
+    await page.click("#fitFolder");
+    await toast(page, /This folder fits under 16 MiB now: \d+ textures? resized\. Review before converting\./);
+    assert.equal(await page.isHidden("#overBudget"), true);
+    assert.equal(await page.isHidden("#budgetBar"), true);
+    assert.match(await page.textContent("#metaBudget"), /of 16 MiB$/);
+
+    // The new sizes are the rows' own settings, sent as they are; nothing grew.
+    await page.click('#filters [data-filter="all"]');
+    await queue(page, "convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "ok" } });
+    await page.click("#convert");
+    await toast(page, "ok");
+    const sent = (await calls(page, "convert_textures"))[0].args.files.filter((f) => f.path.startsWith(BIG));
+    const resized = sent.filter((f) => f.resolution !== "original");
+    assert.ok(resized.length >= 1, "at least one texture is halved");
+    for (const f of resized) assert.equal(f.resolution, "1024", `${f.path} takes the square preset`);
+    assert.equal(sent.find((f) => f.path === small.path).resolution, "original", "a small texture is not enlarged");
+    assert.ok(await rowOf(page, resized[0].path.slice(BIG.length)).locator(".ownMark").count() === 1);
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 });

@@ -2,14 +2,24 @@
 // scripts, it answers commands from queued answers and records every call.
 // Answers: { value } fulfils, { error } rejects with that text, { hold: true }
 // waits until the test settles it with window.__mock.settle(index, answer).
+// Without a queued answer, `generate_thumbnail` answers from `thumbnails`
+// (path → PNG path; others fail as a missing file) and `inspect_textures`
+// from `pixels` (path → hasAlpha; others unknown), both after `delayMs`.
 
-export function installBridge({ assetBase }) {
+export function installBridge({ assetBase, thumbnails = {}, pixels = {}, delayMs = 0 }) {
   const calls = [];
   const queues = {};
   const held = [];
   const listeners = {};
   const settleWith = (answer, resolve, reject) =>
     "error" in answer ? reject(answer.error) : resolve(answer.value ?? null);
+  const standing = {
+    generate_thumbnail: ({ path }) =>
+      path in thumbnails ? { value: thumbnails[path] } : { error: "Texture file was not found." },
+    inspect_textures: ({ paths }) => ({
+      value: paths.map((path) => ({ path, width: null, height: null, hasAlpha: pixels[path] ?? null })),
+    }),
+  };
 
   window.__mock = {
     calls,
@@ -33,11 +43,13 @@ export function installBridge({ assetBase }) {
       const index = calls.length;
       calls.push({ cmd, args: JSON.parse(JSON.stringify(args ?? {})) });
       const queue = queues[cmd];
-      if (!queue || queue.length === 0) return Promise.reject(`No answer queued for ${cmd}.`);
-      const answer = queue.shift();
+      let answer;
+      if (queue && queue.length > 0) answer = queue.shift();
+      else if (standing[cmd]) answer = standing[cmd](args ?? {});
+      else return Promise.reject(`No answer queued for ${cmd}.`);
       return new Promise((resolve, reject) => {
         if (answer.hold) held.push({ index, cmd, resolve, reject, done: false });
-        else setTimeout(() => settleWith(answer, resolve, reject), 0);
+        else setTimeout(() => settleWith(answer, resolve, reject), delayMs);
       });
     },
     convertFileSrc: (path) => assetBase + encodeURIComponent(path),

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  applyProbe, applyReport, compressionLabel, duplicateKey, entryFromFile, entryFromScan, entryState,
+  applyProbe, compressionLabel, duplicateKey, entryFromFile, entryFromScan, entryState,
   extOf, formatSize, foldProbe, isPowerOfTwo, matchesFilter, newId, newRecords, parseCustomDimension,
   redetectType, resolvedAlpha, setType, textureInput, typeLabel,
 } from "../../../ui/js/model.js";
@@ -209,25 +209,13 @@ test("a browser entry", () => {
   assert.equal(tga.p2, null);
 });
 
-test("texture input and report", () => {
+test("texture input", () => {
   const a = desktopEntry({ path: "C:\\a.png" });
-  const b = desktopEntry({ path: "C:\\b.png" });
-  const c = desktopEntry({ path: "C:\\c.png" });
-  c.status = "failed";
   a.alphaMode = "yes";
-  a.outputPreviewUrl = "old";
   assert.deepEqual(textureInput(a), {
     path: "C:\\a.png", type: "diffuse", hasAlpha: true, resolution: "original",
     customWidth: 1024, customHeight: 1024, compression: "auto",
   });
-  applyReport([a, b, c], {
-    converted: ["C:\\a.png"], failed: ["C:\\b.png"], skipped: ["C:\\c.png"],
-    outputs: [{ source: "C:\\a.png", output: "C:\\DDS Output\\a.dds", compression: "DXT5 / BC3" }],
-    message: "",
-  });
-  assert.deepEqual([a.status, a.outputPath, a.outputPreviewUrl], ["converted", "C:\\DDS Output\\a.dds", null]);
-  assert.equal(b.status, "failed");
-  assert.equal(c.status, "failed", "a skipped texture keeps its status");
 });
 
 test("custom dimensions as committed", () => {

@@ -2,7 +2,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { entryFromScan } from "../../../ui/js/model.js";
 import {
-  blankPreviewText, checksFor, countText, dimensionsText, escapeHtml, fivemBadge, outputText,
+  blankPreviewText, checksFor, countText, dimensionsText, escapeHtml, fivemBadge, hiddenSelectionText, outputText,
+  overBudgetText, rowTitle,
   statusBadge, summaryLineText, typeFactText, updatedText,
 } from "../../../ui/js/texts.js";
 
@@ -64,6 +65,28 @@ test("checks list", () => {
   assert.equal(checksFor(entry({ width: 1000, height: 1000 }))[0].text, "! Not power-of-two — resize available");
 });
 
+test("checks of a failed texture lead with its reason and do not call its resolution good", () => {
+  const failed = entry({ width: 512, height: 512 });
+  failed.status = "failed";
+  failed.failure = "The engine could not read this file: not a PNG, JPEG, TGA, BMP or DDS image";
+  const lines = checksFor(failed).map((c) => c.text);
+  assert.deepEqual(lines.slice(0, 3), [
+    "✕ Conversion failed: The engine could not read this file: not a PNG, JPEG, TGA, BMP or DDS image",
+    "✓ Power-of-two dimensions",
+    "• Resolution not confirmed",
+  ]);
+  failed.failure = null;
+  assert.equal(checksFor(failed)[0].text, "✕ Conversion failed");
+  assert.equal(rowTitle(failed), "Conversion failed");
+  failed.status = "converted";
+  failed.output = { path: "C:\\out\\a.dds" };
+  assert.equal(rowTitle(failed), "Output: C:\\out\\a.dds");
+  assert.equal(rowTitle(entry({})), null);
+  // A folder over the limit adds a warning line.
+  const over = checksFor(entry({}), { graphicsBytes: 24 * 1024 * 1024, over: true }).at(-1);
+  assert.deepEqual(over, { text: "! Folder over 16 MiB — 24.0 MB of graphics in FiveM", tone: "warn" });
+});
+
 test("summary, output and preview texts", () => {
   assert.equal(summaryLineText({ loadDone: 1, loadTotal: 3 }), "Checking previews 1/3… You can already use the batch.");
   assert.equal(summaryLineText({ loadDone: 3, loadTotal: 3 }), "Ready to review and convert.");
@@ -72,6 +95,11 @@ test("summary, output and preview texts", () => {
   assert.equal(outputText("same", null), "Same folder as each source texture · Keep original names");
   assert.equal(outputText("custom", null), "Choose an output folder");
   assert.equal(outputText("custom", "D:\\out"), "Chosen folder: D:\\out");
+  assert.equal(outputText("same", null, 1), "Same folder as each source texture · Keep original names · Converts the 1 selected texture");
+  assert.equal(outputText("dds-folder", null, 12), "DDS Output folder beside source · Keep original names · Converts the 12 selected textures");
+  assert.equal(hiddenSelectionText(0), "");
+  assert.equal(hiddenSelectionText(3), " · 3 hidden by the filter");
+  assert.deepEqual([overBudgetText(1), overBudgetText(2)], ["1 folder over 16 MiB", "2 folders over 16 MiB"]);
   assert.equal(blankPreviewText(true, false), "Loading preview…");
   assert.equal(blankPreviewText(false, true), "Preview unavailable for this texture.");
   assert.equal(blankPreviewText(false, false), "Loading preview…");

@@ -1,0 +1,212 @@
+// texmint budget [--json] [convert options] PATH...: what `texmint convert` with the same
+// options would write, per texture dictionary (the folder holding the sources): how many
+// textures, the bytes of their texture data, the graphics memory FiveM counts for the
+// folder's .ytd, and whether that is over 16 MiB. Nothing is converted or written.
+#include <nlohmann/json.hpp>
+
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "budget/pages.h"
+#include "budget/target_size.h"
+#include "budget/texture_data.h"
+#include "convert_options.h"
+#include "intake/pixel_alpha.h"
+#include "intake/scan.h"
+#include "platform/parallel.h"
+#include "platform/text.h"
+#include "subcommands.h"
+
+namespace texmint::cli {
+
+namespace {
+
+// One texture dictionary: the folder's textures and, of those whose size is known, their
+// data sizes.
+struct Folder {
+    std::string path;
+    std::size_t textures = 0;
+    std::size_t unknown = 0;  // textures whose output size cannot be told
+    std::vector<std::uint64_t> sizes;
+};
+
+struct FolderBudget {
+    std::string folder;
+    std::size_t textures = 0;
+    std::size_t unknown = 0;
+    std::optional<std::uint64_t> bytes;           // nothing when a size is unknown
+    std::optional<std::uint64_t> graphics_bytes;  // likewise
+    std::optional<bool> over_budget;  // known when all sizes are, or the known ones already are
+};
+
+// The alpha verdict the conversion would reach: the option's, else the file's own (the
+// header's answer comes from the scan).
+std::optional<bool> alpha_for(const TextureInput& texture, const ScannedTexture& scanned) {
+    if (texture.has_alpha) return texture.has_alpha;
+    if (texture.compression != Compression::kAuto) {
+        return std::nullopt;  // forced: the file is not read
+    }
+    return intake::resolved_alpha(platform::path_from_text(scanned.path), scanned.ext,
+                                  scanned.has_alpha);
+}
+
+// The data size of each texture's output, nothing where it cannot be told.
+std::vector<std::optional<std::uint64_t>> output_sizes(const std::vector<TextureInput>& textures,
+                                                       const std::vector<ScannedTexture>& found) {
+    std::vector<std::optional<std::uint64_t>> sizes(textures.size());
+    platform::for_each_index(textures.size(), platform::reading_threads(), [&](std::size_t i) {
+        const TextureInput& texture = textures[i];
+        const ScannedTexture& scanned = found[i];
+        std::optional<budget::Size> source;
+        if (scanned.width && scanned.height) source = budget::Size{*scanned.width, *scanned.height};
+        const auto target = budget::target_size(source, texture.resolution, texture.custom_width,
+                                                texture.custom_height);
+        if (!target) return;
+        const budget::BlockFormat format =
+            budget::block_format(texture.compression, alpha_for(texture, scanned));
+        sizes[i] = budget::texture_bytes(*target, format);
+    });
+    return sizes;
+}
+
+// The folder part of a path text: up to its last separator ("/" here, "\\" too on Windows).
+std::string folder_of(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t last = path.find_last_of("/\\");
+#else
+    const std::size_t last = path.find_last_of('/');
+#endif
+    if (last == std::string::npos) return ".";
+    const bool root = last == 0 || (last == 2 && path[1] == ':');  // "/" or "C:\\" itself
+    return path.substr(0, root ? last + 1 : last);
+}
+
+std::vector<FolderBudget> folder_budgets(const std::vector<ScannedTexture>& found,
+                                         const std::vector<std::optional<std::uint64_t>>& sizes) {
+    std::vector<Folder> folders;
+    std::unordered_map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const std::string folder = folder_of(found[i].path);
+        const auto [at, added] = index.try_emplace(folder, folders.size());
+        if (added) folders.push_back({folder, 0, 0, {}});
+        Folder& entry = folders[at->second];
+        ++entry.textures;
+        if (sizes[i]) {
+            entry.sizes.push_back(*sizes[i]);
+        } else {
+            ++entry.unknown;
+        }
+    }
+    std::vector<FolderBudget> budgets;
+    for (const Folder& folder : folders) {
+        FolderBudget budget{folder.path, folder.textures, folder.unknown, {}, {}, {}};
+        const std::uint64_t graphics = budget::graphics_bytes(folder.sizes);
+        if (folder.unknown == 0) {
+            std::uint64_t bytes = 0;
+            for (std::uint64_t size : folder.sizes) bytes += size;
+            budget.bytes = bytes;
+            budget.graphics_bytes = graphics;
+        }
+        // More textures never take fewer pages: a known part above the limit settles it.
+        if (folder.unknown == 0 || graphics > budget::kDictionaryLimit) {
+            budget.over_budget = graphics > budget::kDictionaryLimit;
+        }
+        budgets.push_back(std::move(budget));
+    }
+    return budgets;
+}
+
+template <class T>
+nlohmann::ordered_json or_null(const std::optional<T>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+void print_json(const std::vector<FolderBudget>& budgets, std::ostream& out) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const FolderBudget& budget : budgets) {
+        nlohmann::ordered_json record;
+        record["folder"] = budget.folder;
+        record["textures"] = budget.textures;
+        record["bytes"] = or_null(budget.bytes);
+        record["graphicsBytes"] = or_null(budget.graphics_bytes);
+        record["overBudget"] = or_null(budget.over_budget);
+        record["unknown"] = budget.unknown;
+        list.push_back(std::move(record));
+    }
+    out << list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+// "13.4 MiB", "171.0 KiB", "56 B", or "-" when not known.
+std::string readable(const std::optional<std::uint64_t>& bytes) {
+    if (!bytes) return "-";
+    if (*bytes < 1024) return std::to_string(*bytes) + " B";
+    const bool mebi = *bytes >= 1024 * 1024;
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << double(*bytes) / (mebi ? 1024.0 * 1024.0 : 1024.0)
+         << (mebi ? " MiB" : " KiB");
+    return text.str();
+}
+
+std::string verdict(const FolderBudget& budget) {
+    std::string text;
+    if (budget.over_budget == true) text = "over 16 MiB";
+    if (budget.over_budget == false) text = "ok";
+    if (budget.unknown > 0) {
+        text += (text.empty() ? "" : ", ") + std::to_string(budget.unknown) +
+                (budget.unknown == 1 ? " texture" : " textures") + " of unknown size";
+    }
+    return text;
+}
+
+void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
+    std::size_t folder_width = 6;
+    for (const FolderBudget& budget : budgets) {
+        folder_width = std::max(folder_width, budget.folder.size());
+    }
+    auto row = [&](std::string_view folder, std::string_view textures, std::string_view data,
+                   std::string_view graphics, std::string_view status) {
+        out << std::left << std::setw(static_cast<int>(folder_width)) << folder << std::right
+            << std::setw(10) << textures << std::setw(12) << data << std::setw(12) << graphics
+            << "  " << status << '\n';
+    };
+    row("FOLDER", "TEXTURES", "DATA", "GRAPHICS", "FIVEM BUDGET");
+    std::size_t over = 0;
+    for (const FolderBudget& budget : budgets) {
+        row(budget.folder, std::to_string(budget.textures), readable(budget.bytes),
+            readable(budget.graphics_bytes), verdict(budget));
+        if (budget.over_budget == true) ++over;
+    }
+    out << budgets.size() << (budgets.size() == 1 ? " folder" : " folders") << ", " << over
+        << (over == 1 ? " folder" : " folders") << " over 16 MiB\n";
+}
+
+}  // namespace
+
+std::vector<OptionHelp> budget_options() {
+    std::vector<OptionHelp> help = convert_options();
+    help.back() = {"--json", "",
+                   "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown}]"};
+    return help;
+}
+
+int run_budget(const Arguments& arguments) {
+    const Result<ConvertCommand> command = parse_convert_command("budget", arguments);
+    if (!command) return usage_error(command.error());
+    const std::vector<ScannedTexture> found = intake::scan_paths(command->paths);
+    if (found.empty()) std::cerr << "texmint: no textures found in the given paths\n";
+    const std::vector<TextureInput> textures = textures_for(*command, found);
+    const std::vector<FolderBudget> budgets = folder_budgets(found, output_sizes(textures, found));
+    if (command->json) {
+        print_json(budgets, std::cout);
+    } else {
+        print_table(budgets, std::cout);
+    }
+    return kExitOk;
+}
+
+}  // namespace texmint::cli

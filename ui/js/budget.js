@@ -1,0 +1,175 @@
+// What a conversion will cost before it runs: the size the engine writes, the block format,
+// the bytes of the texture data, and the graphics memory FiveM counts for one texture
+// dictionary (one folder of sources). Plain functions over plain data; the native side has
+// the same rules (native/budget) and both answer the cases of tests/support/budget_cases.json.
+
+/** Bytes; a texture dictionary whose graphics size is above this is flagged ("over 16 MiB"). */
+export const DICTIONARY_LIMIT = 16 * 1024 * 1024;
+
+/** The largest side the engine reads or writes. */
+const MAX_SIDE = 16384;
+
+const SQUARE_PRESETS = ["512", "1024", "2048", "4096"];
+
+/** A side the engine accepts: a whole number from 1 to MAX_SIDE. */
+function isSide(value) {
+  return Number.isInteger(value) && value >= 1 && value <= MAX_SIDE;
+}
+
+/** The engine's -pow2: the larger side becomes the largest power of two not above it; the
+ *  other the power of two whose aspect ratio comes closest to the original's, the larger
+ *  one on a tie. */
+function fitPowerOfTwo(width, height) {
+  const wide = width > height;
+  const larger = wide ? width : height;
+  const smaller = wide ? height : width;
+  let big = 1;
+  while (big * 2 <= Math.min(larger, MAX_SIDE)) big *= 2;
+  const aspect = larger / smaller;
+  let best = big;
+  let bestScore = Infinity;
+  for (let p = big; p >= 1; p = Math.floor(p / 2)) {
+    const score = Math.abs(big / p - aspect);
+    if (score < bestScore) {
+      bestScore = score;
+      best = p;
+    }
+  }
+  return wide ? { width: big, height: best } : { width: best, height: big };
+}
+
+/** The size the engine writes for a source of width × height under the row's settings
+ *  ({resolution, customWidth, customHeight}: "original", "512", "1024", "2048", "4096",
+ *  "pow2", "custom"), exactly as the engine decides it (presets are squares; "pow2" follows
+ *  the engine's own rule); null when the source size is unknown (null or 0), when the
+ *  engine would not read the source (a side above 16384) or would refuse a custom size. */
+export function targetSize(width, height, settings) {
+  if (!isSide(width) || !isSide(height)) return null;
+  const resolution = settings?.resolution;
+  if (SQUARE_PRESETS.includes(resolution)) {
+    const edge = Number(resolution);
+    return { width: edge, height: edge };
+  }
+  if (resolution === "custom") {
+    const { customWidth, customHeight } = settings;
+    if (!isSide(customWidth) || !isSide(customHeight)) return null;
+    return { width: customWidth, height: customHeight };
+  }
+  if (resolution === "pow2") return fitPowerOfTwo(width, height);
+  return { width, height };
+}
+
+/** "bc1" or "bc3", as the conversion decides: compression "bc1"/"bc3" forces it; "auto"
+ *  gives bc1 for resolved alpha false and bc3 for true or null (null is the safe default). */
+export function blockFormat(compression, alpha) {
+  if (compression === "bc1") return "bc1";
+  if (compression === "bc3") return "bc3";
+  return alpha === false ? "bc1" : "bc3";
+}
+
+/** Bytes of the DDS texture data the conversion writes (file size minus the 128-byte
+ *  header): every mip level down to 1×1, each ceil(w/4)·ceil(h/4) blocks of 8 (bc1) or
+ *  16 (bc3) bytes. */
+export function textureBytes(width, height, format) {
+  const block = format === "bc1" ? 8 : 16;
+  let total = 0;
+  let w = width;
+  let h = height;
+  for (;;) {
+    total += Math.ceil(w / 4) * Math.ceil(h / 4) * block;
+    if (w <= 1 && h <= 1) break;
+    w = Math.max(1, Math.floor(w / 2));
+    h = Math.max(1, Math.floor(h / 2));
+  }
+  return total;
+}
+
+// The page rules of a resource's graphics memory (see native/budget/pages.cpp for the
+// facts): pages of 8 KiB << shift times 1, 2, 4, 8 and 16, at most 127, 63, 15, 3 and 1 of
+// them, 128 in all; blocks 16-byte aligned, placed largest first, never across a page.
+const SMALLEST_PAGE = 0x2000;
+const LARGEST_SHIFT = 15;
+const MOST_PAGES = [127, 63, 15, 3, 1];
+const MOST_PAGES_IN_ALL = 128;
+
+function ceilPowerOfTwo(n) {
+  let p = 1;
+  while (p < n) p *= 2;
+  return p;
+}
+
+/** {bytes, fits} for `blocks` (largest first) in pages of `smallest` × 1 … 16. */
+function pack(blocks, smallest) {
+  if (blocks[0] > smallest * 16) return { bytes: 0, fits: false };
+  const pages = [0, 0, 0, 0, 0];
+  const placed = new Array(blocks.length).fill(false);
+  let bytes = 0;
+  let firstLeft = 0;
+  while (firstLeft < blocks.length) {
+    const page = Math.max(smallest, ceilPowerOfTwo(blocks[firstLeft]));
+    let space = page;
+    for (let i = firstLeft; i < blocks.length; i++) {
+      if (placed[i] || blocks[i] > space) continue;
+      placed[i] = true;
+      space -= blocks[i];
+    }
+    pages[Math.log2(page / smallest)]++;
+    bytes += page;
+    while (firstLeft < blocks.length && placed[firstLeft]) firstLeft++;
+  }
+  const fits =
+    pages.every((count, size) => count <= MOST_PAGES[size]) &&
+    pages.reduce((a, b) => a + b, 0) <= MOST_PAGES_IN_ALL;
+  return { bytes, fits };
+}
+
+/** The graphics size FiveM reads for one texture dictionary (.ytd) holding textures of these
+ *  data sizes: the sum of its graphics pages under the resource page rules (power-of-two
+ *  pages of 8 KiB << shift, a texture's mip chain never crosses a page, blocks 16-byte
+ *  aligned, placed largest first). */
+export function graphicsBytes(textureByteSizes) {
+  const blocks = textureByteSizes
+    .filter((size) => size > 0)
+    .map((size) => Math.ceil(size / 16) * 16)
+    .sort((a, b) => b - a);
+  if (blocks.length === 0) return 0;
+  let layout = { bytes: 0, fits: false };
+  for (let shift = 0; shift <= LARGEST_SHIFT; shift++) {
+    layout = pack(blocks, SMALLEST_PAGE * 2 ** shift);
+    if (layout.fits) break;
+  }
+  return layout.bytes;
+}
+
+/** Sides below which a texture is halved only when nothing else is left to halve. */
+const SMALLEST_PREFERRED_SIDE = 512;
+
+/** The texture with the most data among those whose longer side is at least `from`. */
+function largestFrom(bytes, sizes, from) {
+  let best = -1;
+  for (let i = 0; i < sizes.length; i++) {
+    if (Math.max(sizes[i].width, sizes[i].height) < from) continue;
+    if (best < 0 || bytes[i] > bytes[best]) best = i;
+  }
+  return best;
+}
+
+/** New target sizes that bring one dictionary's graphics size to the limit or below: the
+ *  smallest set of halvings, largest textures first, none below 512 on its longer side unless
+ *  nothing else is left; never larger than given. `textures`: [{width, height, format}] (their
+ *  current target sizes). Answers one {width, height} per texture in the same order
+ *  (unchanged ones as given), or null when it cannot fit. */
+export function fitUnderLimit(textures, limit = DICTIONARY_LIMIT) {
+  const sizes = textures.map(({ width, height }) => ({ width, height }));
+  const bytes = textures.map(({ width, height, format }) => textureBytes(width, height, format));
+  while (graphicsBytes(bytes) > limit) {
+    let next = largestFrom(bytes, sizes, 2 * SMALLEST_PREFERRED_SIDE);
+    if (next < 0) next = largestFrom(bytes, sizes, 2);
+    if (next < 0) return null;
+    const size = sizes[next];
+    size.width = Math.max(1, Math.floor(size.width / 2));
+    size.height = Math.max(1, Math.floor(size.height / 2));
+    bytes[next] = textureBytes(size.width, size.height, textures[next].format);
+  }
+  return sizes;
+}

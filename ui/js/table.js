@@ -1,0 +1,206 @@
+// The batch table, rendered as a window over the listed entries: only the
+// rows in view (and a few around them) exist, between two spacer rows that
+// keep the scroll height. Rows are kept by entry id and patched cell by cell,
+// so a change to one entry touches that row only, and a focused check box or
+// type list stays where it is.
+
+import { TYPES } from "./options.js";
+import { formatSize, ownSettings } from "./model.js";
+import { optionsMarkup } from "./dom.js";
+import {
+  alphaCellText, dimensionsText, escapeHtml, fivemBadge, outputSizeText, ownSettingsText, rowTitle, statusBadge,
+} from "./texts.js";
+
+const COLUMNS = 8;
+const OVERSCAN = 8;
+const DEFAULT_ROW_HEIGHT = 53;
+
+const badge = ({ text, tone }, title = null) =>
+  `<span class="badge ${tone}"${title ? ` title="${escapeHtml(title)}"` : ""}>${escapeHtml(text)}</span>`;
+
+function extBoxMarkup(ext) {
+  return `<div class="thumb extBox">.${escapeHtml(String(ext).toUpperCase())}</div>`;
+}
+
+function thumbMarkup(entry) {
+  const url = entry.thumb.url;
+  if (!url) return extBoxMarkup(entry.ext);
+  return `<img class="thumb" src="${escapeHtml(url)}" alt="" decoding="async">`;
+}
+
+function ownMarker(entry) {
+  const own = ownSettings(entry);
+  if (own.length === 0) return "";
+  return `<span class="ownMark" title="${escapeHtml(ownSettingsText(entry, own))}" aria-label="Own settings"></span>`;
+}
+
+function textureCell(entry) {
+  const meta = `${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`;
+  return `<div class="tex">${thumbMarkup(entry)}<div class="texText"><div class="texLine">` +
+    `<div class="texName" title="${escapeHtml(entry.relativePath)}">${escapeHtml(entry.name)}</div>${ownMarker(entry)}</div>` +
+    `<div class="texMeta">${escapeHtml(meta)}</div></div></div>`;
+}
+
+function outputCell(cost, folder) {
+  const size = `<div class="outSize">${escapeHtml(outputSizeText(cost))}</div>`;
+  if (!folder?.over) return size;
+  const title = `This folder makes a texture dictionary of ${formatSize(folder.graphicsBytes)}; FiveM warns above 16 MiB.`;
+  return `${size}<span class="overFlag" title="${escapeHtml(title)}">over 16 MiB</span>`;
+}
+
+/** The markup of each plain cell of a row (the check box and the type list are kept as controls). */
+function plainCells(entry, facts) {
+  const folder = facts.folders.get(entry.folder);
+  return {
+    1: textureCell(entry),
+    3: escapeHtml(dimensionsText(entry, "×")),
+    4: alphaCellText(entry),
+    5: outputCell(facts.costs.get(entry.id), folder),
+    6: badge(fivemBadge(entry)),
+    7: badge(statusBadge(entry)),
+  };
+}
+
+/** The markup of one whole row. */
+function rowMarkup(entry, facts, { active, selected }) {
+  const id = escapeHtml(entry.id);
+  const cells = plainCells(entry, facts);
+  const title = rowTitle(entry);
+  return `<tr class="row${active ? " active" : ""}" data-id="${id}"${title ? ` title="${escapeHtml(title)}"` : ""}>` +
+    `<td class="checkCol"><input type="checkbox" class="rowCheck" data-id="${id}"${selected ? " checked" : ""} aria-label="Select"></td>` +
+    `<td class="texCol">${cells[1]}</td>` +
+    `<td><select class="typeSel" data-id="${id}" aria-label="Type">${optionsMarkup(TYPES, entry.type)}</select></td>` +
+    `<td class="dims">${cells[3]}</td><td>${cells[4]}</td><td class="outCol">${cells[5]}</td>` +
+    `<td>${cells[6]}</td><td>${cells[7]}</td></tr>`;
+}
+
+function spacer(position) {
+  const row = document.createElement("tr");
+  row.className = `spacer ${position}`;
+  row.setAttribute("aria-hidden", "true");
+  const cell = document.createElement("td");
+  cell.colSpan = COLUMNS;
+  row.append(cell);
+  return row;
+}
+
+function parseRow(markup) {
+  const holder = document.createElement("tbody");
+  holder.innerHTML = markup;
+  return holder.firstElementChild;
+}
+
+export function createTable(box, body) {
+  const top = spacer("spacerTop");
+  const bottom = spacer("spacerEnd");
+  body.replaceChildren(top, bottom);
+  /** Rendered rows by entry id: { tr, cells: { index: markup }, type, selected, active, title }. */
+  const rows = new Map();
+  let rowHeight = DEFAULT_ROW_HEIGHT;
+  let measured = false;
+
+  function windowOf(count) {
+    const head = body.offsetTop;
+    const scroll = Math.max(0, box.scrollTop - head);
+    const first = Math.max(0, Math.floor(scroll / rowHeight) - OVERSCAN);
+    const last = Math.min(count, Math.ceil((scroll + box.clientHeight) / rowHeight) + OVERSCAN);
+    return { first, last: Math.max(first, last) };
+  }
+
+  function patch(row, entry, facts, flags) {
+    const cells = plainCells(entry, facts);
+    for (const [index, markup] of Object.entries(cells)) {
+      if (row.cells[index] !== markup) {
+        row.tr.cells[index].innerHTML = markup;
+        row.cells[index] = markup;
+      }
+    }
+    if (row.type !== entry.type) {
+      row.tr.querySelector(".typeSel").value = entry.type;
+      row.type = entry.type;
+    }
+    if (row.selected !== flags.selected) {
+      row.tr.querySelector(".rowCheck").checked = flags.selected;
+      row.selected = flags.selected;
+    }
+    if (row.active !== flags.active) {
+      row.tr.classList.toggle("active", flags.active);
+      row.active = flags.active;
+    }
+    const title = rowTitle(entry);
+    if (row.title !== title) {
+      if (title) row.tr.title = title;
+      else row.tr.removeAttribute("title");
+      row.title = title;
+    }
+  }
+
+  function create(entry, facts, flags) {
+    const tr = parseRow(rowMarkup(entry, facts, flags));
+    return { tr, cells: plainCells(entry, facts), type: entry.type, title: rowTitle(entry), ...flags };
+  }
+
+  function drop(id, row) {
+    if (row.tr.contains(document.activeElement)) box.focus({ preventScroll: true });
+    row.tr.remove();
+    rows.delete(id);
+  }
+
+  /**
+   * Shows the window of `listed` that is in view. `facts`: costs, folders
+   * (see costs.js); `state` gives the selection and the active entry.
+   * Answers the entries that have rows now, those in view first.
+   */
+  function render(listed, state, facts) {
+    const { first, last } = windowOf(listed.length);
+    const shown = listed.slice(first, last);
+    const wanted = new Set(shown.map((entry) => entry.id));
+    for (const [id, row] of rows) if (!wanted.has(id)) drop(id, row);
+    let cursor = top;
+    for (const entry of shown) {
+      const flags = { active: entry.id === state.active, selected: state.selected.has(entry.id) };
+      let row = rows.get(entry.id);
+      if (row) patch(row, entry, facts, flags);
+      else {
+        row = create(entry, facts, flags);
+        rows.set(entry.id, row);
+      }
+      if (cursor.nextSibling !== row.tr) cursor.after(row.tr);
+      cursor = row.tr;
+    }
+    top.firstChild.style.height = `${first * rowHeight}px`;
+    bottom.firstChild.style.height = `${(listed.length - last) * rowHeight}px`;
+    if (!measured && shown.length > 0) {
+      const height = rows.get(shown[0].id).tr.getBoundingClientRect().height;
+      if (height > 0) {
+        measured = true;
+        if (Math.abs(height - rowHeight) > 0.5) {
+          rowHeight = height;
+          return render(listed, state, facts);
+        }
+      }
+    }
+    return inViewFirst(shown, first, listed.length);
+  }
+
+  function inViewFirst(shown, first, count) {
+    const head = body.offsetTop;
+    const scroll = Math.max(0, box.scrollTop - head);
+    const from = Math.floor(scroll / rowHeight) - first;
+    const to = Math.min(count, Math.ceil((scroll + box.clientHeight) / rowHeight)) - first;
+    const inView = shown.slice(Math.max(0, from), Math.max(0, to));
+    const around = shown.filter((entry, i) => i < from || i >= to);
+    return [...inView, ...around];
+  }
+
+  /** Scrolls the box so that the row at `index` of the list is in view. */
+  function reveal(index) {
+    const head = body.offsetTop;
+    const y = head + index * rowHeight;
+    const headHeight = box.querySelector("thead")?.offsetHeight ?? 0;
+    if (y - headHeight < box.scrollTop) box.scrollTop = y - headHeight;
+    else if (y + rowHeight > box.scrollTop + box.clientHeight) box.scrollTop = y + rowHeight - box.clientHeight;
+  }
+
+  return { render, reveal, rowOf: (id) => rows.get(id)?.tr ?? null };
+}
