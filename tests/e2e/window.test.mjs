@@ -74,9 +74,11 @@ function freePort() {
   });
 }
 
-function saveShot(name, bytes) {
+/** Saves what the X server shows of the window `id`, as a user would see it. */
+function saveShot(name, id) {
   mkdirSync(ARTIFACTS, { recursive: true });
-  writeFileSync(join(ARTIFACTS, `${name}.png`), bytes);
+  const png = execFileSync("import", ["-window", id, "png:-"], { timeout: 20000 });
+  writeFileSync(join(ARTIFACTS, `${name}.png`), png);
 }
 
 /** Waits for a child to end; resolves with its exit code, or null after `ms`. */
@@ -206,7 +208,7 @@ describe("the program under WebDriver", () => {
       await session.run("return window.__TEXMINT__.convertFileSrc('/a b/c#d.png')"),
       "asset://localhost/%2Fa%20b%2Fc%23d.png",
     );
-    saveShot("01-loaded", await session.screenshot());
+    saveShot("01-loaded", windowId);
   });
 
   test("the window opens centred at 1440x900 and keeps its minimum size", async () => {
@@ -281,7 +283,7 @@ describe("the program under WebDriver", () => {
     for (const name of ["wall_diffuse.png", "glass.png", "rock.tga", "tile.bmp"]) {
       assert.ok(names.some((text) => text.includes(name)), `${name} is listed`);
     }
-    saveShot("02-scanned", await session.screenshot());
+    saveShot("02-scanned", windowId);
   });
 
   test("asset: serves picked images to a canvas and refuses everything else", async () => {
@@ -322,7 +324,7 @@ describe("the program under WebDriver", () => {
       const image = document.getElementById('previewImg');
       return !image.hidden && image.complete && image.naturalWidth > 0 && [image.naturalWidth, image.naturalHeight];`);
     assert.deepEqual(size, [16, 16]);
-    saveShot("03-preview", await session.screenshot());
+    saveShot("03-preview", windowId);
   });
 
   test("converting the batch writes DDS files", async () => {
@@ -338,7 +340,7 @@ describe("the program under WebDriver", () => {
     await until(() => outputs.every((path) => existsSync(path)), 120000, "every texture is converted");
     await session.waitFor("return !document.getElementById('convert').disabled", 120000);
     await sleep(500);
-    saveShot("04-converted", await session.screenshot());
+    saveShot("04-converted", windowId);
   });
 
   test("renderings are made only of files in the scope and of this run's results", async () => {
@@ -472,7 +474,7 @@ describe("the program under WebDriver", () => {
     assert.deepEqual(events.at(-1)[1].paths, [dropped]);
     assert.equal(await session.url(), "texmint://app/index.html", "the view did not open the file");
     assert.equal(await assetStatus(join(dropped, "leaf_n.png")), 200);
-    saveShot("05-dropped", await session.screenshot());
+    saveShot("05-dropped", windowId);
   });
 });
 
