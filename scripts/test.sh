@@ -5,7 +5,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
-bash scripts/build.sh || exit 1
+# Warnings are errors here: a change that adds one does not land.
+bash scripts/build.sh -DTEXMINT_WERROR=ON || exit 1
 
 failed=()
 for stage in scripts/test.d/*.sh; do
