@@ -42,7 +42,15 @@ trap cleanup EXIT
 source scripts/lib/private-x.sh
 start_private_x "$work"
 wineserver -p
-"$wine" cmd /c exit >/dev/null 2>&1 || true  # creates the prefix on first use
+# A new prefix is set up by wineboot, which may still be filling it when its first program
+# has returned: wait until a program of ours starts (seen in a clean clone: the first test
+# programs failed to load kernel32.dll).
+"$wine" wineboot --init >/dev/null 2>&1 || true
+for attempt in $(seq 30); do
+    if "$wine" "$dir/bin/texmint.exe" --version >/dev/null 2>&1; then break; fi
+    echo "50-windows: Wine is not ready yet (attempt $attempt)"
+    sleep 2
+done
 
 # Wine now and then fails to bring up a new process (seen once in CI: the child gave
 # no output and no exit code, and the same test passed in every run here). A test that
