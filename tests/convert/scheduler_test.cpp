@@ -37,7 +37,7 @@ struct Recorder {
     }
 };
 
-TEST(Scheduler, RunsAtMostTheWorkersAndWithinTheBudgetInOrder) {
+TEST(Scheduler, RunsAtMostTheWorkersAndWithinTheBudget) {
     const std::vector<std::uint64_t> memory{60, 30, 30, 90, 10, 10, 10, 10};
     Recorder recorder;
     run_side_by_side(
@@ -46,7 +46,16 @@ TEST(Scheduler, RunsAtMostTheWorkersAndWithinTheBudgetInOrder) {
         [](std::size_t) { FAIL() << "nothing was cancelled"; });
     EXPECT_LE(recorder.most_running, 3u);
     EXPECT_LE(recorder.most_held, 100u);
+    // Every job ran once (the threads record their start in whatever order they get to it).
+    std::sort(recorder.started.begin(), recorder.started.end());
     EXPECT_EQ(recorder.started, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+    // One worker: the jobs run in the order given.
+    Recorder alone;
+    run_side_by_side(
+        memory, {1, 100, nullptr}, [&](std::size_t job, unsigned) { alone.run(job, memory[job]); },
+        [](std::size_t) {});
+    EXPECT_EQ(alone.started, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST(Scheduler, AJobBiggerThanTheBudgetRunsAlone) {
