@@ -2,16 +2,17 @@
 // given path (folders are remembered by identity), so links that lead back or fan out cost
 // nothing more than the real tree. The program's own "DDS Output" folders found on the way are
 // passed over: converting a folder again does not convert its results.
-// The texture files found go to a batch that measures them; it is measured before the walk
-// enters or leaves a folder, so the records keep the walk's order.
+// The texture files found are measured side by side while the walk goes on; the records keep
+// the walk's order.
 #include "intake/scan.h"
 
 #include <algorithm>
 #include <set>
 
-#include "intake/texture_batch.h"
+#include "intake/texture_records.h"
 #include "platform/files.h"
 #include "platform/names.h"
+#include "platform/parallel.h"
 #include "platform/path_parts.h"
 #include "platform/text.h"
 
@@ -23,10 +24,6 @@ using platform::EntryKind;
 using platform::FileFacts;
 using platform::FileIdentity;
 using NativeView = std::basic_string_view<NativeString::value_type>;
-
-// The walk keeps at most this many folders open (the deepest ones); files of the folders
-// above are opened by their whole path.
-constexpr std::size_t kOpenFolders = 32;
 
 // The folder the conversion writes its results into beside each source (names compared as
 // this system compares them).
@@ -44,13 +41,13 @@ struct Level {
     NativeString folder;
     NativeString relative;  // empty for the root
     FileIdentity identity;
-    platform::FolderListing listing;
+    std::vector<platform::FolderEntry> entries;
     std::size_t next = 0;
 };
 
 class FolderWalk {
   public:
-    explicit FolderWalk(TextureBatch& batch) : batch_(batch) {}
+    explicit FolderWalk(TextureRecords& records) : records_(records) {}
 
     void run(const std::filesystem::path& root, const FileFacts& facts) {
         enter(root.native(), {}, facts.identity);
@@ -60,20 +57,15 @@ class FolderWalk {
   private:
     void enter(NativeString folder, NativeString relative, FileIdentity identity) {
         if (!visited_.insert(identity).second) return;
-        auto listing = platform::FolderListing::open(folder);
-        if (!listing) return;
-        batch_.flush();  // files queued so far come first, and their listings stay put
-        if (levels_.size() >= kOpenFolders) {
-            levels_[levels_.size() - kOpenFolders].listing.close_folder();
-        }
-        levels_.push_back({std::move(folder), std::move(relative), identity, std::move(*listing)});
+        auto entries = platform::list_folder(std::filesystem::path(folder));
+        if (!entries) return;
+        levels_.push_back({std::move(folder), std::move(relative), identity, std::move(*entries)});
     }
 
     void step() {
         Level& level = levels_.back();
-        std::vector<platform::FolderEntry>& entries = level.listing.entries();
+        std::vector<platform::FolderEntry>& entries = level.entries;
         if (level.next == entries.size()) {
-            batch_.flush();
             levels_.pop_back();
             return;
         }
@@ -90,16 +82,15 @@ class FolderWalk {
                 ? entry.name
                 : platform::join_name(NativeView(level.relative), NativeView(entry.name));
         if (entry.kind == EntryKind::kFile) {
-            batch_.add({std::move(path), std::move(entry.name), std::move(relative), std::nullopt,
-                        &level.listing, std::move(*ext)});
+            records_.add({std::move(path), std::move(entry.name), std::move(relative), std::nullopt,
+                          true, std::move(*ext)});
             return;
         }
-        visit_other(std::move(path), std::move(entry), std::move(relative), level.listing);
+        visit_other(std::move(path), std::move(entry), std::move(relative));
     }
 
     // An entry the listing could not tell a file: a link, or a folder.
-    void visit_other(NativeString path, platform::FolderEntry entry, NativeString relative,
-                     const platform::FolderListing& listing) {
+    void visit_other(NativeString path, platform::FolderEntry entry, NativeString relative) {
         const auto facts = platform::file_facts(std::filesystem::path(path));
         if (!facts) return;
         if (facts->is_folder) {
@@ -109,21 +100,21 @@ class FolderWalk {
         }
         auto ext = supported_extension(entry.name);
         if (!ext) return;
-        batch_.add({std::move(path), std::move(entry.name), std::move(relative), facts, &listing,
-                    std::move(*ext)});
+        records_.add({std::move(path), std::move(entry.name), std::move(relative), facts, false,
+                      std::move(*ext)});
     }
 
-    TextureBatch& batch_;
+    TextureRecords& records_;
     std::vector<Level> levels_;
     std::set<FileIdentity> visited_;
 };
 
-void scan_one(const std::string& text, TextureBatch& batch) {
+void scan_one(const std::string& text, TextureRecords& records) {
     const std::filesystem::path path = platform::path_from_text(text);
     const auto facts = platform::file_facts(path);
     if (!facts) return;
     if (facts->is_folder) {
-        FolderWalk(batch).run(path, *facts);
+        FolderWalk(records).run(path, *facts);
         return;
     }
     NativeString name = path.filename().native();
@@ -131,19 +122,16 @@ void scan_one(const std::string& text, TextureBatch& batch) {
     if (!ext) return;
     std::optional<NativeString> relative;
     if (path.has_parent_path()) relative = name;
-    batch.add(
-        {path.native(), std::move(name), std::move(relative), facts, nullptr, std::move(*ext)});
+    records.add(
+        {path.native(), std::move(name), std::move(relative), facts, false, std::move(*ext)});
 }
 
 }  // namespace
 
-std::vector<ScannedTexture> scan_paths(const std::vector<std::string>& paths,
-                                       const ScanOptions& options) {
-    std::vector<ScannedTexture> out;
-    TextureBatch batch(out, options.batched_reads);
-    for (const std::string& text : paths) scan_one(text, batch);
-    batch.flush();
-    return out;
+std::vector<ScannedTexture> scan_paths(const std::vector<std::string>& paths) {
+    TextureRecords records(platform::reading_threads());
+    for (const std::string& text : paths) scan_one(text, records);
+    return records.finish();
 }
 
 }  // namespace texmint::intake

@@ -11,12 +11,6 @@ namespace texmint::intake {
 // Walks folders recursively and lists every png, jpg, jpeg, tga, bmp and dds file with its
 // header facts, in the order given and the order folders list. Never fails: whatever
 // cannot be read is left out in silence.
-struct ScanOptions {
-    // Read the files' first bytes in batches where the system allows (same results).
-    bool batched_reads = true;
-};
-
-std::vector<ScannedTexture> scan_paths(const std::vector<std::string>& paths,
-                                       const ScanOptions& options = {});
+std::vector<ScannedTexture> scan_paths(const std::vector<std::string>& paths);
 
 }  // namespace texmint::intake

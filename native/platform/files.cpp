@@ -1,4 +1,4 @@
-// What every system's open file and folder listing share: ownership of one handle, closed once.
+// What every system's open file shares: ownership of one handle, closed once.
 #include "platform/files.h"
 
 #include <utility>
@@ -19,25 +19,6 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 }
 
 InputFile::~InputFile() {
-    close();
-}
-
-FolderListing::FolderListing(FolderListing&& other) noexcept
-    : handle_(other.handle_), entries_(std::move(other.entries_)) {
-    other.handle_ = kClosed;
-}
-
-FolderListing& FolderListing::operator=(FolderListing&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        other.handle_ = kClosed;
-        entries_ = std::move(other.entries_);
-    }
-    return *this;
-}
-
-FolderListing::~FolderListing() {
     close();
 }
 

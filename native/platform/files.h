@@ -42,42 +42,6 @@ struct FolderEntry {
 // ends with the entries read until then.
 std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
 
-class InputFile;
-
-// A folder's listing (as list_folder gives it) and a way to open the files listed in it.
-// Here the folder stays open until the object goes, and a file is opened by its name
-// relative to it: the system looks up one name instead of every folder of the path.
-class FolderListing {
-  public:
-    using NativeString = std::filesystem::path::string_type;
-
-    static std::optional<FolderListing> open(const NativeString& folder);
-
-    FolderListing(FolderListing&& other) noexcept;
-    FolderListing& operator=(FolderListing&& other) noexcept;
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
-    ~FolderListing();
-
-    std::vector<FolderEntry>& entries() { return entries_; }
-
-    // Opens the entry `name` as InputFile::open opens `path`, the folder joined with `name`
-    // (which systems without relative opens use, and this one once the folder is closed).
-    std::optional<InputFile> open_file(const NativeString& name, const NativeString& path) const;
-
-    // Closes the folder, keeping the entries: a deep walk holds a bounded number open.
-    void close_folder() { close(); }
-
-  private:
-    friend class HeadReader;  // reads files relative to the open folder
-    FolderListing() = default;
-    void close();
-
-    static constexpr std::intptr_t kClosed = -1;
-    std::intptr_t handle_ = kClosed;  // the open folder (a DIR*) here; unused on Windows
-    std::vector<FolderEntry> entries_;
-};
-
 // A file opened for reading from its start; closed when the object goes.
 class InputFile {
   public:
@@ -103,7 +67,6 @@ class InputFile {
     std::optional<std::uint64_t> size() const;
 
   private:
-    friend class FolderListing;
     explicit InputFile(std::intptr_t handle) : handle_(handle) {}
     void close();
 

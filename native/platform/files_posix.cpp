@@ -43,49 +43,16 @@ std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
 }
 
 std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
-    auto listing = FolderListing::open(folder.native());
-    if (!listing) return std::nullopt;
-    return std::move(listing->entries());
-}
-
-// The listing keeps the folder's DIR open; its descriptor is what files are opened relative to.
-std::optional<FolderListing> FolderListing::open(const std::string& folder) {
-    if (!is_nameable(folder)) return std::nullopt;
+    if (!is_nameable(folder.native())) return std::nullopt;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return std::nullopt;
-    FolderListing listing;
-    listing.handle_ = reinterpret_cast<std::intptr_t>(dir);
+    std::vector<FolderEntry> entries;
     while (const dirent* entry = ::readdir(dir)) {
         if (is_dot_or_dot_dot(entry->d_name)) continue;
-        listing.entries_.push_back({entry->d_name, entry_kind(entry->d_type)});
+        entries.push_back({entry->d_name, entry_kind(entry->d_type)});
     }
-    return listing;
-}
-
-void FolderListing::close() {
-    if (handle_ != kClosed) ::closedir(reinterpret_cast<DIR*>(handle_));
-    handle_ = kClosed;
-}
-
-namespace {
-
-int folder_descriptor(std::intptr_t handle) {
-    return ::dirfd(reinterpret_cast<DIR*>(handle));
-}
-
-}  // namespace
-
-// Non-blocking, as InputFile::open.
-std::optional<InputFile> FolderListing::open_file(const std::string& name,
-                                                  const std::string& path) const {
-    if (handle_ == kClosed) return InputFile::open(path);
-    if (!is_nameable(name)) return std::nullopt;
-    int fd;
-    do {
-        fd = ::openat(folder_descriptor(handle_), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return std::nullopt;
-    return InputFile(fd);
+    ::closedir(dir);
+    return entries;
 }
 
 std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {

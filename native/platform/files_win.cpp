@@ -92,22 +92,6 @@ std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path&
     return entries;
 }
 
-// Windows opens files by their whole path: the listing keeps only the entries.
-std::optional<FolderListing> FolderListing::open(const std::wstring& folder) {
-    auto entries = list_folder(std::filesystem::path(folder));
-    if (!entries) return std::nullopt;
-    FolderListing listing;
-    listing.entries_ = std::move(*entries);
-    return listing;
-}
-
-void FolderListing::close() {}
-
-std::optional<InputFile> FolderListing::open_file(const std::wstring&,
-                                                  const std::wstring& path) const {
-    return InputFile::open(path);
-}
-
 std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {
     HANDLE handle = open_disk_object(path, GENERIC_READ, false);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;

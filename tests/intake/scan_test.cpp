@@ -248,28 +248,13 @@ TEST(ScanPaths, AnUnlistableFolderContributesNothing) {
     EXPECT_EQ(relative_paths(textures), (std::vector<std::string>{"open/b.png"}));
 }
 
-// Scans `folder` reading in batches and reading each file on its own, expects the same
-// records in the same order, and returns them.
-std::vector<ScannedTexture> scan_both_ways(const std::filesystem::path& folder) {
-    const auto batched = scan_paths({text(folder)}, {.batched_reads = true});
-    const auto one_by_one = scan_paths({text(folder)}, {.batched_reads = false});
-    EXPECT_EQ(batched.size(), one_by_one.size());
-    for (std::size_t i = 0; i < std::min(batched.size(), one_by_one.size()); ++i) {
-        SCOPED_TRACE(batched[i].relative_path);
-        EXPECT_EQ(batched[i].path, one_by_one[i].path);
-        EXPECT_EQ(batched[i].relative_path, one_by_one[i].relative_path);
-        EXPECT_EQ(batched[i].size, one_by_one[i].size);
-        EXPECT_EQ(batched[i].width, one_by_one[i].width);
-        EXPECT_EQ(batched[i].height, one_by_one[i].height);
-        EXPECT_EQ(batched[i].has_alpha, one_by_one[i].has_alpha);
-    }
-    return batched;
+// Headers that lie beyond what is read ahead (a tRNS chunk after a large text chunk, a JPEG
+// frame after a large APP segment) are found, across sub-folders, in the walk's order.
+std::vector<ScannedTexture> scan_paths_of(const std::filesystem::path& folder) {
+    return scan_paths({text(folder)});
 }
 
-// Reading in batches gives what reading each file on its own gives, in the same order: over
-// several batches, across sub-folders, and for headers that lie beyond what a batch reads
-// ahead (a tRNS chunk after a large text chunk, a JPEG frame after a large APP segment).
-TEST(ScanPaths, BatchedReadsGiveTheSameRecords) {
+TEST(ScanPaths, HeadersBeyondTheReadAheadAreFound) {
     TempFolder temp;
     const std::string late_trns =
         png(8, 8, 3,
@@ -286,7 +271,7 @@ TEST(ScanPaths, BatchedReadsGiveTheSameRecords) {
     }
     write_file(temp / "tiny.bmp", "BM");
 
-    const auto batched = scan_both_ways(temp.path());
+    const auto batched = scan_paths_of(temp.path());
     ASSERT_EQ(batched.size(), 454u);
     const ScannedTexture* trns = find_relative(batched, "a1.png");
     ASSERT_TRUE(trns);
@@ -311,7 +296,7 @@ TEST(ScanPaths, ADeepWalkGivesTheSameRecords) {
         write_file(folder / "z.dds", dds(4, 4 * (depth + 1), "DXT5", 0, 0));
         folder /= "d";
     }
-    const auto batched = scan_both_ways(temp.path());
+    const auto batched = scan_paths_of(temp.path());
     ASSERT_EQ(batched.size(), 90u);
     for (const ScannedTexture& texture : batched) {
         EXPECT_TRUE(texture.width) << texture.relative_path;
