@@ -151,12 +151,12 @@ class TextureJob {
     TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims)
         : engine_(engine), settings_(settings), claims_(claims) {}
 
-    Outcome run(const TextureInput& texture, const Plan& plan, unsigned threads) const {
+    Outcome run(const TextureInput& texture, const Plan& plan) const {
         if (cancelled()) return {Verdict::kCancelled, {}, {}, {}};
         const CompressionChoice choice = choose_compression(texture);
         Result<fs::path> work = runner::create_work_folder(texture.path);
         if (!work) return failed(work.error());
-        Outcome outcome = encode_and_place(texture, plan, choice, *work, threads);
+        Outcome outcome = encode_and_place(texture, plan, choice, *work);
         runner::remove_folder(*work);
         return outcome;
     }
@@ -168,11 +168,13 @@ class TextureJob {
 
     bool cancelled() const { return settings_.cancel != nullptr && settings_.cancel->cancelled(); }
 
+    // Every engine may use every core: measured over a batch of mixed sizes, engines sharing the
+    // cores keep them all busy (one big texture with all of them while the small ones come and
+    // go), where one core per engine left the big one to finish alone on one core.
     Outcome encode_and_place(const TextureInput& texture, const Plan& plan,
-                             const CompressionChoice& choice, const fs::path& work,
-                             unsigned threads) const {
+                             const CompressionChoice& choice, const fs::path& work) const {
         const runner::EngineRun run = runner::run_engine(
-            engine_, engine_arguments(texture, choice, work), {settings_.cancel, threads});
+            engine_, engine_arguments(texture, choice, work), {settings_.cancel, 0});
         // An engine that ended because of the user's interrupt (the terminal sends it to the
         // whole process group) was cancelled too, not failed.
         if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}};
@@ -284,10 +286,6 @@ std::string summary_message(std::size_t converted, std::size_t skipped, std::siz
     return message;
 }
 
-unsigned engine_threads_for(unsigned concurrent, unsigned cores) {
-    return std::max(1u, cores / std::max(1u, concurrent));
-}
-
 Result<ConvertReport> convert_textures(const std::vector<TextureInput>& files,
                                        const ConvertOptions& options,
                                        const BatchSettings& settings) {
@@ -331,14 +329,13 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
         settings.jobs > 0 ? settings.jobs : default_workers(),
         settings.memory_budget > 0 ? settings.memory_budget : default_memory_budget(),
         settings.cancel};
-    const unsigned cores = default_workers();
     const TextureJob job(*engine, settings, claims);
     run_side_by_side(
         memory, schedule,
-        [&](std::size_t n, unsigned concurrent) {
+        [&](std::size_t n) {
             const std::size_t i = to_encode[n];
             if (settings.started) settings.started(i);
-            progress.end(i, job.run(files[i], plans[i], engine_threads_for(concurrent, cores)));
+            progress.end(i, job.run(files[i], plans[i]));
         },
         [&](std::size_t n) { progress.never_started(to_encode[n]); });
     return progress.report();

@@ -60,8 +60,4 @@ Result<ConvertReport> convert_batch(const Result<std::filesystem::path>& engine,
 std::string summary_message(std::size_t converted, std::size_t skipped, std::size_t failed,
                             std::size_t cancelled = 0);
 
-// The engine's worker threads for a texture that starts while `concurrent` textures (itself
-// included) run or wait: the cores shared among them, at least one.
-unsigned engine_threads_for(unsigned concurrent, unsigned cores);
-
 }  // namespace texmint::convert

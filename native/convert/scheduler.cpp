@@ -21,13 +21,8 @@ class Admission {
     Admission(const std::vector<std::uint64_t>& memory, const Schedule& schedule)
         : memory_(memory), schedule_(schedule) {}
 
-    struct Start {
-        std::size_t job;
-        unsigned concurrent;
-    };
-
     // The next job to run, once it fits; nothing when all have started or the batch is cancelled.
-    std::optional<Start> next() {
+    std::optional<std::size_t> next() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
             if (next_ == memory_.size() || cancelled()) return std::nullopt;
@@ -36,10 +31,7 @@ class Admission {
         }
         in_use_ += memory_[next_];
         ++running_;
-        const std::size_t waiting = memory_.size() - next_ - 1;
-        const auto concurrent = static_cast<unsigned>(
-            std::min<std::size_t>(std::max(1u, schedule_.workers), running_ + waiting));
-        return Start{next_++, concurrent};
+        return next_++;
     }
 
     void done(std::size_t job) {
@@ -73,13 +65,13 @@ class Admission {
 }  // namespace
 
 void run_side_by_side(const std::vector<std::uint64_t>& memory, const Schedule& schedule,
-                      const std::function<void(std::size_t, unsigned)>& run,
+                      const std::function<void(std::size_t)>& run,
                       const std::function<void(std::size_t)>& never_started) {
     Admission admission(memory, schedule);
     auto work = [&] {
-        while (const auto start = admission.next()) {
-            run(start->job, start->concurrent);
-            admission.done(start->job);
+        while (const auto job = admission.next()) {
+            run(*job);
+            admission.done(*job);
         }
     };
     const std::size_t threads =

@@ -19,14 +19,11 @@ struct Schedule {
     const platform::CancelSource* cancel = nullptr;
 };
 
-// Calls `run(i, concurrent)` for every i of `memory` (the estimate of job i) on the schedule's
-// threads, where `concurrent` counts the jobs running or still waiting when i starts (i
-// included, at most `workers`): the last jobs of a batch learn that they have the machine to
-// themselves. Calls `never_started(i)` (on the calling thread, after the others have ended)
-// for each job that did not start because the cancellation was raised. Returns when every
-// started job has ended.
+// Calls `run(i)` for every i of `memory` (the estimate of job i) on the schedule's threads, and
+// `never_started(i)` (on the calling thread, after the others have ended) for each job that did
+// not start because the cancellation was raised. Returns when every started job has ended.
 void run_side_by_side(const std::vector<std::uint64_t>& memory, const Schedule& schedule,
-                      const std::function<void(std::size_t, unsigned)>& run,
+                      const std::function<void(std::size_t)>& run,
                       const std::function<void(std::size_t)>& never_started);
 
 // The number of cores, and half of the physical memory: the defaults of a batch.

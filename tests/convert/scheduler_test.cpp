@@ -1,8 +1,6 @@
 // Textures side by side: the number at once, the memory budget, the order and the cancellation.
 #include "convert/scheduler.h"
 
-#include "convert/driver.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,8 +39,7 @@ TEST(Scheduler, RunsAtMostTheWorkersAndWithinTheBudget) {
     const std::vector<std::uint64_t> memory{60, 30, 30, 90, 10, 10, 10, 10};
     Recorder recorder;
     run_side_by_side(
-        memory, {3, 100, nullptr},
-        [&](std::size_t job, unsigned) { recorder.run(job, memory[job]); },
+        memory, {3, 100, nullptr}, [&](std::size_t job) { recorder.run(job, memory[job]); },
         [](std::size_t) { FAIL() << "nothing was cancelled"; });
     EXPECT_LE(recorder.most_running, 3u);
     EXPECT_LE(recorder.most_held, 100u);
@@ -53,7 +50,7 @@ TEST(Scheduler, RunsAtMostTheWorkersAndWithinTheBudget) {
     // One worker: the jobs run in the order given.
     Recorder alone;
     run_side_by_side(
-        memory, {1, 100, nullptr}, [&](std::size_t job, unsigned) { alone.run(job, memory[job]); },
+        memory, {1, 100, nullptr}, [&](std::size_t job) { alone.run(job, memory[job]); },
         [](std::size_t) {});
     EXPECT_EQ(alone.started, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
@@ -62,28 +59,10 @@ TEST(Scheduler, AJobBiggerThanTheBudgetRunsAlone) {
     const std::vector<std::uint64_t> memory{10, 500, 10};
     Recorder recorder;
     run_side_by_side(
-        memory, {4, 100, nullptr},
-        [&](std::size_t job, unsigned) { recorder.run(job, memory[job]); }, [](std::size_t) {});
+        memory, {4, 100, nullptr}, [&](std::size_t job) { recorder.run(job, memory[job]); },
+        [](std::size_t) {});
     EXPECT_EQ(recorder.started.size(), 3u);
     EXPECT_EQ(recorder.most_held, 500u);
-}
-
-TEST(Scheduler, TheLastJobsLearnTheyHaveTheMachine) {
-    const std::vector<std::uint64_t> memory(5, 1);
-    std::mutex lock;
-    std::vector<unsigned> concurrent(memory.size());
-    run_side_by_side(
-        memory, {2, 0, nullptr},
-        [&](std::size_t job, unsigned count) {
-            std::lock_guard<std::mutex> guard(lock);
-            concurrent[job] = count;
-        },
-        [](std::size_t) {});
-    EXPECT_EQ(concurrent.front(), 2u);
-    EXPECT_EQ(concurrent.back(), 1u);
-    EXPECT_EQ(engine_threads_for(1, 8), 8u);
-    EXPECT_EQ(engine_threads_for(2, 8), 4u);
-    EXPECT_EQ(engine_threads_for(16, 8), 1u);
 }
 
 TEST(Scheduler, NoJobStartsOnceCancelled) {
@@ -93,7 +72,7 @@ TEST(Scheduler, NoJobStartsOnceCancelled) {
     std::vector<std::size_t> never;
     run_side_by_side(
         memory, {1, 0, &cancel},
-        [&](std::size_t job, unsigned) {
+        [&](std::size_t job) {
             ++ran;
             if (job == 1) cancel.cancel();
         },
