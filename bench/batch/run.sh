@@ -60,7 +60,11 @@ for ((round = 0; round < rounds; round++)); do
     spread_x+=$(awk -v a="$t" -v b="$x" 'BEGIN { printf "%.2f ", a / b }')
 done
 
-awk -v n="$count" -v cores="$cores" -v t="$best_t" -v l="$best_l" -v x="$best_x" \
+# The engine uses every core for one texture already: what the loop leaves idle bounds what
+# any way of running the batch can gain. Its CPU time over the cores is the least wall time.
+cpu=$( { /usr/bin/time -f '%U %S' bash -c "$(declare -f run_loop engine_line); work='$work' texconv='$texconv' run_loop" ; } 2>&1 >/dev/null | tail -1 | awk '{ print ($1 + $2) * 1e9 }')
+
+awk -v n="$count" -v cores="$cores" -v t="$best_t" -v l="$best_l" -v x="$best_x" -v cpu="$cpu" \
     -v sl="$spread_l" -v sx="$spread_x" 'BEGIN {
     printf "textures:                          %d (%d cores)\n", n, cores
     printf "texmint convert:                   %7.2f s\n", t / 1e9
@@ -68,4 +72,6 @@ awk -v n="$count" -v cores="$cores" -v t="$best_t" -v l="$best_l" -v x="$best_x"
     printf "engine runs by xargs -P %d:         %7.2f s\n", cores, x / 1e9
     printf "loop / texmint:                    %7.2f  (goal: 1.50 or more; rounds: %s)\n", l / t, sl
     printf "texmint / xargs:                   %7.2f  (goal: 1.00 or less; rounds: %s)\n", t / x, sx
+    printf "the batch'"'"'s CPU time:              %7.2f s; over %d cores at least %.2f s: texmint takes %.2f of that\n", cpu / 1e9, cores, cpu / cores / 1e9, t / (cpu / cores)
+    printf "loop / (CPU time / cores):         %7.2f  (the most any way of running the batch can gain on the loop)\n", l / (cpu / cores)
 }'
