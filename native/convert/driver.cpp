@@ -80,7 +80,9 @@ Plan plan_target(const TextureInput& texture, std::string target, const ConvertO
     plan.kind = Plan::Kind::kEncode;
     switch (options.existing_mode) {
         case ExistingMode::kSkip:
-            if (auto owner = claims.claim(target, texture.path)) {
+            // A file another texture of the batch writes is not there to be skipped for; one
+            // that was there before the batch is (and a skipped texture takes no name).
+            if (auto owner = claims.owner_of(target)) {
                 return fail("Another texture of this batch already wrote " + shown(target) + " (" +
                             shown(*owner) + ").");
             }
@@ -88,6 +90,7 @@ Plan plan_target(const TextureInput& texture, std::string target, const ConvertO
                 plan.kind = Plan::Kind::kSkip;
                 return plan;
             }
+            claims.claim(target, texture.path);
             plan.move = platform::MoveMode::kNoReplace;
             break;
         case ExistingMode::kRename: {

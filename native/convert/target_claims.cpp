@@ -37,6 +37,14 @@ TargetClaims::Key TargetClaims::key_of(const std::string& target) const {
     return {facts ? identity_text(facts->identity) : "text:" + folder, std::move(name)};
 }
 
+std::optional<std::string> TargetClaims::owner_of(const std::string& target) const {
+    const Key key = key_of(target);
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = claimed_.find(key);
+    if (found == claimed_.end()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<std::string> TargetClaims::claim(const std::string& target,
                                                const std::string& owner) {
     const Key key = key_of(target);

@@ -26,6 +26,9 @@ class TargetClaims {
     // True when `path` names a file that is one of the batch's sources.
     bool is_source(const std::string& path) const;
 
+    // The texture of the batch that took `target`, if one did.
+    std::optional<std::string> owner_of(const std::string& target) const;
+
     // Takes `target` for `owner` (a source's path text). When another texture of the batch took
     // it first, nothing is taken and that texture's path text is answered.
     std::optional<std::string> claim(const std::string& target, const std::string& owner);

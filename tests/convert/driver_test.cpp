@@ -224,6 +224,20 @@ TEST_F(Driver, TexturesSharingATargetNeverReplaceEachOther) {
     }
 }
 
+TEST_F(Driver, TexturesSkippedForAnEarlierFileAreAllSkipped) {
+    // The file was there before the batch: every texture that would write it is skipped, and
+    // none is told that another texture of the batch wrote it.
+    std::string png = source("car1/paint.png");
+    std::string tga = source("car2/paint.tga");
+    write_file(root() / "out" / "paint.dds", "earlier");
+    Result<ConvertReport> report =
+        run({texture(png), texture(tga)}, options("custom", "skip", at("out")));
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report->skipped, (Strings{png, tga}));
+    EXPECT_TRUE(report->failed.empty());
+    EXPECT_EQ(read_file(root() / "out" / "paint.dds"), "earlier");
+}
+
 TEST_F(Driver, ABatchNeverWritesOverItsOwnSources) {
     for (const bool dds_first : {true, false}) {
         fs::remove_all(root() / "car");
