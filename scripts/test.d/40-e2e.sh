@@ -30,5 +30,6 @@ export E2E_ARTIFACTS="$root/tests/artifacts/e2e"
 # No session bus here: keep the choosers' settings in memory.
 export GSETTINGS_BACKEND=memory
 mkdir -p "$E2E_ARTIFACTS"
-# Each WebDriver round trip is bounded in the tests; the whole run is bounded here.
-timeout --kill-after=10 600 node --test --test-concurrency=1 tests/e2e/window.test.mjs
+# Every suite in tests/e2e (*.test.mjs) runs, one after another. Each WebDriver round trip is
+# bounded in the tests; the whole run is bounded here.
+timeout --kill-after=10 1200 node --test --test-concurrency=1 tests/e2e/

@@ -3,132 +3,21 @@
 // preview, a conversion with its progress and its cancellation, the window's geometry
 // and the program's exit codes.
 //
-// Environment (set by scripts/test.d/40-e2e.sh): DISPLAY, TEXMINT_BIN, X11_HELPER,
-// E2E_ARTIFACTS (a folder for screenshots).
+// The shared harness (starting the program, the X tools, screenshots) is in harness.mjs.
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import {
   existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync,
 } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { bmp, png, tga } from "../support/images.mjs";
-import { Session } from "./webdriver.mjs";
-
-const BIN = process.env.TEXMINT_BIN;
-const HELPER = process.env.X11_HELPER;
-const ARTIFACTS = process.env.E2E_ARTIFACTS ?? join(tmpdir(), "texmint-e2e-artifacts");
-const TITLE = "Quillmoor Texmint";
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until(check, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out: ${what}`);
-    await sleep(100);
-  }
-}
-
-function x(command, ...args) {
-  return execFileSync(command, args, { encoding: "utf8", timeout: 10000 }).trim();
-}
-
-function tryX(command, ...args) {
-  try {
-    return x(command, ...args);
-  } catch {
-    return "";
-  }
-}
-
-/** The visible windows whose name matches `pattern`, as ids. */
-function windows(pattern) {
-  return tryX("xdotool", "search", "--onlyvisible", "--name", pattern).split("\n").filter(Boolean);
-}
-
-function geometry(id) {
-  const info = x("xwininfo", "-id", id);
-  const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
-  return {
-    x: field("Absolute upper-left X"),
-    y: field("Absolute upper-left Y"),
-    width: field("Width"),
-    height: field("Height"),
-  };
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.on("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-/** Saves what the X server shows of the window `id`, as a user would see it. */
-function saveShot(name, id) {
-  mkdirSync(ARTIFACTS, { recursive: true });
-  const png = execFileSync("import", ["-window", id, "png:-"], { timeout: 20000 });
-  writeFileSync(join(ARTIFACTS, `${name}.png`), png);
-}
-
-/** Waits for a child to end; resolves with its exit code, or null after `ms`. */
-function exitOf(child, ms) {
-  return new Promise((resolve) => {
-    if (child.exitCode !== null) return resolve(child.exitCode);
-    const timer = setTimeout(() => resolve(null), ms);
-    child.on("exit", (code) => {
-      clearTimeout(timer);
-      resolve(code);
-    });
-  });
-}
-
-/** The processes whose command line mentions `text`. */
-function processesMentioning(text) {
-  const found = [];
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      if (readFileSync(`/proc/${name}/cmdline`, "latin1").includes(text)) found.push(Number(name));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return found;
-}
-
-/** The work folders the program has open under the temporary directory `temp`. */
-function workFolders(temp = tmpdir()) {
-  try {
-    return readdirSync(join(temp, "QuillmoorTexmint", "convert"));
-  } catch {
-    return [];
-  }
-}
-
-/** Starts WebKitWebDriver and a session of the program; `env` for both. */
-async function startProgram(env = process.env) {
-  const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "inherit"], env });
-  const base = `http://127.0.0.1:${port}`;
-  await until(() => fetch(`${base}/status`).then((r) => r.ok, () => false), 15000, "WebKitWebDriver answers");
-  const session = await Session.start(base, {
-    browserName: "quillmoor-texmint",
-    "webkitgtk:browserOptions": { binary: BIN, args: ["--automation"] },
-  });
-  await session.waitFor("return document.readyState === 'complete'");
-  return { driver, session };
-}
+import {
+  BIN, HELPER, TITLE, exitOf, geometry, processesMentioning, saveShot, sleep, startProgram, tryX,
+  until, windows, workFolders, x,
+} from "./harness.mjs";
 
 function writeFixtures(root) {
   const opaque = (x0, y0) => [(x0 * 4) & 255, (y0 * 4) & 255, 128, 255];
@@ -169,20 +58,8 @@ describe("the program under WebDriver", () => {
   before(async () => {
     assert.ok(BIN && existsSync(BIN), `the program is built (TEXMINT_BIN=${BIN})`);
     writeFixtures(root);
-    const port = await freePort();
-    driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "inherit"] });
-    const base = `http://127.0.0.1:${port}`;
-    await until(
-      () => fetch(`${base}/status`).then((r) => r.ok, () => false),
-      15000,
-      "WebKitWebDriver answers",
-    );
-    session = await Session.start(base, {
-      browserName: "quillmoor-texmint",
-      "webkitgtk:browserOptions": { binary: BIN, args: ["--automation"] },
-    });
+    ({ driver, session } = await startProgram());
     windowId = await until(() => windows(`^${TITLE}$`)[0], 15000, "the main window appears");
-    await session.waitFor("return document.readyState === 'complete'");
   });
 
   after(async () => {
