@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/window/win_dialogs.h"
+#include "app/window/win/dialogs.h"
 #include "platform/text.h"
 #include "platform/utf16_win.h"
 
@@ -29,7 +29,8 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     app::ChooserRequest request;
-    request.kind = mode == L"save" ? app::ChooserRequest::Kind::kSave : app::ChooserRequest::Kind::kOpen;
+    request.kind =
+        mode == L"save" ? app::ChooserRequest::Kind::kSave : app::ChooserRequest::Kind::kOpen;
     request.multiple = mode == L"multiple";
     request.directory = mode == L"folder";
     request.title = title;

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/window/win_dialogs.h"
-#include "app/window/win_drops.h"
-#include "app/window/win_loader.h"
-#include "app/window/win_options.h"
-#include "app/window/win_window.h"
+#include "app/window/win/dialogs.h"
+#include "app/window/win/drops.h"
+#include "app/window/win/loader.h"
+#include "app/window/win/options.h"
+#include "app/window/win/window.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "test_folder_win.h"

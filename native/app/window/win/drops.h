@@ -17,7 +17,7 @@
 
 #include "app/window/asset_scope.h"
 #include "app/window/shell.h"
-#include "app/window/win_com.h"
+#include "app/window/win/com.h"
 
 namespace texmint::app {
 

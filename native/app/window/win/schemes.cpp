@@ -1,4 +1,4 @@
-#include "app/window/win_schemes.h"
+#include "app/window/win/schemes.h"
 
 #include <shlwapi.h>
 

@@ -1,8 +1,8 @@
-#include "app/window/win_options.h"
+#include "app/window/win/options.h"
 
 #include <utility>
 
-#include "app/window/win_loader.h"
+#include "app/window/win/loader.h"
 #include "platform/utf16_win.h"
 
 namespace texmint::app {

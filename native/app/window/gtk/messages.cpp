@@ -1,10 +1,10 @@
-#include "app/window/gtk_messages.h"
+#include "app/window/gtk/messages.h"
 
 #include <memory>
 #include <string>
 
 #include "app/window/bridge_script.h"
-#include "app/window/gtk_util.h"
+#include "app/window/gtk/util.h"
 
 namespace texmint::app {
 namespace {

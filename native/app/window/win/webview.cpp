@@ -1,11 +1,11 @@
-#include "app/window/win_webview.h"
+#include "app/window/win/webview.h"
 
 #include <cstdio>
 
 #include "app/window/bridge_script.h"
 #include "app/window/webview_wiring.h"
-#include "app/window/win_options.h"
-#include "app/window/win_schemes.h"
+#include "app/window/win/options.h"
+#include "app/window/win/schemes.h"
 #include "platform/system.h"
 #include "platform/utf16_win.h"
 
@@ -138,7 +138,7 @@ HRESULT WebViewHost::configure() {
          }) {
         if (FAILED(step)) return step;
     }
-    // Drops are the shell's (win_drops.h), never the web view's.
+    // Drops are the shell's (win/drops.h), never the web view's.
     if (auto dropping = controller_.as<ICoreWebView2Controller4>()) {
         result = dropping->put_AllowExternalDrop(FALSE);
     }

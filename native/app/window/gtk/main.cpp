@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/window/gtk_shell.h"
+#include "app/window/gtk/shell.h"
 #include "app/window/startup_thread.h"
 
 namespace {

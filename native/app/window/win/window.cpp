@@ -1,4 +1,4 @@
-#include "app/window/win_window.h"
+#include "app/window/win/window.h"
 
 #include <algorithm>
 #include <string>

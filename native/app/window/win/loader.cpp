@@ -1,4 +1,4 @@
-#include "app/window/win_loader.h"
+#include "app/window/win/loader.h"
 
 #include "platform/system.h"
 #include "platform/utf16_win.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/window/startup_thread.h"
-#include "app/window/win_shell.h"
+#include "app/window/win/shell.h"
 #include "platform/utf16_win.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/window/webview2_com.h"
+#include "app/window/win/webview2_com.h"
 #include "platform/utf16_win.h"
 
 namespace texmint::app {

@@ -1,4 +1,4 @@
-#include "app/window/win_shell.h"
+#include "app/window/win/shell.h"
 
 #include <windows.h>
 // after windows.h, which it needs
@@ -13,10 +13,10 @@
 
 #include "app/window/bridge.h"
 #include "app/window/webview_wiring.h"
-#include "app/window/win_dialogs.h"
-#include "app/window/win_drops.h"
-#include "app/window/win_webview.h"
-#include "app/window/win_window.h"
+#include "app/window/win/dialogs.h"
+#include "app/window/win/drops.h"
+#include "app/window/win/webview.h"
+#include "app/window/win/window.h"
 #include "platform/utf16_win.h"
 
 namespace texmint::app {

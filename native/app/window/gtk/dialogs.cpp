@@ -1,4 +1,4 @@
-#include "app/window/gtk_dialogs.h"
+#include "app/window/gtk/dialogs.h"
 
 #include <utility>
 

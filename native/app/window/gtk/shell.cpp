@@ -1,4 +1,4 @@
-#include "app/window/gtk_shell.h"
+#include "app/window/gtk/shell.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -12,11 +12,11 @@
 #include "app/window/asset_scope.h"
 #include "app/window/bridge.h"
 #include "app/window/bridge_script.h"
-#include "app/window/gtk_dialogs.h"
-#include "app/window/gtk_drops.h"
-#include "app/window/gtk_messages.h"
-#include "app/window/gtk_schemes.h"
-#include "app/window/gtk_util.h"
+#include "app/window/gtk/dialogs.h"
+#include "app/window/gtk/drops.h"
+#include "app/window/gtk/messages.h"
+#include "app/window/gtk/schemes.h"
+#include "app/window/gtk/util.h"
 
 namespace texmint::app {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/window/context.h"
-#include "app/window/win_com.h"
+#include "app/window/win/com.h"
 
 namespace texmint::app {
 

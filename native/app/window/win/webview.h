@@ -12,8 +12,8 @@
 
 #include "app/window/asset_scope.h"
 #include "app/window/context.h"
-#include "app/window/win_com.h"
-#include "app/window/win_loader.h"
+#include "app/window/win/com.h"
+#include "app/window/win/loader.h"
 #include "platform/result.h"
 
 namespace texmint::app {

@@ -1,4 +1,4 @@
-#include "app/window/win_drops.h"
+#include "app/window/win/drops.h"
 
 #include <shellapi.h>
 

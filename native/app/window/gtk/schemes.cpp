@@ -1,10 +1,10 @@
-#include "app/window/gtk_schemes.h"
+#include "app/window/gtk/schemes.h"
 
 #include <libsoup/soup.h>
 
 #include <string>
 
-#include "app/window/gtk_util.h"
+#include "app/window/gtk/util.h"
 #include "app/window/scheme_response.h"
 
 namespace texmint::app {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/window/webview2_com.h"
+#include "app/window/win/webview2_com.h"
 #include "platform/result.h"
 
 namespace texmint::app {

@@ -4,7 +4,7 @@
 
 #include "app/window/asset_scope.h"
 #include "app/window/context.h"
-#include "app/window/win_com.h"
+#include "app/window/win/com.h"
 
 namespace texmint::app {
 

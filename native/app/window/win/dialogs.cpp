@@ -1,8 +1,8 @@
-#include "app/window/win_dialogs.h"
+#include "app/window/win/dialogs.h"
 
 #include <shobjidl.h>
 
-#include "app/window/win_com.h"
+#include "app/window/win/com.h"
 #include "platform/text.h"
 #include "platform/utf16_win.h"
 

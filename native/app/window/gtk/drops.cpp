@@ -1,9 +1,9 @@
-#include "app/window/gtk_drops.h"
+#include "app/window/gtk/drops.h"
 
 #include <string>
 #include <vector>
 
-#include "app/window/gtk_util.h"
+#include "app/window/gtk/util.h"
 
 namespace texmint::app {
 
