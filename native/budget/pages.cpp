@@ -19,6 +19,9 @@ namespace texmint::budget {
 namespace {
 
 constexpr std::size_t kWidestChoice = 3;
+// Pages are opened in the five largest size classes only, or in any; the four smallest hold
+// one page each and serve best at the tail, which the shrinking pass reaches either way.
+constexpr std::array<std::size_t, 2> kOpeningClasses = {5, kPageClasses};
 
 std::uint64_t aligned(std::uint64_t bytes) {
     return (bytes + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
@@ -89,7 +92,8 @@ void shrink(Attempt& attempt, const std::array<std::uint32_t, kPageClasses>& mos
 }
 
 std::optional<Attempt> pack(const std::vector<Block>& blocks, std::uint32_t shift,
-                            std::size_t width, const std::array<std::uint32_t, kPageClasses>& most,
+                            std::size_t width, std::size_t opening_classes,
+                            const std::array<std::uint32_t, kPageClasses>& most,
                             std::uint32_t most_pages) {
     if (blocks.front().size > page_size(shift, 0)) return std::nullopt;
     Attempt attempt;
@@ -101,7 +105,7 @@ std::optional<Attempt> pack(const std::vector<Block>& blocks, std::uint32_t shif
         std::optional<std::size_t> chosen;
         std::uint64_t chosen_used = 0;
         std::size_t tried = 0;
-        for (std::size_t c = kPageClasses; c-- > 0 && tried < width;) {
+        for (std::size_t c = opening_classes; c-- > 0 && tried < width;) {
             const std::uint64_t size = page_size(shift, c);
             if (size < largest || attempt.counts[c] >= most[c]) continue;
             ++tried;
@@ -176,8 +180,11 @@ std::optional<PageLayout> lay_out_pages(std::span<const std::uint64_t> block_siz
     std::optional<Attempt> best;
     for (std::uint32_t shift = 0; shift <= kLargestShift; ++shift) {
         for (std::size_t width = 1; width <= kWidestChoice; ++width) {
-            std::optional<Attempt> attempt = pack(blocks, shift, width, kMostPages, most_pages);
-            if (attempt && (!best || attempt->bytes < best->bytes)) best = std::move(attempt);
+            for (std::size_t opening : kOpeningClasses) {
+                std::optional<Attempt> attempt =
+                    pack(blocks, shift, width, opening, kMostPages, most_pages);
+                if (attempt && (!best || attempt->bytes < best->bytes)) best = std::move(attempt);
+            }
         }
     }
     if (!best) return std::nullopt;
@@ -191,7 +198,9 @@ std::uint64_t graphics_bytes(std::span<const std::uint64_t> texture_sizes) {
     std::array<std::uint32_t, kPageClasses> unlimited;
     unlimited.fill(~0u);
     const std::vector<Block> blocks = sorted_blocks(texture_sizes);
-    if (const auto attempt = pack(blocks, kLargestShift, 1, unlimited, ~0u)) return attempt->bytes;
+    if (const auto attempt = pack(blocks, kLargestShift, 1, kPageClasses, unlimited, ~0u)) {
+        return attempt->bytes;
+    }
     std::uint64_t bytes = 0;
     for (const Block& block : blocks) bytes += std::bit_ceil(block.size);
     return bytes;

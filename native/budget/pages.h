@@ -46,13 +46,14 @@ struct PageLayout {
 // the pages of a segment lie largest first. Nothing when no shift can hold them within
 // `most_pages` pages.
 //
-// The rule, for each shift and each width 1 to 3: blocks largest first (equal sizes in the
-// order given); while blocks are left, the largest one left opens a page: of the `width`
-// smallest size classes that hold it and still have a page free, the one the largest blocks
-// left fill best (each taken when it fits in what is left of the page), the smaller on equal
-// fill; then each page in turn (the least filled first) moves to the smallest free size class
-// that still holds its blocks. Of all these layouts the one with the fewest bytes counts (the
-// first found on equal bytes: the smaller shift, then the smaller width).
+// The rule, for each shift, each width 1 to 3 and each set of opening classes (the five
+// largest, then all nine): blocks largest first (equal sizes in the order given); while blocks
+// are left, the largest one left opens a page: of the `width` smallest opening classes that
+// hold it and still have a page free, the one the largest blocks left fill best (each taken
+// when it fits in what is left of the page), the smaller on equal fill; then each page in turn
+// (the least filled first) moves to the smallest free size class that still holds its blocks,
+// until none moves. Of all these layouts the one with the fewest bytes counts (the first found
+// on equal bytes: the smaller shift, then the smaller width, then the five classes).
 std::optional<PageLayout> lay_out_pages(std::span<const std::uint64_t> block_sizes,
                                         std::uint32_t most_pages = kMostGraphicsPages);
 

@@ -93,6 +93,8 @@ const LARGEST_SHIFT = 15;
 const MOST_PAGES = [1, 3, 15, 63, 127, 1, 1, 1, 1];
 const MOST_GRAPHICS_PAGES = 127;
 const WIDEST_CHOICE = 3;
+/** Pages open in the five largest classes only, or in any (pages.cpp says why). */
+const OPENING_CLASSES = [5, 9];
 
 /** Bytes of one page of size class `c` (0 the largest) under `shift`. */
 function pageSize(shift, c) {
@@ -111,7 +113,7 @@ function fill(blocks, placed, firstLeft, space, taken) {
 }
 
 /** Total bytes of one layout attempt, or null when it does not fit (see pages.h). */
-function pack(blocks, shift, width, most, mostPages) {
+function pack(blocks, shift, width, openingClasses, most, mostPages) {
   if (blocks[0] > pageSize(shift, 0)) return null;
   const counts = new Array(MOST_PAGES.length).fill(0);
   const pages = [];
@@ -122,7 +124,7 @@ function pack(blocks, shift, width, most, mostPages) {
     let chosen = -1;
     let chosenUsed = 0;
     let tried = 0;
-    for (let c = MOST_PAGES.length - 1; c >= 0 && tried < width; c--) {
+    for (let c = openingClasses - 1; c >= 0 && tried < width; c--) {
       const size = pageSize(shift, c);
       if (size < largest || counts[c] >= most[c]) continue;
       tried++;
@@ -163,7 +165,8 @@ function pack(blocks, shift, width, most, mostPages) {
 
 /** The graphics size FiveM reads for one texture dictionary (.ytd) holding textures of these
  *  data sizes: the sum of its graphics pages under the page rule that `texmint ytd pack`
- *  writes with (the fewest bytes over every shift and a choice of 1 to 3 page sizes). */
+ *  writes with (the fewest bytes over every shift, a choice of 1 to 3 page sizes, and the
+ *  five largest or all nine sizes to open pages in). */
 export function graphicsBytes(textureByteSizes) {
   const blocks = textureByteSizes
     .filter((size) => size > 0)
@@ -173,14 +176,16 @@ export function graphicsBytes(textureByteSizes) {
   let best = null;
   for (let shift = 0; shift <= LARGEST_SHIFT; shift++) {
     for (let width = 1; width <= WIDEST_CHOICE; width++) {
-      const bytes = pack(blocks, shift, width, MOST_PAGES, MOST_GRAPHICS_PAGES);
-      if (bytes !== null && (best === null || bytes < best)) best = bytes;
+      for (const opening of OPENING_CLASSES) {
+        const bytes = pack(blocks, shift, width, opening, MOST_PAGES, MOST_GRAPHICS_PAGES);
+        if (bytes !== null && (best === null || bytes < best)) best = bytes;
+      }
     }
   }
   if (best !== null) return best;
   // Beyond what a resource can describe: the largest shift without page limits.
   const unlimited = MOST_PAGES.map(() => Infinity);
-  const bytes = pack(blocks, LARGEST_SHIFT, 1, unlimited, Infinity);
+  const bytes = pack(blocks, LARGEST_SHIFT, 1, MOST_PAGES.length, unlimited, Infinity);
   return bytes ?? blocks.reduce((sum, size) => sum + ceilPowerOfTwo(size), 0);
 }
 
