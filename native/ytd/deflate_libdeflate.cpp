@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ytd/deflate.h"
+#include "ytd/deflate_zlib_stream.h"
 
 namespace texmint::ytd {
 namespace {
@@ -32,24 +33,14 @@ Result<Done> inflate_exactly(std::span<const std::uint8_t> compressed, std::span
         case LIBDEFLATE_SUCCESS:
             if (written == out.size()) return Done{};
             return fail(InflateFault::kShort, "the compressed data ends early");
-        case LIBDEFLATE_INSUFFICIENT_SPACE:
-            return fail(InflateFault::kLong, "the compressed data holds more than its pages");
         case LIBDEFLATE_SHORT_OUTPUT:
             return fail(InflateFault::kShort, "the compressed data ends early");
         default:
-            // A stream cut short also reads as bad data to libdeflate: it is told apart by
-            // whether zlib, reading as far as the stream goes, runs out of input.
-            if (fault) {
-                InflateFault why = InflateFault::kCorrupt;
-                (void)inflate_prefix(compressed, out, &why);
-                *fault =
-                    why == InflateFault::kShort ? InflateFault::kShort : InflateFault::kCorrupt;
-                return make_error(*fault == InflateFault::kShort
-                                      ? "the compressed data ends early"
-                                      : "the compressed data is damaged");
-            }
-            return make_error("the compressed data is damaged");
+            break;
     }
+    // libdeflate does not tell a stream cut short from a damaged one (it reads past the end
+    // as zero bits): zlib, reading only what is there, tells them apart.
+    return zlib_inflate_exactly(compressed, out, fault);
 }
 
 Status deflate(std::span<const std::uint8_t> data, int level, std::vector<std::uint8_t>& out) {

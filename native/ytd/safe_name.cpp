@@ -45,8 +45,8 @@ std::string safe_file_name(std::string_view name) {
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
         text.resize(cut);
     }
-    for (std::size_t i = text.size(); i-- > 0 && (text[i] == '.' || text[i] == ' ');) text[i] = '_';
     if (text.empty() || text == "." || text == "..") return "texture";
+    for (std::size_t i = text.size(); i-- > 0 && (text[i] == '.' || text[i] == ' ');) text[i] = '_';
     if (reserved_on_windows(text)) text.insert(text.begin(), '_');
     return text;
 }

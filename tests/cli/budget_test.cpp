@@ -134,7 +134,8 @@ TEST_F(Budget, FlagsFoldersOverSixteenMebibytesAndSaysWhatIsUnknown) {
                                 {"bytes", 2 * 11184824},
                                 {"graphicsBytes", 32 << 20},
                                 {"overBudget", true},
-                                {"unknown", 0}}));
+                                {"unknown", 0},
+                                {"kind", "sources"}}));
     EXPECT_EQ(folders[1]["textures"], 2);
     EXPECT_EQ(folders[1]["unknown"], 1);
     EXPECT_EQ(folders[1]["bytes"], nullptr);
