@@ -21,10 +21,10 @@ constexpr std::uint32_t kDimensionTexture2D = 3, kMiscTextureCube = 0x4;
 
 }  // namespace
 
-std::vector<std::uint8_t> dds_header_for(const DictionaryTexture& texture) {
+ByteBuffer dds_header_for(const DictionaryTexture& texture) {
     const FormatFacts& facts = facts_of(texture.format);
     const bool dx10 = texture.format == TextureFormat::kBc7;
-    std::vector<std::uint8_t> header(kHeaderSize + (dx10 ? kDx10Size : 0), 0);
+    ByteBuffer header(kHeaderSize + (dx10 ? kDx10Size : 0), 0);
     const std::span<std::uint8_t> h(header);
     const bool blocks = is_block_compressed(texture.format);
     store<std::uint32_t>(h, 0, kMagic);
@@ -101,8 +101,7 @@ Result<DdsFacts> read_dds_facts(std::span<const std::uint8_t> head) {
     return facts;
 }
 
-Result<std::optional<DdsTexture>> read_dds_texture(
-    std::shared_ptr<const std::vector<std::uint8_t>> file) {
+Result<std::optional<DdsTexture>> read_dds_texture(std::shared_ptr<const ByteBuffer> file) {
     const auto facts = read_dds_facts(*file);
     if (!facts) return facts.failure();
     if (!facts->format) return std::optional<DdsTexture>{};

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "ytd/byte_buffer.h"
 #include "ytd/dictionary.h"
 
 namespace texmint::ytd {
 
 // The header and data of a DDS file holding the texture's levels.
-std::vector<std::uint8_t> dds_header_for(const DictionaryTexture& texture);
+ByteBuffer dds_header_for(const DictionaryTexture& texture);
 
 // What a DDS file holds, from its header.
 struct DdsFacts {
@@ -40,7 +41,6 @@ struct DdsTexture {
     TextureFormat format = TextureFormat::kDxt1;
     TextureBytes data;
 };
-Result<std::optional<DdsTexture>> read_dds_texture(
-    std::shared_ptr<const std::vector<std::uint8_t>> file);
+Result<std::optional<DdsTexture>> read_dds_texture(std::shared_ptr<const ByteBuffer> file);
 
 }  // namespace texmint::ytd

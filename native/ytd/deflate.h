@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "ytd/byte_buffer.h"
 
 namespace texmint::ytd {
 
@@ -29,11 +30,11 @@ Result<Done> inflate_exactly(std::span<const std::uint8_t> compressed, std::span
 Result<Done> inflate_prefix(std::span<const std::uint8_t> compressed, std::span<std::uint8_t> out,
                             InflateFault* fault = nullptr);
 
-// The compression level resources are written with: the best of the fast levels, which on
-// texture data gives files no larger than zlib's default (6).
-inline constexpr int kDeflateLevel = 6;
+// The compression level resources are written with. On texture data libdeflate's 7 is the
+// fastest level whose files are no larger than zlib's default (6) gives: its 6 is 1% larger.
+inline constexpr int kDeflateLevel = 7;
 
 // Deflates `data` into a raw deflate stream (appended to `out`).
-Status deflate(std::span<const std::uint8_t> data, int level, std::vector<std::uint8_t>& out);
+Status deflate(std::span<const std::uint8_t> data, int level, ByteBuffer& out);
 
 }  // namespace texmint::ytd

@@ -43,7 +43,7 @@ Result<Done> inflate_exactly(std::span<const std::uint8_t> compressed, std::span
     return zlib_inflate_exactly(compressed, out, fault);
 }
 
-Status deflate(std::span<const std::uint8_t> data, int level, std::vector<std::uint8_t>& out) {
+Status deflate(std::span<const std::uint8_t> data, int level, ByteBuffer& out) {
     const std::unique_ptr<libdeflate_compressor, FreeCompressor> deflater(
         libdeflate_alloc_compressor(level));
     if (!deflater) return make_error("out of memory");

@@ -11,7 +11,7 @@ Result<Done> inflate_exactly(std::span<const std::uint8_t> compressed, std::span
     return zlib_inflate_exactly(compressed, out, fault);
 }
 
-Status deflate(std::span<const std::uint8_t> data, int level, std::vector<std::uint8_t>& out) {
+Status deflate(std::span<const std::uint8_t> data, int level, ByteBuffer& out) {
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         return make_error("out of memory");

@@ -4,9 +4,9 @@
 
 namespace texmint::ytd {
 
-TextureBytes own_bytes(std::vector<std::uint8_t> data) {
+TextureBytes own_bytes(ByteBuffer data) {
     const std::size_t size = data.size();
-    return {std::make_shared<const std::vector<std::uint8_t>>(std::move(data)), 0, size};
+    return {std::make_shared<const ByteBuffer>(std::move(data)), 0, size};
 }
 
 std::uint32_t texture_key(std::string_view name) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ytd/byte_buffer.h"
 #include "ytd/texture_format.h"
 
 namespace texmint::ytd {
@@ -21,7 +22,7 @@ inline constexpr std::size_t kTextureStructSize = 144;
 // A run of bytes in a buffer that several textures may share (a dictionary's pages, or a DDS
 // file read whole). Copies share the buffer.
 struct TextureBytes {
-    std::shared_ptr<const std::vector<std::uint8_t>> buffer;
+    std::shared_ptr<const ByteBuffer> buffer;
     std::size_t offset = 0;
     std::size_t size = 0;
 
@@ -32,7 +33,7 @@ struct TextureBytes {
 };
 
 // `data` as texture bytes in a buffer of their own.
-TextureBytes own_bytes(std::vector<std::uint8_t> data);
+TextureBytes own_bytes(ByteBuffer data);
 
 struct DictionaryTexture {
     std::string name;       // as stored (bytes, not necessarily valid text)

@@ -45,7 +45,7 @@ Result<DictionaryTexture> halve_with(const fs::path& engine, const platform::Can
     fs::create_directory(out_folder, ec);
     const fs::path source = in_folder / "texture.dds";
     {
-        std::vector<std::uint8_t> bytes = dds_header_for(texture);
+        ByteBuffer bytes = dds_header_for(texture);
         const auto data = texture.data.span();
         bytes.insert(bytes.end(), data.begin(), data.end());
         std::ofstream out(source, std::ios::binary);
@@ -76,8 +76,7 @@ Result<DictionaryTexture> halve_with(const fs::path& engine, const platform::Can
     if (!produced) return make_error("the engine wrote no DDS file");
     auto bytes = read_whole_file(*produced);
     if (!bytes) return bytes.failure();
-    auto dds =
-        read_dds_texture(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
+    auto dds = read_dds_texture(std::make_shared<const ByteBuffer>(std::move(*bytes)));
     if (!dds) return make_error("the engine's file cannot be read: " + dds.error());
     if (!*dds || (*dds)->format != written_as(facts.engine->format) || (*dds)->width != width ||
         (*dds)->height != height) {
@@ -89,11 +88,11 @@ Result<DictionaryTexture> halve_with(const fs::path& engine, const platform::Can
     halved.levels = 1;
     const auto pixels = (*dds)->data.span();
     if (const auto channel = facts.engine->channel) {
-        std::vector<std::uint8_t> plane(pixels.size() / 4);
+        ByteBuffer plane(pixels.size() / 4);
         for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = pixels[4 * i + *channel];
         halved.data = own_bytes(std::move(plane));
     } else {
-        halved.data = own_bytes(std::vector<std::uint8_t>(pixels.begin(), pixels.end()));
+        halved.data = own_bytes(ByteBuffer(pixels.begin(), pixels.end()));
     }
     return halved;
 }

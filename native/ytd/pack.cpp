@@ -35,8 +35,7 @@ struct RemovedWhenDone {
 Result<std::optional<DdsTexture>> read_dds_input(const fs::path& path) {
     auto bytes = read_whole_file(path);
     if (!bytes) return bytes.failure();
-    auto read =
-        read_dds_texture(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
+    auto read = read_dds_texture(std::make_shared<const ByteBuffer>(std::move(*bytes)));
     if (!read) return make_error(platform::path_text_lossy(path) + ": " + read.error());
     return read;
 }

@@ -108,7 +108,7 @@ std::string inflate_fault_text(InflateFault fault) {
 class Reader {
   public:
     Reader(std::span<const std::uint8_t> system, const Header& header,
-           std::shared_ptr<const std::vector<std::uint8_t>> buffer, std::size_t graphics_start)
+           std::shared_ptr<const ByteBuffer> buffer, std::size_t graphics_start)
         : system_(system),
           system_pages_(header.system_pages),
           graphics_pages_(header.graphics_pages),
@@ -235,13 +235,13 @@ class Reader {
     std::span<const std::uint8_t> system_;
     SegmentPages system_pages_;
     SegmentPages graphics_pages_;
-    std::shared_ptr<const std::vector<std::uint8_t>> buffer_;  // null: the data is not read
+    std::shared_ptr<const ByteBuffer> buffer_;  // null: the data is not read
     std::size_t graphics_start_;
 };
 
-Result<std::shared_ptr<std::vector<std::uint8_t>>> allocate(std::uint64_t bytes) {
+Result<std::shared_ptr<ByteBuffer>> allocate(std::uint64_t bytes) {
     try {
-        return std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(bytes));
+        return std::make_shared<ByteBuffer>(static_cast<std::size_t>(bytes));
     } catch (const std::bad_alloc&) {
         return make_error("not enough memory to read it (" + mib(bytes) + " of pages)");
     }
@@ -259,7 +259,7 @@ Result<Dictionary> read(std::span<const std::uint8_t> file, bool with_data) {
     const auto done = with_data ? inflate_exactly(compressed, out, &fault)
                                 : inflate_prefix(compressed, out, &fault);
     if (!done) return make_error(inflate_fault_text(fault));
-    std::shared_ptr<const std::vector<std::uint8_t>> shared = *buffer;
+    std::shared_ptr<const ByteBuffer> shared = *buffer;
     Reader reader(std::span<const std::uint8_t>(*shared).first(header->system_bytes), *header,
                   with_data ? shared : nullptr, header->system_bytes);
     auto dictionary = reader.read();
@@ -284,13 +284,13 @@ Result<Dictionary> read_dictionary_summary(std::span<const std::uint8_t> file) {
     return read(file, false);
 }
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
+Result<ByteBuffer> read_whole_file(const std::filesystem::path& path) {
     const std::string name = platform::path_text_lossy(path);
     auto file = platform::InputFile::open(path);
     if (!file) return make_error(name + ": the file cannot be opened");
     const auto size = file->size();
     if (!size) return make_error(name + ": the file's size cannot be read");
-    std::vector<std::uint8_t> bytes;
+    ByteBuffer bytes;
     try {
         bytes.resize(static_cast<std::size_t>(*size));
     } catch (const std::bad_alloc&) {

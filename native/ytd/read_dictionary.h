@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/result.h"
+#include "ytd/byte_buffer.h"
 #include "ytd/dictionary.h"
 
 namespace texmint::ytd {
@@ -22,7 +23,7 @@ Result<Dictionary> read_dictionary(std::span<const std::uint8_t> file);
 Result<Dictionary> read_dictionary_summary(std::span<const std::uint8_t> file);
 
 // A file read whole; the error names the file.
-Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path);
+Result<ByteBuffer> read_whole_file(const std::filesystem::path& path);
 
 // read_dictionary and read_dictionary_summary of a file; errors read "<path>: <fault>".
 Result<Dictionary> read_dictionary_file(const std::filesystem::path& path);

@@ -38,7 +38,7 @@ Result<std::vector<UnpackedTexture>> unpack_dictionary(const Dictionary& diction
         UnpackedTexture unpacked;
         unpacked.name = platform::utf8_lossy(texture.name);
         unpacked.renamed = file_name != texture.name + ".dds";
-        std::vector<std::uint8_t> bytes = dds_header_for(texture);
+        ByteBuffer bytes = dds_header_for(texture);
         const auto data = texture.data.span();
         bytes.insert(bytes.end(), data.begin(), data.end());
         const auto placed =

@@ -88,6 +88,20 @@ Status check_textures(const std::vector<const DictionaryTexture*>& textures) {
     return Done{};
 }
 
+// Zeroes what no block covers in a segment whose blocks are at `offsets` with `sizes`.
+void zero_gaps(std::span<std::uint8_t> segment, const std::vector<std::uint64_t>& offsets,
+               const std::vector<std::uint64_t>& sizes) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> blocks;
+    for (std::size_t i = 0; i < offsets.size(); ++i) blocks.emplace_back(offsets[i], sizes[i]);
+    std::sort(blocks.begin(), blocks.end());
+    std::uint64_t at = 0;
+    for (const auto& [offset, size] : blocks) {
+        if (offset > at) std::fill(segment.begin() + at, segment.begin() + offset, 0);
+        at = std::max(at, offset + size);
+    }
+    std::fill(segment.begin() + std::min<std::uint64_t>(at, segment.size()), segment.end(), 0);
+}
+
 }  // namespace
 
 std::vector<const DictionaryTexture*> in_key_order(const Dictionary& dictionary) {
@@ -116,12 +130,16 @@ Result<WrittenDictionary> write_dictionary(const Dictionary& dictionary) {
     WrittenDictionary written;
     written.system_bytes = system.page;
     written.graphics_bytes = graphics->bytes;
-    std::vector<std::uint8_t> body;
+    ByteBuffer body;
     try {
-        body.assign(system.page + graphics->bytes, 0);
+        body.resize(system.page + graphics->bytes);
     } catch (const std::bad_alloc&) {
         return make_error("not enough memory to write the dictionary");
     }
+    // The system page and the graphics bytes between blocks are zeros; the blocks themselves
+    // are filled from the textures below.
+    std::fill_n(body.begin(), system.page, 0);
+    zero_gaps(std::span(body).subspan(system.page), graphics->offsets, sizes);
     const std::span<std::uint8_t> sys = std::span(body).first(system.page);
     const std::uint32_t count = static_cast<std::uint32_t>(textures.size());
 

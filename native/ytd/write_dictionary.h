@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "ytd/byte_buffer.h"
 #include "ytd/dictionary.h"
 
 namespace texmint::ytd {
 
 struct WrittenDictionary {
-    std::vector<std::uint8_t> file;
+    ByteBuffer file;
     std::uint64_t system_bytes = 0;
     std::uint64_t graphics_bytes = 0;
 };

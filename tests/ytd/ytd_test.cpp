@@ -27,7 +27,7 @@ namespace texmint::ytd {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = ByteBuffer;
 
 const fs::path kSamples = TEXMINT_YTD_SAMPLES;
 
