@@ -30,9 +30,10 @@ Result<Done> inflate_exactly(std::span<const std::uint8_t> compressed, std::span
 Result<Done> inflate_prefix(std::span<const std::uint8_t> compressed, std::span<std::uint8_t> out,
                             InflateFault* fault = nullptr);
 
-// The compression level resources are written with. On texture data libdeflate's 7 is the
-// fastest level whose files are no larger than zlib's default (6) gives: its 6 is 1% larger.
-inline constexpr int kDeflateLevel = 7;
+// The compression level resources are written with: with libdeflate 7, the fastest of its
+// levels whose files on texture data are no larger than zlib's default gives (its 6 is 1%
+// larger); with zlib its default, 6.
+int writing_level();
 
 // Deflates `data` into a raw deflate stream (appended to `out`).
 Status deflate(std::span<const std::uint8_t> data, int level, ByteBuffer& out);

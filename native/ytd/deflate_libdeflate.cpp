@@ -43,6 +43,10 @@ Result<Done> inflate_exactly(std::span<const std::uint8_t> compressed, std::span
     return zlib_inflate_exactly(compressed, out, fault);
 }
 
+int writing_level() {
+    return 7;
+}
+
 Status deflate(std::span<const std::uint8_t> data, int level, ByteBuffer& out) {
     const std::unique_ptr<libdeflate_compressor, FreeCompressor> deflater(
         libdeflate_alloc_compressor(level));

@@ -11,6 +11,10 @@ Result<Done> inflate_exactly(std::span<const std::uint8_t> compressed, std::span
     return zlib_inflate_exactly(compressed, out, fault);
 }
 
+int writing_level() {
+    return 6;
+}
+
 Status deflate(std::span<const std::uint8_t> data, int level, ByteBuffer& out) {
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {

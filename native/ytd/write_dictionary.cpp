@@ -185,7 +185,7 @@ Result<WrittenDictionary> write_dictionary(const Dictionary& dictionary) {
     header.graphics_flags = page_flags(graphics->shift, graphics->counts, kGraphicsVersionNibble);
     const auto head = header_bytes(header);
     written.file.assign(head.begin(), head.end());
-    if (auto deflated = deflate(body, kDeflateLevel, written.file); !deflated) {
+    if (auto deflated = deflate(body, writing_level(), written.file); !deflated) {
         return deflated.failure();
     }
     return written;
