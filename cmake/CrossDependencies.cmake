@@ -46,4 +46,4 @@ endif()
 # The test areas (folders under tests/) built for Windows and run under Wine; an area
 # leaves out by itself what cannot run there. The platform and intake suites lean on
 # POSIX calls throughout and have Windows counterparts in tests/windows.
-set(TEXMINT_CROSS_TEST_AREAS windows budget engine_bc commands cli convert preview engine)
+set(TEXMINT_CROSS_TEST_AREAS windows budget ytd engine_bc commands cli convert preview engine)

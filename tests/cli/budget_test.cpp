@@ -73,7 +73,8 @@ TEST_F(Budget, OpaqueSourcesAreInspectedAsOpaqueAndConvertToBc1) {
 }
 
 // The bytes texmint budget predicts for a folder are the bytes texmint convert writes there,
-// less the 128-byte header of each file.
+// less the 128-byte header of each file; but a DDS file in a format a dictionary holds goes into
+// the folder's dictionary as it is (as texmint ytd pack takes it): its own data counts.
 TEST_F(Budget, PredictsTheBytesConvertWrites) {
     write_opaque_sources("mod");
     write_file(root() / "mod" / "glass.tga", testing::tga_with_alpha(40, 24));
@@ -105,8 +106,10 @@ TEST_F(Budget, PredictsTheBytesConvertWrites) {
         std::map<std::string, std::uint64_t> written;  // per source folder
         for (const json& output : report["outputs"]) {
             const fs::path source = output["source"].get<std::string>();
-            written[source.parent_path().string()] +=
-                fs::file_size(output["output"].get<std::string>()) - 128;
+            const fs::path file = source.extension() == ".dds"
+                                      ? source
+                                      : fs::path(output["output"].get<std::string>());
+            written[source.parent_path().string()] += fs::file_size(file) - 128;
         }
         for (const json& folder : predicted) {
             EXPECT_EQ(folder["bytes"], written[folder["folder"]])
@@ -134,7 +137,8 @@ TEST_F(Budget, FlagsFoldersOverSixteenMebibytesAndSaysWhatIsUnknown) {
                                 {"bytes", 2 * 11184824},
                                 {"graphicsBytes", 32 << 20},
                                 {"overBudget", true},
-                                {"unknown", 0}}));
+                                {"unknown", 0},
+                                {"kind", "sources"}}));
     EXPECT_EQ(folders[1]["textures"], 2);
     EXPECT_EQ(folders[1]["unknown"], 1);
     EXPECT_EQ(folders[1]["bytes"], nullptr);

@@ -184,3 +184,50 @@ test('a folder named texconv.exe passes the look-up, and each texture then fails
     assert.deepEqual(report.converted, []);
     assert.deepEqual(report.failed, [source]);
 });
+
+// ---- texture dictionaries
+function ytd(args) {
+    const run = spawnSync(wine, [texmint, 'ytd', ...args], {
+        encoding: 'utf8', env: { ...process.env, WINEDEBUG: '-all' },
+    });
+    return { status: run.status, out: run.stdout, err: run.stderr.trim() };
+}
+const samples = new URL('../ytd/samples/', import.meta.url).pathname;
+
+test('texmint.exe ytd packs a folder of sources, lists it and unpacks it', () => {
+    const out = path.join(work, 'car.ytd');
+    let run = ytd(['pack', modsText, '-o', winPath(out)]);
+    assert.equal(run.status, 0, run.err);
+    run = ytd(['list', '--json', winPath(out)]);
+    assert.equal(run.status, 0, run.err);
+    const [listed] = JSON.parse(run.out);
+    // The folder's own textures, not its subfolders'.
+    const expected = fixtures.filter(([name]) => !name.includes('\\'));
+    assert.deepEqual(listed.textures.map((t) => t.name).sort(),
+                     expected.map(([name]) => name.replace(/\.[^.]+$/, '')).sort());
+    for (const texture of listed.textures) {
+        const [, , width, height, fourCC] = expected.find(([n]) => n.startsWith(texture.name + '.'));
+        assert.deepEqual([texture.width, texture.height, texture.format], [width, height, fourCC]);
+    }
+    const unpacked = path.join(work, 'car');
+    run = ytd(['unpack', winPath(out), '-o', winPath(unpacked)]);
+    assert.equal(run.status, 0, run.err);
+    for (const texture of listed.textures) {
+        assert.ok(fs.existsSync(path.join(unpacked, `${texture.name}.dds`)), texture.name);
+    }
+});
+
+test('texmint.exe ytd fits the over-budget sample into "Fitted" and leaves it as it was', () => {
+    const name = '25danijelmesec03_FiveM-Car-Pack-1_stradale18.ytd';
+    const copy = path.join(work, 'fit', name);
+    fs.mkdirSync(path.dirname(copy), { recursive: true });
+    fs.copyFileSync(path.join(samples, name), copy);
+    const before = fs.readFileSync(copy);
+    const run = ytd(['fit', winPath(copy)]);
+    assert.equal(run.status, 0, run.err);
+    assert.match(run.out, /17\.00 MiB -> 1[0-5]\.\d\d MiB/);
+    const fitted = path.join(work, 'fit', 'Fitted', name);
+    const [listed] = JSON.parse(ytd(['list', '--json', winPath(fitted)]).out);
+    assert.ok(listed.graphicsBytes <= 16 * 1024 * 1024);
+    assert.deepEqual(fs.readFileSync(copy), before);
+});

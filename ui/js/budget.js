@@ -84,61 +84,115 @@ export function textureBytes(width, height, format) {
   return total;
 }
 
-// The page rules of a resource's graphics memory (see native/budget/pages.cpp for the
-// facts): pages of 8 KiB << shift times 1, 2, 4, 8 and 16, at most 127, 63, 15, 3 and 1 of
-// them, 128 in all; blocks 16-byte aligned, placed largest first, never across a page.
-const SMALLEST_PAGE = 0x2000;
+// The page rule of a resource's graphics memory, the same as native/budget/pages.cpp (see
+// there and docs/ytd.md for the facts): pages of 8 KiB << shift times 16, 8, 4, 2 and 1 (at
+// most 1, 3, 15, 63 and 127 of them) and a half down to a sixteenth (one each), 127 pages in
+// all; blocks 16-byte aligned, never across a page.
+const SMALLEST_BASE_PAGE = 0x2000;
 const LARGEST_SHIFT = 15;
-const MOST_PAGES = [127, 63, 15, 3, 1];
-const MOST_PAGES_IN_ALL = 128;
+const MOST_PAGES = [1, 3, 15, 63, 127, 1, 1, 1, 1];
+const MOST_GRAPHICS_PAGES = 127;
+const WIDEST_CHOICE = 3;
+/** Pages open in the five largest classes only, or in any (pages.cpp says why). */
+const OPENING_CLASSES = [5, 9];
 
-function ceilPowerOfTwo(n) {
-  let p = 1;
-  while (p < n) p *= 2;
-  return p;
+/** Bytes of one page of size class `c` (0 the largest) under `shift`. */
+function pageSize(shift, c) {
+  return (SMALLEST_BASE_PAGE * 2 ** shift * 16) / 2 ** c;
 }
 
-/** {bytes, fits} for `blocks` (largest first) in pages of `smallest` × 1 … 16. */
-function pack(blocks, smallest) {
-  if (blocks[0] > smallest * 16) return { bytes: 0, fits: false };
-  const pages = [0, 0, 0, 0, 0];
+/** The largest blocks left, each taken when it fits in what is left of `space`. */
+function fill(blocks, placed, firstLeft, space, taken) {
+  let used = 0;
+  for (let i = firstLeft; i < blocks.length; i++) {
+    if (placed[i] || blocks[i] > space - used) continue;
+    used += blocks[i];
+    if (taken) taken.push(i);
+  }
+  return used;
+}
+
+/** Total bytes of one layout attempt, or null when it does not fit (see pages.h). */
+function pack(blocks, shift, width, openingClasses, most, mostPages) {
+  if (blocks[0] > pageSize(shift, 0)) return null;
+  const counts = new Array(MOST_PAGES.length).fill(0);
+  const pages = [];
   const placed = new Array(blocks.length).fill(false);
-  let bytes = 0;
   let firstLeft = 0;
   while (firstLeft < blocks.length) {
-    const page = Math.max(smallest, ceilPowerOfTwo(blocks[firstLeft]));
-    let space = page;
-    for (let i = firstLeft; i < blocks.length; i++) {
-      if (placed[i] || blocks[i] > space) continue;
-      placed[i] = true;
-      space -= blocks[i];
+    const largest = blocks[firstLeft];
+    let chosen = -1;
+    let chosenUsed = 0;
+    let tried = 0;
+    for (let c = openingClasses - 1; c >= 0 && tried < width; c--) {
+      const size = pageSize(shift, c);
+      if (size < largest || counts[c] >= most[c]) continue;
+      tried++;
+      const used = fill(blocks, placed, firstLeft, size, null);
+      // A larger page must be filled better in proportion (sizes are powers of two).
+      if (chosen < 0 || used > chosenUsed * (size / pageSize(shift, chosen))) {
+        chosen = c;
+        chosenUsed = used;
+      }
     }
-    pages[Math.log2(page / smallest)]++;
-    bytes += page;
+    if (chosen < 0) return null;
+    const taken = [];
+    const used = fill(blocks, placed, firstLeft, pageSize(shift, chosen), taken);
+    for (const i of taken) placed[i] = true;
+    counts[chosen]++;
+    pages.push({ sizeClass: chosen, used });
     while (firstLeft < blocks.length && placed[firstLeft]) firstLeft++;
   }
-  const fits =
-    pages.every((count, size) => count <= MOST_PAGES[size]) &&
-    pages.reduce((a, b) => a + b, 0) <= MOST_PAGES_IN_ALL;
-  return { bytes, fits };
+  // Each page in turn, the least filled first, moves to the smallest free class that holds it.
+  const order = pages.map((_, i) => i).sort((a, b) => pages[a].used - pages[b].used || a - b);
+  for (let moved = true; moved; ) {
+    moved = false;
+    for (const i of order) {
+      const page = pages[i];
+      for (let c = MOST_PAGES.length - 1; c > page.sizeClass; c--) {
+        if (counts[c] >= most[c] || pageSize(shift, c) < page.used) continue;
+        counts[page.sizeClass]--;
+        counts[c]++;
+        page.sizeClass = c;
+        moved = true;
+        break;
+      }
+    }
+  }
+  if (pages.length > mostPages) return null;
+  return pages.reduce((sum, page) => sum + pageSize(shift, page.sizeClass), 0);
 }
 
 /** The graphics size FiveM reads for one texture dictionary (.ytd) holding textures of these
- *  data sizes: the sum of its graphics pages under the resource page rules (power-of-two
- *  pages of 8 KiB << shift, a texture's mip chain never crosses a page, blocks 16-byte
- *  aligned, placed largest first). */
+ *  data sizes: the sum of its graphics pages under the page rule that `texmint ytd pack`
+ *  writes with (the fewest bytes over every shift, a choice of 1 to 3 page sizes, and the
+ *  five largest or all nine sizes to open pages in). */
 export function graphicsBytes(textureByteSizes) {
   const blocks = textureByteSizes
     .filter((size) => size > 0)
     .map((size) => Math.ceil(size / 16) * 16)
     .sort((a, b) => b - a);
   if (blocks.length === 0) return 0;
-  let layout = { bytes: 0, fits: false };
+  let best = null;
   for (let shift = 0; shift <= LARGEST_SHIFT; shift++) {
-    layout = pack(blocks, SMALLEST_PAGE * 2 ** shift);
-    if (layout.fits) break;
+    for (let width = 1; width <= WIDEST_CHOICE; width++) {
+      for (const opening of OPENING_CLASSES) {
+        const bytes = pack(blocks, shift, width, opening, MOST_PAGES, MOST_GRAPHICS_PAGES);
+        if (bytes !== null && (best === null || bytes < best)) best = bytes;
+      }
+    }
   }
-  return layout.bytes;
+  if (best !== null) return best;
+  // Beyond what a resource can describe: the largest shift without page limits.
+  const unlimited = MOST_PAGES.map(() => Infinity);
+  const bytes = pack(blocks, LARGEST_SHIFT, 1, MOST_PAGES.length, unlimited, Infinity);
+  return bytes ?? blocks.reduce((sum, size) => sum + ceilPowerOfTwo(size), 0);
+}
+
+function ceilPowerOfTwo(n) {
+  let p = 1;
+  while (p < n) p *= 2;
+  return p;
 }
 
 /** Sides below which a texture is halved only when nothing else is left to halve. */

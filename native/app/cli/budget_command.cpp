@@ -1,12 +1,17 @@
-// texmint budget [--json] [convert options] PATH...: what `texmint convert` with the same
-// options would write, per texture dictionary (the folder holding the sources): how many
-// textures, the bytes of their texture data, the graphics memory FiveM counts for the
-// folder's .ytd, and whether that is over 16 MiB. Nothing is converted or written.
+// texmint budget [--json] [convert options] PATH...: per texture dictionary, the dictionary
+// `texmint ytd pack` with the same options makes of each folder of sources (DDS files in a
+// dictionary's formats as they are, the other textures as `texmint convert` writes them): how
+// many textures, the bytes of their texture data, the graphics memory FiveM counts, and whether
+// that is over 16 MiB; and the .ytd files found, by what their headers declare. Nothing is
+// converted or written.
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -18,9 +23,13 @@
 #include "convert_options.h"
 #include "intake/pixel_alpha.h"
 #include "intake/scan.h"
+#include "platform/files.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
 #include "subcommands.h"
+#include "ytd/dds_file.h"
+#include "ytd/find_dictionaries.h"
+#include "ytd/read_dictionary.h"
 
 namespace texmint::cli {
 
@@ -42,6 +51,7 @@ struct FolderBudget {
     std::optional<std::uint64_t> bytes;           // nothing when a size is unknown
     std::optional<std::uint64_t> graphics_bytes;  // likewise
     std::optional<bool> over_budget;  // known when all sizes are, or the known ones already are
+    std::string kind = "sources";     // or "ytd": a dictionary counted by its header
 };
 
 // The alpha verdict the conversion would reach: the option's, else the file's own (the
@@ -55,6 +65,21 @@ std::optional<bool> alpha_for(const TextureInput& texture, const ScannedTexture&
                                   scanned.has_alpha);
 }
 
+// A DDS file in a format a dictionary holds goes into one as it is: its levels' bytes.
+std::optional<std::uint64_t> as_is_bytes(const ScannedTexture& scanned) {
+    if (scanned.ext != "dds") return std::nullopt;
+    auto file = platform::InputFile::open(platform::path_from_text(scanned.path));
+    if (!file) return std::nullopt;
+    std::array<std::uint8_t, 148> head{};
+    const auto read = file->read(head);
+    if (!read) return std::nullopt;
+    const auto facts = ytd::read_dds_facts(std::span(head).first(*read));
+    if (!facts || !facts->format || facts->levels > ytd::most_levels(facts->width, facts->height)) {
+        return std::nullopt;
+    }
+    return ytd::chain_bytes(*facts->format, facts->width, facts->height, facts->levels);
+}
+
 // The data size of each texture's output, nothing where it cannot be told.
 std::vector<std::optional<std::uint64_t>> output_sizes(const std::vector<TextureInput>& textures,
                                                        const std::vector<ScannedTexture>& found) {
@@ -62,6 +87,7 @@ std::vector<std::optional<std::uint64_t>> output_sizes(const std::vector<Texture
     platform::for_each_index(textures.size(), platform::reading_threads(), [&](std::size_t i) {
         const TextureInput& texture = textures[i];
         const ScannedTexture& scanned = found[i];
+        if ((sizes[i] = as_is_bytes(scanned))) return;
         std::optional<budget::Size> source;
         if (scanned.width && scanned.height) source = budget::Size{*scanned.width, *scanned.height};
         const auto target = budget::target_size(source, texture.resolution, texture.custom_width,
@@ -136,6 +162,7 @@ void print_json(const std::vector<FolderBudget>& budgets, std::ostream& out) {
         record["graphicsBytes"] = or_null(budget.graphics_bytes);
         record["overBudget"] = or_null(budget.over_budget);
         record["unknown"] = budget.unknown;
+        record["kind"] = budget.kind;
         list.push_back(std::move(record));
     }
     out << list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -185,12 +212,34 @@ void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
         << (over == 1 ? " folder" : " folders") << " over 16 MiB\n";
 }
 
+// A row per .ytd file among the paths, from its header and its system pages; false when one
+// could not be read (said on standard error).
+bool add_dictionaries(const std::vector<std::string>& paths, std::vector<FolderBudget>& budgets) {
+    bool all_read = true;
+    for (const std::filesystem::path& path : ytd::find_dictionaries(paths)) {
+        const auto dictionary = ytd::read_dictionary_summary_file(path);
+        if (!dictionary) {
+            std::cerr << "texmint: " << dictionary.error() << '\n';
+            all_read = false;
+            continue;
+        }
+        std::uint64_t bytes = 0;
+        for (const ytd::DictionaryTexture& texture : dictionary->textures)
+            bytes += texture.data.size;
+        const std::uint64_t graphics = dictionary->graphics_bytes;
+        budgets.push_back({platform::path_text_lossy(path), dictionary->textures.size(), 0, bytes,
+                           graphics, graphics > budget::kDictionaryLimit, "ytd"});
+    }
+    return all_read;
+}
+
 }  // namespace
 
 std::vector<OptionHelp> budget_options() {
     std::vector<OptionHelp> help = convert_options();
     help.back() = {"--json", "",
-                   "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown}]"};
+                   "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown, kind}] "
+                   "(kind \"sources\" for a folder, \"ytd\" for a .ytd file)"};
     return help;
 }
 
@@ -198,15 +247,18 @@ int run_budget(const Arguments& arguments) {
     const Result<ConvertCommand> command = parse_convert_command("budget", arguments);
     if (!command) return usage_error(command.error());
     const std::vector<ScannedTexture> found = intake::scan_paths(command->paths);
-    if (found.empty()) std::cerr << "texmint: no textures found in the given paths\n";
+    if (found.empty() && ytd::find_dictionaries(command->paths).empty()) {
+        std::cerr << "texmint: no textures found in the given paths\n";
+    }
     const std::vector<TextureInput> textures = textures_for(*command, found);
-    const std::vector<FolderBudget> budgets = folder_budgets(found, output_sizes(textures, found));
+    std::vector<FolderBudget> budgets = folder_budgets(found, output_sizes(textures, found));
+    const bool dictionaries_read = add_dictionaries(command->paths, budgets);
     if (command->json) {
         print_json(budgets, std::cout);
     } else {
         print_table(budgets, std::cout);
     }
-    return kExitOk;
+    return dictionaries_read ? kExitOk : kExitFailed;
 }
 
 }  // namespace texmint::cli

@@ -8,7 +8,7 @@ namespace texmint::cli {
 
 namespace {
 
-const std::array<Subcommand, 5> kSubcommands{{
+const std::array<Subcommand, 6> kSubcommands{{
     {"invoke", "<command> <json-arguments | ->",
      "run one of the page's commands (scan_paths, generate_preview, generate_thumbnail, "
      "inspect_textures, convert_textures, cancel_conversion) with JSON arguments (- reads them "
@@ -26,6 +26,10 @@ const std::array<Subcommand, 5> kSubcommands{{
      "per folder (one texture dictionary): the textures, the bytes convert with the same options "
      "would write, the graphics memory FiveM counts, and whether that is over 16 MiB",
      run_budget, budget_options},
+    {"ytd", "list|unpack|pack|fit ...",
+     "texture dictionaries (.ytd): list them, unpack them to DDS files, pack textures into one, "
+     "fit one within FiveM's 16 MiB (texmint ytd ACTION --help for each)",
+     run_ytd, ytd_options},
 }};
 
 }  // namespace

@@ -48,9 +48,11 @@ int run_scan(const Arguments& arguments);     // scan_command.cpp
 int run_convert(const Arguments& arguments);  // convert_command.cpp
 int run_preview(const Arguments& arguments);  // preview_command.cpp
 int run_budget(const Arguments& arguments);   // budget_command.cpp
+int run_ytd(const Arguments& arguments);      // ytd_command.cpp
 
 std::vector<OptionHelp> scan_options();     // scan_command.cpp
 std::vector<OptionHelp> convert_options();  // convert_command.cpp
 std::vector<OptionHelp> budget_options();   // budget_command.cpp
+std::vector<OptionHelp> ytd_options();      // ytd_command.cpp: the actions
 
 }  // namespace texmint::cli

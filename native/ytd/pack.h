@@ -1,0 +1,54 @@
+// Packing textures into a dictionary: DDS files in a format a dictionary holds go in as they
+// are; every other texture is converted first, exactly as a conversion with the same settings
+// would convert it (through the engine, into a private work folder). Each texture is named
+// after its file's stem; its key is the name's hash.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/cancel.h"
+#include "platform/result.h"
+#include "records/records.h"
+#include "ytd/dictionary.h"
+#include "ytd/save_dictionary.h"
+
+namespace texmint::ytd {
+
+// The file extensions pack takes (as in a folder walk), in ASCII lower case.
+bool is_packable_extension(std::string_view ext);
+
+// The texture files `paths` name: files as they are, folders as the files in them with a
+// texture extension (not their subfolders), in name order. An error names a path that does
+// not exist or a folder that cannot be listed.
+Result<std::vector<std::filesystem::path>> pack_inputs(const std::vector<std::string>& paths);
+
+struct PackSettings {
+    TextureInput settings;  // resolution, compression and alpha for the textures converted
+    unsigned jobs = 0;      // textures converted at once; 0: one per core
+    const platform::CancelSource* cancel = nullptr;
+    // Conversion progress: textures done, of how many.
+    std::function<void(std::size_t done, std::size_t total)> progress;
+};
+
+struct PackedTexture {
+    std::filesystem::path source;
+    std::string name;
+    bool converted = false;  // through the engine; else taken as it was
+};
+
+struct PackResult {
+    Dictionary dictionary;
+    std::vector<PackedTexture> textures;  // in input order
+};
+
+// Reads (and where needed converts) the inputs into a dictionary, in memory. Fails, before
+// anything is converted, when two inputs give one name (naming both), and when any texture
+// cannot be read or converted (naming it and saying why).
+Result<PackResult> pack_textures(const std::vector<std::filesystem::path>& inputs,
+                                 const PackSettings& settings);
+
+}  // namespace texmint::ytd
