@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
     };
     const auto exhaustive_bc1 = [&](const Image& i) {
         return texmint::engine::bc::encode_level(i.rgba, i.w, i.h, BlockFormat::kBC1, threads,
-                                                 ColourSearch::kExhaustive);
+                                                 {ColourSearch::kExhaustive});
     };
     const auto stb_bc1 = [&](const Image& i) {
         return encode_blocks(i, 8, threads, [](const std::uint8_t* px, std::uint8_t* out) {
