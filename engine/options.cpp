@@ -165,13 +165,11 @@ const std::array<OptionSpec, 15> kOptions = {{
      flag([](Options& o) { o.size.power_of_two = true; })},
     {"-bc", "x", "exhaustive BC1/BC3 colour search (about three times slower)",
      set_compression_flags},
-    {"-srgb", "", "make mipmaps (and resize) in linear light; the format written stays the same",
+    {"-srgb", "", "make mipmaps (and resize) in linear light",
      flag([](Options& o) { o.mips.linear_light = true; }), true},
     {"-nmap-mips", "", "normal map: renormalise the vectors of every mipmap level",
      flag([](Options& o) { o.mips.normal_map = true; }), true},
-    {"-keepcoverage", "<ref>",
-     "scale each mipmap level's alpha so that the share of texels with alpha >= ref (0 to 1) "
-     "stays the top level's; BC3 keeps every texel on its side of ref",
+    {"-keepcoverage", "<ref>", "keep the share of texels with alpha >= ref (0 to 1) in every level",
      set_coverage_reference, true},
     {"-y", "", "overwrite existing output files", flag([](Options& o) { o.overwrite = true; })},
     {"-o", "<folder>", "output folder (default each source's folder)", set_output_dir},
@@ -267,7 +265,10 @@ std::string usage_text() {
         "\n"
         "Without -srgb, -nmap-mips and -keepcoverage each mipmap level is the level above it\n"
         "filtered as stored; with any of them, from the level above it kept at 16 bits per\n"
-        "channel. --version's second line names the options other texconv builds lack:\n"
+        "channel. -srgb writes the same format (no _SRGB). -keepcoverage scales each level's\n"
+        "alpha, and BC3 keeps every texel on its side of ref. -nmap-mips recomputes blue with\n"
+        "the vectors when the source's blue is their third component, else averages it alone.\n"
+        "--version's second line names the options other texconv builds lack:\n"
         "  " +
         engine_line() + "\n";
     return text;
