@@ -22,13 +22,14 @@ float implied_z(float x, float y) {
 }
 
 bool blue_holds_z(const Image& image) {
-    constexpr float kTolerance = 0.06f;  // about eight steps of blue
-    std::size_t matching = 0;
+    constexpr float kTolerance = 0.1f;  // stored vectors are rarely closer (JPEG, old mipmaps)
+    std::size_t unit = 0;
     for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
-        const float z = implied_z(image.rgba[i] / 255.0f, image.rgba[i + 1] / 255.0f);
-        matching += std::fabs(decoded(image.rgba[i + 2] / 255.0f) - decoded(z)) <= kTolerance;
+        const float x = decoded(image.rgba[i] / 255.0f), y = decoded(image.rgba[i + 1] / 255.0f);
+        const float z = decoded(image.rgba[i + 2] / 255.0f);
+        unit += z >= 0.0f && std::fabs(std::sqrt(x * x + y * y + z * z) - 1.0f) <= kTolerance;
     }
-    return matching * 4 >= image.texel_count() * 3;
+    return unit * 4 >= image.texel_count() * 3;
 }
 
 std::array<std::uint8_t, 3> unit_vector_bytes(float x, float y, float z) {

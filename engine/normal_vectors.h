@@ -9,9 +9,9 @@
 
 namespace texmint::engine {
 
-// Whether blue holds the vectors' third component: true when at least three texels in four have
-// a blue within 0.06 of the one a unit vector with their red and green would have. Otherwise blue
-// holds something else (or nothing), and a shader rebuilds the third component from red and
+// Whether blue holds the vectors' third component: true when at least three texels in four hold
+// a vector within 0.1 of unit length that points out of the surface (blue at least half). Otherwise
+// blue holds something else (or nothing), and a shader rebuilds the third component from red and
 // green.
 bool blue_holds_z(const Image& image);
 
