@@ -59,8 +59,16 @@ std::vector<std::uint8_t> coverage_alpha_table(const WideImage& level, int alpha
             table[v] = std::min<std::uint8_t>(plain(v), threshold - 1);
         return table;
     }
-    // The factor that puts the cut where the threshold's rounding begins.
-    const double scale = (threshold - 0.5) / 255.0 / (cut / 65535.0);
+    // The factors that cover exactly the values from the cut up run from the one that puts the
+    // cut where the threshold's rounding begins to the one that would put the next value below
+    // it there; of them, the one nearest 1 changes alpha least (none at all where the level
+    // already has the coverage, as an opaque level does).
+    std::uint32_t below = cut - 1;
+    while (below > 0 && histogram[below] == 0) --below;
+    const double start = (threshold - 0.5) / 255.0;
+    const double lowest = start / (cut / 65535.0);
+    const double scale =
+        std::max(lowest, below > 0 ? std::min(1.0, start / (below / 65535.0)) : 1.0);
     for (std::uint32_t v = 0; v < 65536; ++v) {
         const double scaled = std::min(1.0, scale * (v / 65535.0));
         const auto byte = static_cast<std::uint8_t>(std::lround(scaled * 255.0));

@@ -14,8 +14,9 @@ namespace texmint::engine {
 double coverage_of(const Image& level, std::uint8_t threshold);
 
 // For every 16-bit alpha value (the index), the 8-bit alpha it is written as in `level` so that
-// as near `share` of its texels as can be reach `threshold`: the alpha scaled by one factor,
-// clamped to 1, with the values above the cut at or over the threshold and those below it under.
+// as near `share` of its texels as can be reach `threshold`: the alpha scaled by one factor (the
+// one nearest 1 that does it), clamped to 1, with the values above the cut at or over the
+// threshold and those below it under.
 // Whenever `share` is above 0 at least one texel with some alpha is covered, so a cutout never
 // vanishes; texels without alpha stay without. `alpha` is the level's alpha channel.
 std::vector<std::uint8_t> coverage_alpha_table(const WideImage& level, int alpha, double share,

@@ -215,5 +215,20 @@ TEST(CoverageTable, CutsBetweenValuesAndNeverCoversClearTexels) {
     EXPECT_LT(none[65535], 128);
 }
 
+TEST(CoverageTable, LeavesAlphaAloneWhereTheCoverageHolds) {
+    // An opaque level, and one whose coverage is already the top's: alpha is written as it is.
+    struct Case {
+        std::uint16_t low, high;
+        double share;
+    };
+    for (const Case c : {Case{65535, 65535, 1.0}, Case{13107, 52428, 0.5}}) {
+        WideImage level{2, 2, 4, std::vector<std::uint16_t>(16, 0)};
+        for (int t = 0; t < 4; ++t) level.values[4 * t + 3] = t < 2 ? c.low : c.high;
+        const auto table = coverage_alpha_table(level, 3, c.share, 128);
+        EXPECT_EQ(table[c.low], (c.low * 255 + 32767) / 65535) << c.low;
+        EXPECT_EQ(table[c.high], (c.high * 255 + 32767) / 65535) << c.high;
+    }
+}
+
 }  // namespace
 }  // namespace texmint::engine
