@@ -11,25 +11,34 @@ namespace {
 constexpr int kStride = 8;
 constexpr float kToUnit = 1.0f / 65535.0f;
 
-void accumulate_weighted(const float* row, float w, std::uint32_t width, int channels, float* acc) {
+// Adds a row's planes, times its weight, to `acc`; the first row of a sum sets them instead.
+template <bool kFirst>
+inline __attribute__((always_inline)) void accumulate_weighted(const float* row, float w,
+                                                               std::uint32_t width, int channels,
+                                                               float* acc) {
     for (std::uint32_t x = 0; x < width; ++x, row += channels, acc += kStride) {
         const float a = row[3] * w;
-        acc[0] += a * row[0], acc[1] += a * row[1], acc[2] += a * row[2], acc[3] += a;
-        acc[4] += w * row[0], acc[5] += w * row[1], acc[6] += w * row[2];
+        const float planes[7] = {a * row[0], a * row[1], a * row[2], a,
+                                 w * row[0], w * row[1], w * row[2]};
+        for (int p = 0; p < 7; ++p) acc[p] = kFirst ? planes[p] : acc[p] + planes[p];
     }
 }
 
-void accumulate_plain(const float* row, float w, std::uint32_t width, int channels, float* acc) {
+template <bool kFirst>
+inline __attribute__((always_inline)) void accumulate_plain(const float* row, float w,
+                                                            std::uint32_t width, int channels,
+                                                            float* acc) {
     for (std::uint32_t x = 0; x < width; ++x, row += channels, acc += kStride) {
-        for (int c = 0; c < channels; ++c) acc[c] += w * row[c];
+        for (int c = 0; c < channels; ++c) acc[c] = kFirst ? w * row[c] : acc[c] + w * row[c];
     }
 }
 
-std::uint16_t to_wide(float v) {
+inline __attribute__((always_inline)) std::uint16_t to_wide(float v) {
     return static_cast<std::uint16_t>(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f);
 }
 
-void resolve(const float* sum, bool weighted, int channels, std::uint16_t* out) {
+inline __attribute__((always_inline)) void resolve(const float* sum, bool weighted, int channels,
+                                                   std::uint16_t* out) {
     if (!weighted) {
         for (int c = 0; c < channels; ++c) out[c] = to_wide(sum[c]);
         return;
@@ -49,23 +58,37 @@ struct Job {
     bool weighted;
 };
 
-void filter_rows(const Job& job, std::uint32_t first_row, std::uint32_t end_row) {
+// The loops are plain float arithmetic that compilers vectorise; where the system can pick a build
+// at load time, an AVX2 one runs on CPUs that have it. Built without fused multiply-adds, both give
+// the same values.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define TEXMINT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TEXMINT_VECTOR_CLONES
+#endif
+
+TEXMINT_VECTOR_CLONES void filter_rows(const Job& job, std::uint32_t first_row,
+                                       std::uint32_t end_row) {
     const LevelRows& source = job.source;
     const int channels = source.channels;
     std::vector<float> row(std::size_t{source.width} * channels);
     std::vector<float> acc(std::size_t{source.width} * kStride);
     for (std::uint32_t y = first_row; y < end_row; ++y) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
         const Taps& vertical = job.rows[y];
+        bool first = true;
         for (std::size_t k = 0; k < vertical.weights.size(); ++k) {
             const float w = vertical.weights[k];
-            if (w == 0.0f) continue;
+            if (w == 0.0f && !(first && k + 1 == vertical.weights.size())) continue;
             source.read(vertical.first + static_cast<std::uint32_t>(k), row.data());
+            const std::uint32_t n = source.width;
             if (job.weighted) {
-                accumulate_weighted(row.data(), w, source.width, channels, acc.data());
+                first ? accumulate_weighted<true>(row.data(), w, n, channels, acc.data())
+                      : accumulate_weighted<false>(row.data(), w, n, channels, acc.data());
             } else {
-                accumulate_plain(row.data(), w, source.width, channels, acc.data());
+                first ? accumulate_plain<true>(row.data(), w, n, channels, acc.data())
+                      : accumulate_plain<false>(row.data(), w, n, channels, acc.data());
             }
+            first = false;
         }
         std::uint16_t* target = job.out.values.data() + std::size_t{y} * job.out.width * channels;
         for (std::uint32_t x = 0; x < job.out.width; ++x, target += channels) {
