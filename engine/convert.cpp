@@ -8,7 +8,9 @@
 #include "dds_write.h"
 #include "decode.h"
 #include "file_io.h"
+#include "fine_mips.h"
 #include "image_codec.h"
+#include "mip_settings.h"
 #include "mipmap.h"
 #include "paths.h"
 #include "resample.h"
@@ -72,32 +74,47 @@ std::optional<bc::BlockFormat> streamed_format(const Options& options) {
     return block_format(options.format);
 }
 
+// Every level of a run with kept coverage keeps its texels on their side of the reference in BC3.
+bc::EncodeSettings encode_settings(const Options& options) {
+    bc::EncodeSettings settings{options.colour_search};
+    if (options.mips.coverage_reference) {
+        settings.alpha_cut = coverage_threshold(*options.mips.coverage_reference);
+    }
+    return settings;
+}
+
 std::uint32_t level_count(const Options& options, Size top) {
     const std::uint32_t full = full_mip_count(top);
     return options.mip_levels == 0 ? full : std::min(options.mip_levels, full);
 }
 
 // Streams the chain: each level is encoded and written before the next is made from it, so
-// at most two levels are held at once, in two buffers that serve every level. `top_blocks` are
-// the top level's blocks when they were encoded already (empty otherwise); they are let go once
-// written, before the next level is made.
+// at most two levels are held at once, in two buffers that serve every level (with `fine`, the
+// chain made at full precision, also the level it keeps). `top_blocks` are the top level's
+// blocks when they were encoded already (empty otherwise); they are let go once written, before
+// the next level is made.
 Status write_dds(Image top, const Options& options, ThreadPool& pool, PendingFile& out,
-                 std::vector<std::uint8_t> top_blocks) {
+                 std::vector<std::uint8_t> top_blocks, FineMips* fine) {
     const std::uint32_t levels = level_count(options, {top.width, top.height});
     if (auto w = out.write(dds_header(options.format, top.width, top.height, levels)); !w) return w;
     Image level = std::move(top), next;
     std::vector<std::uint8_t> bytes;
+    const bc::EncodeSettings settings = encode_settings(options);
     for (std::uint32_t i = 0; i < levels; ++i) {
         // 8-bit RGBA is already the stored layout: written as it is, without a copy.
         const bool as_is = options.format == PixelFormat::kRGBA8;
         const bool encoded = i == 0 && !top_blocks.empty();
         if (!as_is && !encoded) {
-            level_bytes(level, options.format, options.colour_search, &pool, bytes);
+            level_bytes(level, options.format, settings, &pool, bytes);
         }
         if (auto w = out.write(as_is ? level.rgba : encoded ? top_blocks : bytes); !w) return w;
         if (encoded) top_blocks = std::vector<std::uint8_t>();  // gives the memory back
         if (i + 1 < levels) {
-            next_mip_level(level, options.filter, next, &pool);
+            if (fine) {
+                fine->next_level(level, next);
+            } else {
+                next_mip_level(level, options.filter, next, &pool);
+            }
             std::swap(level, next);
         }
     }
@@ -139,14 +156,19 @@ Result<std::filesystem::path> convert_file(const std::filesystem::path& source,
     }
     std::optional<StreamedLevel> streamed;
     if (const auto format = streamed_format(options)) {
-        streamed.emplace(*format, options.colour_search, pool);
+        streamed.emplace(*format, encode_settings(options), pool);
     }
     auto image = load(source, streamed ? &*streamed : nullptr);
     if (!image) return image.failure();
     const Size size = target_size({image->width, image->height}, options.size);
     Image top = std::move(*image);
+    std::optional<FineMips> fine;
+    if (options.file_type == FileType::kDds && !options.mips.plain()) {
+        fine.emplace(options.mips, options.filter, &pool, top);
+    }
     if (size != Size{top.width, top.height}) {
-        top = resize(top, size.width, size.height, options.filter, &pool);
+        top = fine ? fine->resized_top(top, size)
+                   : resize(top, size.width, size.height, options.filter, &pool);
     }
     std::vector<std::uint8_t> top_blocks;
     if (streamed) top_blocks = streamed->finish(top);
@@ -154,7 +176,8 @@ Result<std::filesystem::path> convert_file(const std::filesystem::path& source,
     if (!out) return out.failure();
     auto written = options.file_type == FileType::kPng
                        ? write_png(top, *out)
-                       : write_dds(std::move(top), options, pool, *out, std::move(top_blocks));
+                       : write_dds(std::move(top), options, pool, *out, std::move(top_blocks),
+                                   fine ? &*fine : nullptr);
     if (!written) return written.failure();
     if (auto committed = out->commit(options.overwrite); !committed) return committed.failure();
     note_block_alignment(options, size, notes, destination);

@@ -95,8 +95,8 @@ std::array<std::uint8_t, kDdsHeaderSize> dds_header(PixelFormat format, std::uin
     return h;
 }
 
-void level_bytes(const Image& level, PixelFormat format, bc::ColourSearch search, ThreadPool* pool,
-                 std::vector<std::uint8_t>& out) {
+void level_bytes(const Image& level, PixelFormat format, const bc::EncodeSettings& settings,
+                 ThreadPool* pool, std::vector<std::uint8_t>& out) {
     if (!is_block_compressed(format)) {
         out = level.rgba;
         if (format == PixelFormat::kBGRA8) {
@@ -111,7 +111,7 @@ void level_bytes(const Image& level, PixelFormat format, bc::ColourSearch search
     const std::uint32_t block_rows = (level.height + 3) / 4;
     const std::uint32_t tasks = (block_rows + kBlockRowsPerTask - 1) / kBlockRowsPerTask;
     const auto work = [&](std::uint32_t task) {
-        bc::encode_block_rows(level.rgba, level.width, level.height, block, search,
+        bc::encode_block_rows(level.rgba, level.width, level.height, block, settings,
                               task * kBlockRowsPerTask,
                               std::min(block_rows, (task + 1) * kBlockRowsPerTask), out.data());
     };

@@ -33,7 +33,7 @@ std::array<std::uint8_t, kDdsHeaderSize> dds_header(PixelFormat format, std::uin
 
 // One level's bytes in the format, into `out` (its buffer reused). Block compression splits the
 // block rows among the pool's threads, or runs on the caller without one.
-void level_bytes(const Image& level, PixelFormat format, bc::ColourSearch search, ThreadPool* pool,
-                 std::vector<std::uint8_t>& out);
+void level_bytes(const Image& level, PixelFormat format, const bc::EncodeSettings& settings,
+                 ThreadPool* pool, std::vector<std::uint8_t>& out);
 
 }  // namespace texmint::engine

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             std::cout << banner() << "\n\n" << usage_text();
             return 0;
         case Action::kVersion:
-            std::cout << banner() << "\n";
+            std::cout << banner() << "\n" << engine_line() << "\n";
             return 0;
         case Action::kConvert:
             break;

@@ -116,6 +116,18 @@ Status set_output_dir(Options& o, std::string_view option, std::string_view valu
     return Done{};
 }
 
+// A number from 0 to 1, as texconv reads -keepcoverage's reference.
+Status set_coverage_reference(Options& o, std::string_view option, std::string_view value) {
+    float reference = 0.0f;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), reference);
+    if (ec != std::errc() || end != value.data() + value.size() || !(reference >= 0.0f) ||
+        reference > 1.0f) {
+        return bad_value(option, value, "a number from 0 to 1");
+    }
+    o.mips.coverage_reference = reference;
+    return Done{};
+}
+
 // texconv's block compression flags; of them this engine knows x, its exhaustive search.
 Status set_compression_flags(Options& o, std::string_view option, std::string_view value) {
     if (!equal_ignoring_case(value, "x")) return bad_value(option, value, "x");
@@ -130,6 +142,7 @@ struct OptionSpec {
     std::string_view value;  // the value's placeholder in the help; empty: the option takes none
     std::string_view help;
     Setter apply;
+    bool announced = false;  // named on the --version line: a caller checks for it there
 };
 
 Setter flag(void (*set)(Options&)) {
@@ -139,7 +152,7 @@ Setter flag(void (*set)(Options&)) {
     };
 }
 
-const std::array<OptionSpec, 12> kOptions = {{
+const std::array<OptionSpec, 15> kOptions = {{
     {"-ft", "<filetype>", "output file type", set_file_type},
     {"-f", "<format>", "DDS pixel format", set_format},
     {"-if", "<filter>", "resize and mipmap filter", set_filter},
@@ -152,6 +165,12 @@ const std::array<OptionSpec, 12> kOptions = {{
      flag([](Options& o) { o.size.power_of_two = true; })},
     {"-bc", "x", "exhaustive BC1/BC3 colour search (about three times slower)",
      set_compression_flags},
+    {"-srgb", "", "make mipmaps (and resize) in linear light",
+     flag([](Options& o) { o.mips.linear_light = true; }), true},
+    {"-nmap-mips", "", "normal map: renormalise the vectors of every mipmap level",
+     flag([](Options& o) { o.mips.normal_map = true; }), true},
+    {"-keepcoverage", "<ref>", "keep the share of texels with alpha >= ref (0 to 1) in every level",
+     set_coverage_reference, true},
     {"-y", "", "overwrite existing output files", flag([](Options& o) { o.overwrite = true; })},
     {"-o", "<folder>", "output folder (default each source's folder)", set_output_dir},
     {"-singleproc", "", "use one thread", flag([](Options& o) { o.threads = 1; })},
@@ -204,6 +223,10 @@ Result<Invocation> parse_command_line(const std::vector<std::string>& arguments)
         if (auto applied = spec->apply(options, argument, value); !applied)
             return applied.failure();
     }
+    if (options.mips.linear_light && options.mips.normal_map) {
+        return make_error(
+            "-srgb and -nmap-mips exclude each other: a normal map holds vectors, not colours");
+    }
     if (options.files.empty()) return make_error("no input files (see texconv --help)");
     return invocation;
 }
@@ -226,7 +249,7 @@ std::string usage_text() {
         }
         text += line(syntax, help);
     }
-    text += line("--help, --version", "this text, the version");
+    text += line("--help, --version", "this text; the version and this engine's own options");
     text += line("--", "end of options: every later argument is a file");
     text += "\n";
     text += line("<filetype>:", joined(file_type_names(), " "));
@@ -238,7 +261,24 @@ std::string usage_text() {
     text += "\n";
     text +=
         "Inputs: PNG, JPEG, TGA, BMP and DDS. Outputs are named after each source's stem:\n"
-        "<stem>.dds or <stem>.png. The exit code is 0 only when every file was written.\n";
+        "<stem>.dds or <stem>.png. The exit code is 0 only when every file was written.\n"
+        "\n"
+        "Without -srgb, -nmap-mips and -keepcoverage each mipmap level is the level above it\n"
+        "filtered as stored; with any of them, from the level above it kept at 16 bits per\n"
+        "channel. -srgb writes the same format (no _SRGB). -keepcoverage scales each level's\n"
+        "alpha, and BC3 keeps every texel on its side of ref. -nmap-mips recomputes blue with\n"
+        "the vectors when the source's blue is their third component, else averages it alone.\n"
+        "--version's second line names the options other texconv builds lack:\n"
+        "  " +
+        engine_line() + "\n";
+    return text;
+}
+
+std::string engine_line() {
+    std::string text(kEngineLinePrefix);
+    for (const auto& spec : kOptions) {
+        if (spec.announced) text.append(" ").append(spec.name);
+    }
     return text;
 }
 

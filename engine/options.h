@@ -12,6 +12,7 @@
 
 #include "bc/bc.h"
 #include "dds_write.h"
+#include "mip_settings.h"
 #include "resample.h"
 #include "result.h"
 #include "sizes.h"
@@ -31,6 +32,7 @@ struct Options {
     bool show_logo = true;
     unsigned threads = 0;  // -singleproc: 1; 0: no limit of its own
     bc::ColourSearch colour_search = bc::ColourSearch::kFast;  // -bc x: exhaustive
+    MipSettings mips;                                          // -srgb, -nmap-mips, -keepcoverage
     std::vector<std::filesystem::path> files;
 };
 
@@ -43,12 +45,18 @@ struct Invocation {
 
 // Parses the arguments after the program name. Option names and the values of -ft, -f and -if
 // are matched without regard to letter case; "--" ends the options. Unknown options, missing or
-// bad values and a command line without files are errors.
+// bad values, -srgb with -nmap-mips and a command line without files are errors.
 Result<Invocation> parse_command_line(const std::vector<std::string>& arguments);
 
 // The usage text that --help prints: every option, value and default from the tables the parser
 // reads.
 std::string usage_text();
+
+// What --version prints after the banner: one line that names this engine and the options of its
+// own that other texconv builds do not know, so that a caller can tell before it passes them.
+// The line starts with kEngineLinePrefix and lists the options' names separated by spaces.
+inline constexpr std::string_view kEngineLinePrefix = "Quillmoor Texmint engine options:";
+std::string engine_line();
 
 // The environment variable that caps the threads of one run, for callers that run several at once.
 inline constexpr const char* kThreadsVariable = "TEXCONV_THREADS";

@@ -45,12 +45,6 @@ const FilterInfo& info_of(Filter filter) {
                          [&](const FilterInfo& f) { return f.filter == filter; });
 }
 
-// The source texels [first, first + weights.size()) that make one destination texel.
-struct Taps {
-    std::uint32_t first = 0;
-    std::vector<float> weights;
-};
-
 Taps nearest_tap(std::uint32_t i, float scale, std::uint32_t source_size) {
     const auto j = static_cast<std::uint32_t>(std::floor((i + 0.5f) * scale));
     return {std::min(j, source_size - 1), {1.0f}};
@@ -157,6 +151,11 @@ std::vector<std::string_view> filter_names() {
 
 std::string_view name_of(Filter filter) {
     return info_of(filter).name;
+}
+
+std::vector<Taps> resampling_taps(std::uint32_t source_size, std::uint32_t size, Filter filter) {
+    assert(source_size > 0 && size > 0);
+    return taps_for(source_size, size, info_of(filter));
 }
 
 HalvingTaps halving_taps(Filter filter) {

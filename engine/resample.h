@@ -28,6 +28,16 @@ struct HalvingTaps {
 };
 HalvingTaps halving_taps(Filter filter);
 
+// The source texels [first, first + weights.size()) that make one destination texel, with their
+// weights (summing to 1).
+struct Taps {
+    std::uint32_t first = 0;
+    std::vector<float> weights;
+};
+// Every destination texel's taps along a side scaled from source_size to size, as resize takes
+// them.
+std::vector<Taps> resampling_taps(std::uint32_t source_size, std::uint32_t size, Filter filter);
+
 // The image scaled to width x height. Shrinking widens the kernel by the scale, so every source
 // texel contributes; enlarging interpolates. Splits the rows among the pool's threads, or runs on
 // the caller without one.

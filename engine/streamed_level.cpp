@@ -11,8 +11,9 @@ constexpr std::uint32_t kBlockRowsPerTask = 4;
 
 }  // namespace
 
-StreamedLevel::StreamedLevel(bc::BlockFormat format, bc::ColourSearch search, ThreadPool& pool)
-    : format_(format), search_(search), pool_(pool) {}
+StreamedLevel::StreamedLevel(bc::BlockFormat format, const bc::EncodeSettings& settings,
+                             ThreadPool& pool)
+    : format_(format), settings_(settings), pool_(pool) {}
 
 StreamedLevel::~StreamedLevel() {
     // Tasks read the image and write the blocks: none may outlive them.
@@ -30,7 +31,7 @@ void StreamedLevel::encode_tasks(std::uint32_t first, std::uint32_t end) {
     for (std::uint32_t task = first; task < end; ++task) {
         pool_.submit([this, task, block_rows] {
             bc::encode_block_rows(
-                rgba_, width_, height_, format_, search_, task * kBlockRowsPerTask,
+                rgba_, width_, height_, format_, settings_, task * kBlockRowsPerTask,
                 std::min(block_rows, (task + 1) * kBlockRowsPerTask), blocks_.data());
         });
     }
@@ -60,7 +61,7 @@ std::vector<std::uint8_t> StreamedLevel::finish(const Image& image) {
     const std::uint32_t first = queued_tasks_;
     pool_.for_each(tasks - first, [&](std::uint32_t i) {
         const std::uint32_t task = first + i;
-        bc::encode_block_rows(rgba_, width_, height_, format_, search_, task * kBlockRowsPerTask,
+        bc::encode_block_rows(rgba_, width_, height_, format_, settings_, task * kBlockRowsPerTask,
                               std::min(block_rows, (task + 1) * kBlockRowsPerTask), blocks_.data());
     });
     pool_.wait();

@@ -16,7 +16,7 @@ namespace texmint::engine {
 
 class StreamedLevel final : public RowReceiver {
   public:
-    StreamedLevel(bc::BlockFormat format, bc::ColourSearch search, ThreadPool& pool);
+    StreamedLevel(bc::BlockFormat format, const bc::EncodeSettings& settings, ThreadPool& pool);
     StreamedLevel(const StreamedLevel&) = delete;
     StreamedLevel& operator=(const StreamedLevel&) = delete;
     ~StreamedLevel() override;
@@ -33,7 +33,7 @@ class StreamedLevel final : public RowReceiver {
     void encode_tasks(std::uint32_t first, std::uint32_t end);
 
     bc::BlockFormat format_;
-    bc::ColourSearch search_;
+    bc::EncodeSettings settings_;
     ThreadPool& pool_;
     std::span<const std::uint8_t> rgba_;
     std::uint32_t width_ = 0, height_ = 0;

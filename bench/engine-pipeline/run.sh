@@ -6,7 +6,9 @@
 #   2. a folder of 40 real textures of mixed sizes as a modder's folder is (64x64 to 4096x4096,
 #      small ones in the majority; PNG, JPEG and TGA; opaque ones to BC1, those with alpha to BC3),
 #      one texconv process per file with the program's own arguments, against one stb_pipeline
-#      process converting them all.
+#      process converting them all;
+#   3. the same folder with the mipmaps made at full precision (-srgb, and -keepcoverage 0.5 for
+#      BC3): its CPU time against the plain mipmaps' of item 2.
 # Rounds alternate texconv and the reference; the best round of each counts, and the spread
 # (slowest / fastest round) is printed beside it. Wall times need an idle machine: on a shared
 # one, compare the CPU times.
@@ -101,7 +103,16 @@ ours_folder() {
         "$texconv" -ft dds -f "${format^^}_UNORM" -if CUBIC -m 0 -y -o "$work/out" "$file"
     done < "$folder/list.txt"
 }
-export -f ours_folder
+# The same with the mipmaps made at full precision, as the program asks for them: colour in linear
+# light, and the coverage of textures with alpha kept (-keepcoverage costs what -nmap-mips does).
+mips_folder() {
+    while read -r file format; do
+        local keep=""
+        [ "$format" = bc3 ] && keep="-keepcoverage 0.5"
+        "$texconv" -ft dds -f "${format^^}_UNORM" -if CUBIC -m 0 -srgb $keep -y -o "$work/out" "$file"
+    done < "$folder/list.txt"
+}
+export -f ours_folder mips_folder
 export texconv folder work
 
 declare -A wall cpu rss
@@ -128,6 +139,7 @@ for ((r = 0; r < rounds; ++r)); do
     run_round big_stb "$work/stb_pipeline" "$work/in.png" "$work/out/stb.dds"
     run_round folder_ours bash -c ours_folder
     run_round folder_stb "$work/stb_pipeline" --list "$folder/list.txt" "$work/out"
+    run_round folder_mips bash -c mips_folder
 done
 
 # best, worst/best of a list of numbers
@@ -155,3 +167,11 @@ awk -v m="$(peak "${rss[big_ours]}")" -v d=$((4096 * 4096 * 4 / 1024)) \
     'BEGIN { printf "  peak memory ratio texconv / decoded image: %.2f\n", m / d }'
 report "$count textures, one texconv run per file (as the program runs it) against one stb process" \
     folder_ours folder_stb 1.0
+read -r mc mcs < <(summary "${cpu[folder_mips]}")
+read -r oc ocs < <(summary "${cpu[folder_ours]}")
+echo
+echo "The same textures with mipmaps at full precision (-srgb; -keepcoverage 0.5 for BC3)"
+printf "  texconv:             %7.3f s CPU (spread %.2f)\n" "$mc" "$mcs"
+awk -v a="$mc" -v b="$oc" \
+    'BEGIN { printf "  CPU time ratio to the plain mipmaps: %.3f (goal: at most 1.10)\n", a / b }'
+

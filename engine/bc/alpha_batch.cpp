@@ -2,20 +2,22 @@
 
 #include <cassert>
 #include <cstring>
-#include <limits>
 
 #include "kernels.h"
 
 namespace texmint::engine::bc {
 namespace {
 
-// Eight-lane vectors as in colour_batch.cpp: the same operations, in the same order, as the
-// per-block search in alpha_block.cpp, one block per lane.
+// Eight-lane vectors as in colour_batch.cpp: one block per lane, every step lane by lane and exact
+// or correctly rounded, so both builds give the same bits.
 using F8 = float __attribute__((vector_size(32)));
 using I8 = std::int32_t __attribute__((vector_size(32)));
 #define TEXMINT_BC_LANES inline __attribute__((always_inline))
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+// A texel that decodes on the other side of the alpha cut costs more than any squared error of a
+// whole block (16 * 255^2), so a fit that keeps every texel on its side wins over one that does
+// not.
+constexpr float kCrossing = 1048576.0f;
 
 TEXMINT_BC_LANES F8 splat(float x) {
     return F8{} + x;
@@ -43,55 +45,108 @@ TEXMINT_BC_LANES bool any(I8 mask) {
     return false;
 }
 
-// The alpha values of the batch and whether each texel counts (weight 1) or not (0).
+// The alpha values of the batch, whether each texel counts (weight 1) or not (0), and for the
+// alpha cut which side each texel is on.
 struct Alphas {
     F8 value[16], weight[16];
+    I8 above[16];   // at or above the cut
+    float cut = 0;  // 0: no cut
 };
 
-// A fit in progress per lane: endpoints, the texels' ramp entries and the squared error.
+// The two kinds of block. Eight: a0 > a1, eight values from a0 down to a1 in sevenths. Six:
+// a0 <= a1, six values from a0 up to a1 in fifths, then 0 and 255. A texel's position is its
+// place on the interpolated ramp (0 at a0, `steps` at a1); the block stores index 0 for position
+// 0, 1 for the last position, position + 1 between, and 6 and 7 for six's 0 and 255.
+enum class Mode { kEight, kSix };
+
+template <Mode mode>
+struct Ramp {
+    static constexpr int steps = mode == Mode::kEight ? 7 : 5;
+    F8 value[steps + 1];
+};
+
+// A fit per lane: endpoints, each texel's position (-1 for 0, -2 for 255) and the weighted
+// squared error (plus kCrossing per texel decoding across the cut).
 struct AlphaFit {
     I8 a0, a1;
     F8 error;
-    I8 index[16];
+    I8 position[16];
 };
 
 TEXMINT_BC_LANES void keep_where(I8 mask, AlphaFit& best, const AlphaFit& f) {
     best.a0 = mask ? f.a0 : best.a0;
     best.a1 = mask ? f.a1 : best.a1;
     best.error = mask ? f.error : best.error;
-    for (int t = 0; t < 16; ++t) best.index[t] = mask ? f.index[t] : best.index[t];
+    for (int t = 0; t < 16; ++t) best.position[t] = mask ? f.position[t] : best.position[t];
 }
 
-// The eight values of the ramp, as unsigned_ramp computes them (whole-number quotients from
-// correctly rounded divisions of numbers below 2^11).
-TEXMINT_BC_LANES void ramp(I8 a0, I8 a1, F8 r[8]) {
-    const I8 eight = a0 > a1;
+// The ramp's values as decoders compute them: ((steps - p) a0 + p a1 + steps / 2) / steps in
+// whole numbers (correctly rounded divisions of numbers below 2^11, truncated).
+template <Mode mode>
+TEXMINT_BC_LANES Ramp<mode> ramp(I8 a0, I8 a1) {
+    constexpr int s = Ramp<mode>::steps;
     const F8 f0 = to_float(a0), f1 = to_float(a1);
-    r[0] = f0, r[1] = f1;
-    for (int k = 1; k < 7; ++k) {
-        const F8 seven = to_float(to_int((float(7 - k) * f0 + float(k) * f1 + 3.0f) / 7.0f));
-        F8 six = k == 5 ? splat(0.0f) : splat(255.0f);
-        if (k < 5) six = to_float(to_int((float(5 - k) * f0 + float(k) * f1 + 2.0f) / 5.0f));
-        r[k + 1] = eight ? seven : six;
+    Ramp<mode> r;
+    r.value[0] = f0, r.value[s] = f1;
+    for (int p = 1; p < s; ++p) {
+        r.value[p] =
+            to_float(to_int((float(s - p) * f0 + float(p) * f1 + float(s / 2)) / float(s)));
     }
+    return r;
 }
 
-// Every texel's nearest ramp entry (the first of equals) and the weighted squared error.
+// Every texel's nearest ramp value; with a cut, the nearest on the texel's side where the block
+// has one. The ramp is monotonic, so the nearest position is the number of midpoints the value is
+// past (ties stay nearer a0), and a value on the wrong side has the next position towards the
+// texel on the right side, if any.
+template <Mode mode, bool kCut>
 TEXMINT_BC_LANES AlphaFit evaluate(const Alphas& px, I8 a0, I8 a1) {
+    constexpr int s = Ramp<mode>::steps;
+    const Ramp<mode> r = ramp<mode>(a0, a1);
+    F8 midpoint2[s];  // twice the midpoints
+    for (int k = 0; k < s; ++k) midpoint2[k] = r.value[k] + r.value[k + 1];
     AlphaFit f{a0, a1, splat(0.0f), {}};
-    F8 r[8];
-    ramp(a0, a1, r);
     for (int t = 0; t < 16; ++t) {
-        F8 best = splat(kInf);
-        I8 best_k = splat_int(0);
-        for (int k = 0; k < 8; ++k) {
-            const F8 d = (px.value[t] - r[k]) * (px.value[t] - r[k]);
-            const I8 closer = d < best;
-            best = closer ? d : best;
-            best_k = closer ? splat_int(k) : best_k;
+        const F8 v = px.value[t], v2 = v + v;
+        I8 p = splat_int(0);
+        F8 at = r.value[0], before = r.value[0], after = r.value[1];
+        for (int k = 0; k < s; ++k) {
+            // Eight's ramp falls from a0 to a1, six's rises.
+            const I8 past = mode == Mode::kEight ? v2 < midpoint2[k] : v2 > midpoint2[k];
+            p -= past;  // a true mask is -1; the midpoints passed are the first ones
+            at = past ? r.value[k + 1] : at;
+            if constexpr (kCut) {
+                before = past ? r.value[k] : before;
+                after = past ? r.value[k + 1 < s ? k + 2 : s] : after;
+            }
         }
-        f.error += best * px.weight[t];
-        f.index[t] = best_k;
+        F8 error = (v - at) * (v - at);
+        if constexpr (kCut) {
+            // The neighbour towards the texel's side: higher values are towards a0 in eight.
+            const I8 crosses = px.above[t] != (at >= px.cut);
+            const I8 toward_a0 = mode == Mode::kEight ? px.above[t] : ~px.above[t];
+            const I8 can_move = toward_a0 ? p > 0 : p < s;
+            const F8 other = toward_a0 ? before : after;
+            const I8 move = crosses & can_move & (px.above[t] == (other >= px.cut));
+            p = move ? p + (toward_a0 ? splat_int(-1) : splat_int(1)) : p;
+            at = move ? other : at;
+            error = (v - at) * (v - at);
+            error = (crosses & ~move) ? error + kCrossing : error;
+        }
+        if constexpr (mode == Mode::kSix) {
+            // The exact 0 and 255, where nearer (0 is never above a cut, 255 always is).
+            const F8 to_zero = v * v, to_full = (255.0f - v) * (255.0f - v);
+            I8 use_zero = to_zero < error;
+            if constexpr (kCut) use_zero = (use_zero | (error >= kCrossing)) & ~px.above[t];
+            error = use_zero ? to_zero : error;
+            I8 use_full = to_full < error;
+            if constexpr (kCut) use_full = (use_full | (error >= kCrossing)) & px.above[t];
+            error = use_full ? to_full : error;
+            p = use_zero ? splat_int(-1) : p;
+            p = use_full ? splat_int(-2) : p;
+        }
+        f.error += error * px.weight[t];
+        f.position[t] = p;
     }
     return f;
 }
@@ -104,65 +159,67 @@ TEXMINT_BC_LANES I8 round_to_byte(F8 v) {
     return min(whole - up, splat_int(255));  // a true mask is -1
 }
 
-// Least-squares endpoints for the entries the texels took; lanes where the system is singular,
-// or where the endpoints would switch the ramp's mode, keep `from`.
-TEXMINT_BC_LANES AlphaFit least_squares(const Alphas& px, const AlphaFit& from, bool eight) {
+// Least-squares endpoints for the positions the texels took (six's 0 and 255 left out); lanes
+// where the system is singular, or where the endpoints would change the kind of block, keep
+// `from`.
+template <Mode mode, bool kCut>
+TEXMINT_BC_LANES AlphaFit least_squares(const Alphas& px, const AlphaFit& from) {
+    constexpr float s = Ramp<mode>::steps;
     F8 aa = {}, bb = {}, ab = {}, ax = {}, bx = {};
-    const float steps = eight ? 7.0f : 5.0f;
     for (int t = 0; t < 16; ++t) {
-        const I8 k = from.index[t];
-        const I8 use = (px.weight[t] != 0.0f) & (eight ? splat_int(-1) : k < 6);
-        const F8 kf = to_float(k);
-        const F8 pos = k < 2 ? kf : (kf - 1.0f) / steps;
-        const F8 s = 1.0f - pos, x = px.value[t];
-        aa = use ? aa + s * s : aa, bb = use ? bb + pos * pos : bb, ab = use ? ab + s * pos : ab;
-        ax = use ? ax + s * x : ax, bx = use ? bx + pos * x : bx;
+        const I8 use = (px.weight[t] != 0.0f) & (from.position[t] >= 0);
+        const F8 pos = to_float(from.position[t]) * (1.0f / s);
+        const F8 q = 1.0f - pos, x = px.value[t];
+        aa = use ? aa + q * q : aa, bb = use ? bb + pos * pos : bb, ab = use ? ab + q * pos : ab;
+        ax = use ? ax + q * x : ax, bx = use ? bx + pos * x : bx;
     }
     const F8 det = aa * bb - ab * ab;
     const I8 solvable = (det > 0.0f ? det : -det) >= 1e-6f;
     const F8 safe = solvable ? det : splat(1.0f);
     const I8 a0 = round_to_byte((ax * bb - bx * ab) / safe);
     const I8 a1 = round_to_byte((bx * aa - ax * ab) / safe);
-    const I8 keeps_mode = eight ? a0 > a1 : a0 <= a1;
-    AlphaFit f = evaluate(px, a0, a1);
+    const I8 keeps_mode = mode == Mode::kEight ? a0 > a1 : a0 <= a1;
     AlphaFit out = from;
-    keep_where(solvable & keeps_mode, out, f);
+    const I8 take = solvable & keeps_mode & ((a0 != from.a0) | (a1 != from.a1));
+    if (!any(take)) return out;
+    const AlphaFit f = evaluate<mode, kCut>(px, a0, a1);
+    keep_where(take & (f.error < from.error), out, f);
     return out;
 }
 
-TEXMINT_BC_LANES AlphaFit fit_mode(const Alphas& px, bool eight) {
+// One kind of block for the lanes in `active`: endpoints at the ends of the texels' span (for
+// six, of the texels other than 0 and 255), then refitted by least squares while that helps.
+template <Mode mode, bool kCut>
+TEXMINT_BC_LANES AlphaFit fit_mode(const Alphas& px, I8 active) {
     I8 lo = splat_int(255), hi = splat_int(0);
     for (int t = 0; t < 16; ++t) {
         const I8 v = to_int(px.value[t]);
         I8 counts = px.weight[t] != 0.0f;
-        if (!eight) counts &= (v != 0) & (v != 255);  // served by the exact entries
+        if (mode == Mode::kSix) counts &= (v != 0) & (v != 255);
         lo = counts ? min(lo, v) : lo;
         hi = counts ? max(hi, v) : hi;
     }
     const I8 none = lo > hi;
-    lo = none ? splat_int(eight ? 0 : 128) : lo;
-    hi = none ? splat_int(eight ? 0 : 128) : hi;
-    // One value in eight-value mode is exact at entry 0 and searched no further.
-    I8 active = eight ? ~(lo == hi) : splat_int(-1);
-    AlphaFit best = eight ? evaluate(px, hi, lo) : evaluate(px, lo, hi);
-    for (int iteration = 0; iteration < 2 && any(active); ++iteration) {
-        const AlphaFit f = least_squares(px, best, eight);
+    lo = none ? splat_int(0) : lo;
+    hi = none ? splat_int(255) : hi;
+    AlphaFit best;
+    if constexpr (mode == Mode::kEight) {
+        // One value: exact at a0 (or, for 0, at a1) of the narrowest eight-value block.
+        const I8 flat = lo == hi;
+        const I8 zero = hi == 0;
+        const I8 a0 = flat ? (zero ? splat_int(1) : hi) : hi;
+        const I8 a1 = flat ? (zero ? splat_int(0) : hi - 1) : lo;
+        best = evaluate<mode, kCut>(px, a0, a1);
+    } else {
+        best = evaluate<mode, kCut>(px, lo, hi);
+    }
+    // A second refit pays where the first one moved the endpoints (0.2 dB on natural alpha);
+    // a third gains little more.
+    for (int refit = 0; refit < 2 && any(active); ++refit) {
+        active &= best.error != 0.0f;
+        const AlphaFit f = least_squares<mode, kCut>(px, best);
         active &= f.error < best.error;
         keep_where(active, best, f);
-    }
-    // The endpoint pairs around the best (one level each way) that keep the mode.
-    const I8 search = (eight ? ~(lo == hi) : splat_int(-1)) & (best.error != 0.0f);
-    if (!any(search)) return best;
-    const I8 c0 = best.a0, c1 = best.a1;
-    for (int d0 = -1; d0 <= 1; ++d0) {
-        for (int d1 = -1; d1 <= 1; ++d1) {
-            const I8 a0 = c0 + d0, a1 = c1 + d1;
-            const I8 valid = search & (a0 >= 0) & (a0 <= 255) & (a1 >= 0) & (a1 <= 255) &
-                             (eight ? a0 > a1 : a0 <= a1);
-            if (!any(valid)) continue;
-            const AlphaFit f = evaluate(px, a0, a1);
-            keep_where(valid & (f.error < best.error), best, f);
-        }
     }
     return best;
 }
@@ -173,48 +230,83 @@ TEXMINT_BC_LANES I8 load(const std::uint32_t* p) {
     return v;
 }
 
-// What the lanes hand to the writer: endpoints and entries per lane.
+// What the lanes hand to the writer: endpoints and indices per lane.
 struct LaneAlphas {
     std::int32_t a0[kLanes], a1[kLanes];
     std::int32_t index[16][kLanes];
 };
 
-TEXMINT_BC_LANES void fit_lanes(const BlockBatch& batch, LaneAlphas& out) {
-    I8 inside;
-    for (int l = 0; l < kLanes; ++l) inside[l] = l < batch.count ? batch.inside[l] : 0;
-    Alphas px;
-    for (int t = 0; t < 16; ++t) {
-        px.value[t] = to_float((load(batch.texel[t]) >> 24) & 0xFF);
-        px.weight[t] = to_float((inside >> t) & 1);
+template <Mode mode>
+TEXMINT_BC_LANES I8 index_of(I8 position) {
+    constexpr int s = Ramp<mode>::steps;
+    I8 index = position + 1;
+    index = position == 0 ? splat_int(0) : index;
+    index = position == s ? splat_int(1) : index;
+    if constexpr (mode == Mode::kSix) {
+        index = position == -1 ? splat_int(6) : index;
+        index = position == -2 ? splat_int(7) : index;
     }
-    AlphaFit best = fit_mode(px, true);
-    const I8 inexact = best.error > 0.0f;
-    if (any(inexact)) {
-        const AlphaFit six = fit_mode(px, false);
-        keep_where(inexact & (six.error < best.error), best, six);
+    return index;
+}
+
+template <bool kCut>
+TEXMINT_BC_LANES void fit_lanes(const Alphas& px, I8 inside, LaneAlphas& out) {
+    const I8 lanes = inside != 0;
+    AlphaFit best = fit_mode<Mode::kEight, kCut>(px, lanes);
+    I8 index[16];
+    for (int t = 0; t < 16; ++t) index[t] = index_of<Mode::kEight>(best.position[t]);
+    // Six values plus the exact 0 and 255 serve blocks that hold either beside other values.
+    I8 extremes = splat_int(0);
+    for (int t = 0; t < 16; ++t) {
+        extremes |= (px.weight[t] != 0.0f) & ((px.value[t] == 0.0f) | (px.value[t] == 255.0f));
+    }
+    const I8 try_six = lanes & extremes & (best.error != 0.0f);
+    if (any(try_six)) {
+        const AlphaFit six = fit_mode<Mode::kSix, kCut>(px, try_six);
+        const I8 better = try_six & (six.error < best.error);
+        best.a0 = better ? six.a0 : best.a0;
+        best.a1 = better ? six.a1 : best.a1;
+        for (int t = 0; t < 16; ++t) {
+            index[t] = better ? index_of<Mode::kSix>(six.position[t]) : index[t];
+        }
     }
     std::memcpy(out.a0, &best.a0, sizeof out.a0);
     std::memcpy(out.a1, &best.a1, sizeof out.a1);
-    for (int t = 0; t < 16; ++t) std::memcpy(out.index[t], &best.index[t], sizeof out.index[t]);
+    for (int t = 0; t < 16; ++t) std::memcpy(out.index[t], &index[t], sizeof out.index[t]);
+}
+
+TEXMINT_BC_LANES void fit_batch(const BlockBatch& batch, std::uint8_t cut, LaneAlphas& out) {
+    I8 inside;
+    for (int l = 0; l < kLanes; ++l) inside[l] = l < batch.count ? batch.inside[l] : 0;
+    Alphas px;
+    px.cut = cut;
+    for (int t = 0; t < 16; ++t) {
+        px.value[t] = to_float((load(batch.texel[t]) >> 24) & 0xFF);
+        px.weight[t] = to_float((inside >> t) & 1);
+        px.above[t] = px.value[t] >= px.cut;
+    }
+    if (cut == 0) return fit_lanes<false>(px, inside, out);
+    fit_lanes<true>(px, inside, out);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define TEXMINT_BC_HAVE_AVX2 1
-__attribute__((target("avx2"))) void fit_lanes_avx2(const BlockBatch& batch, LaneAlphas& out) {
-    fit_lanes(batch, out);
+__attribute__((target("avx2"))) void fit_batch_avx2(const BlockBatch& batch, std::uint8_t cut,
+                                                    LaneAlphas& out) {
+    fit_batch(batch, cut, out);
 }
 #endif
 
-void fit_lanes_plain(const BlockBatch& batch, LaneAlphas& out) {
-    fit_lanes(batch, out);
+void fit_batch_plain(const BlockBatch& batch, std::uint8_t cut, LaneAlphas& out) {
+    fit_batch(batch, cut, out);
 }
 
-void encode_with(void (*fit)(const BlockBatch&, LaneAlphas&), const BlockBatch& batch,
-                 std::uint8_t* out, std::size_t stride) {
+void encode_with(void (*fit)(const BlockBatch&, std::uint8_t, LaneAlphas&), const BlockBatch& batch,
+                 std::uint8_t cut, std::uint8_t* out, std::size_t stride) {
     assert(batch.count >= 1 && batch.count <= kLanes);
     assert(stride >= 8);
     LaneAlphas fits;
-    fit(batch, fits);
+    fit(batch, cut, fits);
     for (int l = 0; l < batch.count; ++l) {
         std::uint8_t* block = out + l * stride;
         block[0] = static_cast<std::uint8_t>(fits.a0[l]);
@@ -227,16 +319,18 @@ void encode_with(void (*fit)(const BlockBatch&, LaneAlphas&), const BlockBatch& 
 
 }  // namespace
 
-void encode_alpha_batch(const BlockBatch& batch, std::uint8_t* out, std::size_t stride) {
+void encode_alpha_batch(const BlockBatch& batch, std::uint8_t* out, std::size_t stride,
+                        std::uint8_t alpha_cut) {
 #ifdef TEXMINT_BC_HAVE_AVX2
-    if (avx2_available()) return encode_with(fit_lanes_avx2, batch, out, stride);
+    if (avx2_available()) return encode_with(fit_batch_avx2, batch, alpha_cut, out, stride);
 #endif
-    encode_with(fit_lanes_plain, batch, out, stride);
+    encode_with(fit_batch_plain, batch, alpha_cut, out, stride);
 }
 
 namespace plain {
-void encode_alpha_batch(const BlockBatch& batch, std::uint8_t* out, std::size_t stride) {
-    encode_with(fit_lanes_plain, batch, out, stride);
+void encode_alpha_batch(const BlockBatch& batch, std::uint8_t* out, std::size_t stride,
+                        std::uint8_t alpha_cut) {
+    encode_with(fit_batch_plain, batch, alpha_cut, out, stride);
 }
 }  // namespace plain
 

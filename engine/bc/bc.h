@@ -18,6 +18,15 @@ enum class BlockFormat { kBC1, kBC3 };
 // versions, about three times slower and on natural textures within 0.01 dB of kFast either way.
 enum class ColourSearch { kFast, kExhaustive };
 
+// How a level is encoded.
+struct EncodeSettings {
+    ColourSearch search = ColourSearch::kFast;
+    // BC3, for levels whose alpha is tested against a reference (alpha-test coverage): texels with
+    // alpha at or above `alpha_cut` decode at or above it and the others below it, wherever the
+    // block's endpoints allow. 0 sets no such bound.
+    std::uint8_t alpha_cut = 0;
+};
+
 // Encodes one level. rgba: width*height*4 bytes (R,G,B,A), rows top to bottom, tightly packed.
 // Output: the level's blocks, ceil(w/4)*ceil(h/4) blocks of 8 (BC1) or 16 (BC3) bytes, row by row.
 // Texels outside the image in edge blocks do not influence the fit. BC1: texels with alpha < 128
@@ -25,8 +34,7 @@ enum class ColourSearch { kFast, kExhaustive };
 // Uses up to `threads` threads (0 = all hardware threads); the result does not depend on how many.
 std::vector<std::uint8_t> encode_level(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                        std::uint32_t height, BlockFormat format,
-                                       unsigned threads = 0,
-                                       ColourSearch search = ColourSearch::kFast);
+                                       unsigned threads = 0, const EncodeSettings& settings = {});
 
 // The byte size of a level's blocks: ceil(w/4) * ceil(h/4) blocks of 8 (BC1) or 16 (BC3) bytes.
 std::size_t level_size(std::uint32_t width, std::uint32_t height, BlockFormat format);
@@ -35,7 +43,7 @@ std::size_t level_size(std::uint32_t width, std::uint32_t height, BlockFormat fo
 // blocks (level_size bytes): the piece of encode_level that callers with threads of their own hand
 // to them. Only the image rows of those block rows are read.
 void encode_block_rows(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                       std::uint32_t height, BlockFormat format, ColourSearch search,
+                       std::uint32_t height, BlockFormat format, const EncodeSettings& settings,
                        std::uint32_t first_row, std::uint32_t end_row, std::uint8_t* out);
 
 enum class BlockCodec { kBC1, kBC2, kBC3, kBC4U, kBC4S, kBC5U, kBC5S, kBC7 };
@@ -54,8 +62,9 @@ void encode_bc1_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint
 // The BC3 colour half: always a four-colour block, alpha ignored.
 void encode_bc1_color_block_opaque(const std::uint8_t rgba[64], std::uint16_t mask,
                                    std::uint8_t out[8]);
-// The BC3 alpha half (8 bytes) from the alpha channel of `rgba`.
-void encode_bc3_alpha_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[8]);
+// The BC3 alpha half (8 bytes) from the alpha channel of `rgba`; `alpha_cut` as in EncodeSettings.
+void encode_bc3_alpha_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[8],
+                            std::uint8_t alpha_cut = 0);
 void encode_bc3_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[16]);
 
 }  // namespace texmint::engine::bc

@@ -482,8 +482,12 @@ TEXMINT_BC_LANES void fit_lanes(const BlockBatch& batch, ColourMode mode, LaneBl
         px.norm4[t] =
             4.0f * (px.x[0][t] * px.x[0][t] + px.x[1][t] * px.x[1][t] + px.x[2][t] * px.x[2][t]);
     }
-    // No fitted texel, or one colour among them: the writer's tables serve those lanes.
-    store(out.by_writer, (lo[0] >= hi[0]) & (lo[1] >= hi[1]) & (lo[2] >= hi[2]));
+    // No fitted texel, or one colour among them: the writer's tables serve those lanes. Their
+    // texels stop counting here, so that they end every search at once (as exact lanes do) and a
+    // batch of them costs no search at all.
+    const I8 by_writer = (lo[0] >= hi[0]) & (lo[1] >= hi[1]) & (lo[2] >= hi[2]);
+    store(out.by_writer, by_writer);
+    for (int t = 0; t < 16; ++t) px.w[t] = by_writer ? splat(0.0f) : px.w[t];
     store(out.fitted, fit_bits);
     store(out.transparent, clear_bits);
     const I8 forced_three = __builtin_convertvector(clear_bits, I8) != 0;

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "alpha_batch.h"
-#include "alpha_block.h"
 #include "bc.h"
 #include "block_batch.h"
 #include "colour_batch.h"
@@ -82,24 +81,25 @@ void encode_colours(const BlockBatch& batch, ColourMode mode, ColourSearch searc
     }
 }
 
-void encode_batch(const BlockBatch& batch, BlockFormat format, ColourSearch search,
+void encode_batch(const BlockBatch& batch, BlockFormat format, const EncodeSettings& settings,
                   std::uint8_t* out) {
     if (format == BlockFormat::kBC1) {
-        encode_colours(batch, ColourMode::kBestOfBoth, search, out, 8);
+        encode_colours(batch, ColourMode::kBestOfBoth, settings.search, out, 8);
         return;
     }
-    encode_alpha_batch(batch, out, 16);
-    encode_colours(batch, ColourMode::kFourOnly, search, out + 8, 16);
+    encode_alpha_batch(batch, out, 16, settings.alpha_cut);
+    encode_colours(batch, ColourMode::kFourOnly, settings.search, out + 8, 16);
 }
 
 void encode_row(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
-                BlockFormat format, ColourSearch search, std::uint32_t by, std::uint8_t* out) {
+                BlockFormat format, const EncodeSettings& settings, std::uint32_t by,
+                std::uint8_t* out) {
     const std::uint32_t blocks_x = (width + 3) / 4;
     BlockBatch batch;
     for (std::uint32_t bx = 0; bx < blocks_x; bx += kLanes) {
         const int count = static_cast<int>(std::min<std::uint32_t>(kLanes, blocks_x - bx));
         load_batch(rgba, width, height, by, bx, count, batch);
-        encode_batch(batch, format, search, out + bx * block_size(format));
+        encode_batch(batch, format, settings, out + bx * block_size(format));
     }
 }
 
@@ -108,7 +108,7 @@ void encode_one(const std::uint8_t rgba[64], std::uint16_t mask, BlockFormat for
     BlockBatch batch;
     batch.count = 1;
     put_block(rgba, mask, 0, batch);
-    encode_batch(batch, format, ColourSearch::kFast, out);
+    encode_batch(batch, format, {}, out);
 }
 
 }  // namespace
@@ -125,8 +125,12 @@ void encode_bc1_color_block_opaque(const std::uint8_t rgba[64], std::uint16_t ma
     encode_colour_batch(batch, ColourMode::kFourOnly, out, 8);
 }
 
-void encode_bc3_alpha_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[8]) {
-    encode_alpha_block(rgba, mask, out);
+void encode_bc3_alpha_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[8],
+                            std::uint8_t alpha_cut) {
+    BlockBatch batch;
+    batch.count = 1;
+    put_block(rgba, mask, 0, batch);
+    encode_alpha_batch(batch, out, 8, alpha_cut);
 }
 
 void encode_bc3_block(const std::uint8_t rgba[64], std::uint16_t mask, std::uint8_t out[16]) {
@@ -138,19 +142,19 @@ std::size_t level_size(std::uint32_t width, std::uint32_t height, BlockFormat fo
 }
 
 void encode_block_rows(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                       std::uint32_t height, BlockFormat format, ColourSearch search,
+                       std::uint32_t height, BlockFormat format, const EncodeSettings& settings,
                        std::uint32_t first_row, std::uint32_t end_row, std::uint8_t* out) {
     assert(rgba.size() >= std::size_t{width} * height * 4);
     assert(first_row <= end_row && end_row <= (height + 3) / 4);
     const std::size_t row_bytes = std::size_t{(width + 3) / 4} * block_size(format);
     for (std::uint32_t by = first_row; by < end_row; ++by) {
-        encode_row(rgba, width, height, format, search, by, out + by * row_bytes);
+        encode_row(rgba, width, height, format, settings, by, out + by * row_bytes);
     }
 }
 
 std::vector<std::uint8_t> encode_level(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                        std::uint32_t height, BlockFormat format, unsigned threads,
-                                       ColourSearch search) {
+                                       const EncodeSettings& settings) {
     assert(rgba.size() >= std::size_t{width} * height * 4);
     const std::uint32_t blocks_x = (width + 3) / 4, blocks_y = (height + 3) / 4;
     const std::size_t row_bytes = std::size_t{blocks_x} * block_size(format);
@@ -164,7 +168,7 @@ std::vector<std::uint8_t> encode_level(std::span<const std::uint8_t> rgba, std::
     std::atomic<std::uint32_t> next_row{0};
     const auto work = [&] {
         for (std::uint32_t by; (by = next_row.fetch_add(1)) < blocks_y;) {
-            encode_row(rgba, width, height, format, search, by, out.data() + by * row_bytes);
+            encode_row(rgba, width, height, format, settings, by, out.data() + by * row_bytes);
         }
     };
     std::vector<std::jthread> pool;

@@ -124,27 +124,6 @@ TEXMINT_BC_KERNEL void errors_with_body(const TexelsSoA& px, const ChannelDistan
     errors_with<3>(px, dist, ch, entry, error);
 }
 
-TEXMINT_BC_KERNEL float ramp_body(const ChannelSoA& px, const float ramp[8],
-                                  std::uint8_t index[16]) {
-    F8 sum = splat(0.0f);
-    for (int half = 0; half < 2; ++half) {
-        const F8 v = load(px.value + 8 * half);
-        F8 best = splat(std::numeric_limits<float>::infinity()), best_k = splat(0.0f);
-        for (int k = 0; k < 8; ++k) {
-            const F8 d = (v - ramp[k]) * (v - ramp[k]);
-            const I8 closer = d < best;
-            best = closer ? d : best;
-            best_k = closer ? splat(float(k)) : best_k;
-        }
-        sum += best * load(px.weight + 8 * half);
-        const I8 k = __builtin_convertvector(best_k, I8);
-        for (int t = 0; t < 8; ++t) index[8 * half + t] = static_cast<std::uint8_t>(k[t]);
-    }
-    float total = 0.0f;
-    for (int i = 0; i < 8; ++i) total += sum[i];
-    return total;
-}
-
 // Snaps endpoint values to levels of `bits` bits and widens them back as decoders do.
 TEXMINT_BC_KERNEL I8 snap(F8 v, int bits) {
     v = v < 0.0f ? splat(0.0f) : v;
@@ -188,10 +167,6 @@ __attribute__((target("avx2"))) float match_avx2(const TexelsSoA& px, const Pale
 __attribute__((target("avx2"))) float error_avx2(const TexelsSoA& px, const PaletteF& pal) {
     return error_body(px, pal);
 }
-__attribute__((target("avx2"))) float ramp_avx2(const ChannelSoA& px, const float ramp[8],
-                                                std::uint8_t index[16]) {
-    return ramp_body(px, ramp, index);
-}
 __attribute__((target("avx2"))) void solve_avx2(const MomentBatch& in, SolvedBatch& out) {
     solve_body(in, out);
 }
@@ -224,9 +199,6 @@ float match_palette(const TexelsSoA& px, const PaletteF& palette, std::uint8_t i
 float palette_error(const TexelsSoA& px, const PaletteF& palette) {
     return error_body(px, palette);
 }
-float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[16]) {
-    return ramp_body(px, ramp, index);
-}
 void solve_batch(const MomentBatch& in, SolvedBatch& out) {
     solve_body(in, out);
 }
@@ -251,13 +223,6 @@ float palette_error(const TexelsSoA& px, const PaletteF& palette) {
     if (avx2_available()) return error_avx2(px, palette);
 #endif
     return error_body(px, palette);
-}
-
-float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[16]) {
-#ifdef TEXMINT_BC_HAVE_AVX2
-    if (avx2_available()) return ramp_avx2(px, ramp, index);
-#endif
-    return ramp_body(px, ramp, index);
 }
 
 void solve_batch(const MomentBatch& in, SolvedBatch& out) {

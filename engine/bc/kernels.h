@@ -36,14 +36,6 @@ void channel_distances(const TexelsSoA& px, int ch, const float entry[4], Channe
 void errors_with_channel(const TexelsSoA& px, const ChannelDistances& dist, int ch,
                          const float entry[2][4], int entries, float error[2]);
 
-// One channel of a block (BC3 alpha): values and weights (0 for texels that do not count).
-struct ChannelSoA {
-    alignas(32) float value[16], weight[16];
-};
-
-// Gives every texel its nearest of the eight ramp values; returns the weighted squared error.
-float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[16]);
-
 // Up to 16 candidate splits, each described by the moments of its least-squares problem
 // x_i ≈ α_i a + β_i b: aa = Σwα², bb = Σwβ², ab = Σwαβ, ax = Σwαx, bx = Σwβx per channel.
 struct MomentBatch {
@@ -65,7 +57,6 @@ void solve_batch(const MomentBatch& in, SolvedBatch& out);
 namespace plain {
 float match_palette(const TexelsSoA& px, const PaletteF& palette, std::uint8_t index[16]);
 float palette_error(const TexelsSoA& px, const PaletteF& palette);
-float match_ramp(const ChannelSoA& px, const float ramp[8], std::uint8_t index[16]);
 void solve_batch(const MomentBatch& in, SolvedBatch& out);
 void channel_distances(const TexelsSoA& px, int ch, const float entry[4], ChannelDistances& dist);
 void errors_with_channel(const TexelsSoA& px, const ChannelDistances& dist, int ch,

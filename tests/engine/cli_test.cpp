@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bc/bc.h"
+#include "mipmap.h"
 #include "support.h"
 
 namespace texmint::engine {
@@ -331,6 +332,104 @@ TEST(Errors, BadCommandLinesExitWithOneAndAMessage) {
     }
     EXPECT_EQ(texconv("--help").exit_code, 0);
     EXPECT_NE(texconv("--version").output.find("texconv"), std::string::npos);
+}
+
+TEST(Version, SecondLineNamesTheEngineAndItsOwnOptions) {
+    const RunResult r = texconv("--version");
+    ASSERT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.output.find("\nQuillmoor Texmint engine options: -srgb -nmap-mips -keepcoverage\n"),
+              std::string::npos)
+        << r.output;
+}
+
+// The levels of an R8G8B8A8 DDS, as stored.
+std::vector<Image> rgba_levels(const std::vector<std::uint8_t>& file) {
+    std::vector<Image> levels;
+    std::uint32_t w = u32(file, 16), h = u32(file, 12);
+    std::size_t at = 128;
+    for (std::uint32_t i = 0; i < u32(file, 28); ++i) {
+        const std::size_t n = std::size_t{w} * h * 4;
+        levels.push_back(
+            Image{w, h, std::vector<std::uint8_t>(file.begin() + at, file.begin() + at + n)});
+        at += n;
+        w = std::max(1u, w / 2), h = std::max(1u, h / 2);
+    }
+    return levels;
+}
+
+TEST(Mipmaps, WithoutTheNewOptionsEachLevelIsTheStoredLevelAboveFiltered) {
+    ScratchDir dir;
+    const auto source = dir / "a.png";
+    const Image top = pattern(96, 40, false);
+    magick_encode(top, source, "", "PNG32:");
+    ASSERT_EQ(texconv("-nologo -ft dds -f R8G8B8A8_UNORM -if CUBIC -m 0 -y -o " +
+                      shell_quoted(dir) + " " + shell_quoted(source))
+                  .exit_code,
+              0);
+    const auto levels = rgba_levels(read_bytes(dir / "a.dds"));
+    ASSERT_EQ(levels.size(), 7u);
+    Image expected = levels[0], next;
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        next_mip_level(expected, Filter::kCubic, next);
+        std::swap(expected, next);
+        EXPECT_EQ(levels[i].rgba, expected.rgba) << "level " << i;
+    }
+}
+
+TEST(Mipmaps, KeptCoverageSurvivesBc3) {
+    // A soft-edged cutout: every level's alpha, as written uncompressed, is on the same side of
+    // the reference after BC3, and the header is the plain DXT5 one.
+    ScratchDir dir;
+    const auto source = dir / "leaf.png";
+    Image leaf = pattern(128, 128, false);
+    for (std::uint32_t y = 0; y < 128; ++y)
+        for (std::uint32_t x = 0; x < 128; ++x) {
+            const double d = std::hypot(x - 64.0, (y - 64.0) * 1.7) + 6 * std::sin(x * 0.7);
+            leaf.rgba[(y * 128 + x) * 4 + 3] =
+                static_cast<std::uint8_t>(std::clamp((50 - d) / 6.0, 0.0, 1.0) * 255);
+        }
+    magick_encode(leaf, source, "", "PNG32:");
+    for (const char* reference : {"0.5", "0.3"}) {
+        const std::string common = std::string("-nologo -ft dds -srgb -keepcoverage ") + reference +
+                                   " -m 0 -y -o " + shell_quoted(dir) + " ";
+        ASSERT_EQ(texconv(common + "-f R8G8B8A8_UNORM " + shell_quoted(source)).exit_code, 0);
+        const auto stored = rgba_levels(read_bytes(dir / "leaf.dds"));
+        ASSERT_EQ(texconv(common + "-f BC3_UNORM " + shell_quoted(source)).exit_code, 0);
+        const auto file = read_bytes(dir / "leaf.dds");
+        EXPECT_EQ(std::string(file.begin() + 84, file.begin() + 88), "DXT5");
+        const auto encoded = dds_levels(file, bc::BlockCodec::kBC3);
+        ASSERT_EQ(encoded.size(), stored.size());
+        const int cut = reference == std::string("0.5") ? 128 : 77;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            for (std::size_t t = 3; t < stored[i].rgba.size(); t += 4) {
+                ASSERT_EQ(encoded[i].rgba[t] >= cut, stored[i].rgba[t] >= cut)
+                    << reference << " level " << i << " texel " << t / 4;
+            }
+        }
+    }
+}
+
+TEST(Mipmaps, LinearLightKeepsTheFormatAndHeader) {
+    ScratchDir dir;
+    const auto source = dir / "a.png";
+    magick_encode(pattern(64, 64, true), source, "", "PNG24:");
+    std::vector<std::vector<std::uint8_t>> files;
+    for (const char* options : {"", "-srgb", "-nmap-mips", "-keepcoverage 0.5"}) {
+        ASSERT_EQ(texconv(std::string("-nologo -ft dds -f BC1_UNORM -m 0 ") + options + " -y -o " +
+                          shell_quoted(dir) + " " + shell_quoted(source))
+                      .exit_code,
+                  0)
+            << options;
+        files.push_back(read_bytes(dir / "a.dds"));
+    }
+    for (const auto& file : files) {
+        ASSERT_EQ(file.size(), files[0].size());
+        EXPECT_TRUE(std::equal(file.begin(), file.begin() + 128, files[0].begin()));
+        // The top level is the source's, whatever the mipmaps.
+        EXPECT_TRUE(std::equal(file.begin() + 128, file.begin() + 128 + 16 * 16 * 8,
+                               files[0].begin() + 128));
+    }
+    EXPECT_NE(files[1], files[0]) << "the levels below differ";
 }
 
 }  // namespace

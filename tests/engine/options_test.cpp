@@ -64,6 +64,35 @@ TEST(CommandLine, ThreadOptions) {
     EXPECT_EQ(parse_command_line({"a.png"})->options.colour_search, bc::ColourSearch::kFast);
 }
 
+TEST(CommandLine, MipmapOptions) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool linear_light, normal_map;
+        std::optional<float> reference;
+    };
+    for (const Case& c : {Case{{"a.png"}, false, false, std::nullopt},
+                          Case{{"-SRGB", "a.png"}, true, false, std::nullopt},
+                          Case{{"-nmap-mips", "a.png"}, false, true, std::nullopt},
+                          Case{{"-keepcoverage", "0.5", "-srgb", "a.png"}, true, false, 0.5f},
+                          Case{{"-keepcoverage", "1", "-nmap-mips", "a.png"}, false, true, 1.0f},
+                          Case{{"-keepcoverage", ".25", "a.png"}, false, false, 0.25f}}) {
+        auto parsed = parse_command_line(c.arguments);
+        ASSERT_TRUE(parsed) << parsed.error();
+        const MipSettings& mips = parsed->options.mips;
+        EXPECT_EQ(mips.linear_light, c.linear_light) << c.arguments[0];
+        EXPECT_EQ(mips.normal_map, c.normal_map) << c.arguments[0];
+        EXPECT_EQ(mips.coverage_reference, c.reference) << c.arguments[0];
+        EXPECT_EQ(mips.plain(), c.arguments.size() == 1) << c.arguments[0];
+    }
+}
+
+TEST(CommandLine, EngineLineNamesTheOptionsOfItsOwn) {
+    EXPECT_EQ(engine_line(), "Quillmoor Texmint engine options: -srgb -nmap-mips -keepcoverage");
+    for (const char* name : {"-srgb", "-nmap-mips"}) {
+        EXPECT_TRUE(parse_command_line({name, "a.png"})) << name;
+    }
+}
+
 TEST(Usage, ListsEveryValueTheParserAccepts) {
     const std::string usage = usage_text();
     for (auto names : {pixel_format_names(), filter_names()}) {
@@ -74,7 +103,9 @@ TEST(Usage, ListsEveryValueTheParserAccepts) {
                 << name;
         }
     }
-    for (const char* text : {"-singleproc", "TEXCONV_THREADS", "(default FANT)", "-bc x"}) {
+    const std::string engine = engine_line();
+    for (const char* text : {"-singleproc", "TEXCONV_THREADS", "(default FANT)", "-bc x", "-srgb",
+                             "-nmap-mips", "-keepcoverage <ref>", engine.c_str()}) {
         EXPECT_NE(usage.find(text), std::string::npos) << text;
     }
 }
@@ -126,7 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{{"-w", "0", "a.png"}, "for -w"}, Rejected{{"-bc", "q", "a.png"}, "\"q\" for -bc"},
         Rejected{{"-w", "12px", "a.png"}, "for -w"}, Rejected{{"-h", "16385", "a.png"}, "for -h"},
         Rejected{{"-w", "", "a.png"}, "for -w"}, Rejected{{"a.png", "-o"}, "-o needs a value"},
-        Rejected{{"-y"}, "no input files"}, Rejected{{}, "no input files"}));
+        Rejected{{"-y"}, "no input files"}, Rejected{{}, "no input files"},
+        Rejected{{"-keepcoverage", "1.5", "a.png"}, "\"1.5\" for -keepcoverage"},
+        Rejected{{"-keepcoverage", "half", "a.png"}, "for -keepcoverage: expected a number"},
+        Rejected{{"-keepcoverage", "-0.1", "a.png"}, "for -keepcoverage"},
+        Rejected{{"a.png", "-keepcoverage"}, "-keepcoverage needs a value"},
+        Rejected{{"-srgb", "-nmap-mips", "a.png"}, "-srgb and -nmap-mips exclude each other"}));
 
 }  // namespace
 }  // namespace texmint::engine

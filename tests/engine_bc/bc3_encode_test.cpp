@@ -1,10 +1,12 @@
-// BC3 encoding: the alpha block's exactness and the colour half's four-colour layout.
+// BC3 encoding: the alpha block's exactness, its matching, the alpha cut, and the colour half's
+// four-colour layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <random>
 
 #include "test_images.h"
 
@@ -80,6 +82,67 @@ TEST(EncodeBc3, UnevenAlphaFitsBetterThanTheExtremes) {
         for (int i = 0; i < 16; ++i) err += (out[i] - alpha[i]) * (out[i] - alpha[i]);
         EXPECT_LE(err, extremes_fit_error(alpha)) << seed;
     }
+}
+
+// Alpha blocks of the kinds textures give: noise, a gradient, a soft edge between 0 and 255, two
+// values, and values bunched around `centre`.
+std::array<int, 16> alpha_of_kind(std::mt19937& rng, int kind, int centre) {
+    std::array<int, 16> alpha;
+    const int a = static_cast<int>(rng() % 256), b = static_cast<int>(rng() % 256);
+    for (int t = 0; t < 16; ++t) {
+        int v = static_cast<int>(rng() % 256);
+        if (kind == 1) v = a + (b - a) * t / 15;
+        if (kind == 2) v = t < 5 ? 0 : t > 10 ? 255 : (t - 5) * 51;
+        if (kind == 3) v = rng() % 2 ? a : b;
+        if (kind == 4) v = std::clamp(centre + static_cast<int>(rng() % 41) - 20, 0, 255);
+        alpha[t] = v;
+    }
+    return alpha;
+}
+
+std::array<int, 16> decoded_alpha(const std::uint8_t block[8]) {
+    std::uint8_t full[16] = {}, out[64];
+    std::copy(block, block + 8, full);
+    decode_block(BlockCodec::kBC3, full, out);
+    std::array<int, 16> a;
+    for (int i = 0; i < 16; ++i) a[i] = out[4 * i + 3];
+    return a;
+}
+
+TEST(EncodeBc3, EveryTexelTakesItsNearestRampValue) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 2000; ++round) {
+        const auto alpha = alpha_of_kind(rng, round % 5, static_cast<int>(rng() % 256));
+        std::uint8_t block[8];
+        encode_bc3_alpha_block(with_alpha(alpha).data(), 0xFFFF, block);
+        const auto ramp = decoded_ramp(block[0], block[1]);
+        const auto out = decoded_alpha(block);
+        for (int i = 0; i < 16; ++i) {
+            int nearest = 255;
+            for (int v : ramp) nearest = std::min(nearest, std::abs(v - alpha[i]));
+            ASSERT_EQ(std::abs(out[i] - alpha[i]), nearest) << round << " texel " << i;
+        }
+    }
+}
+
+TEST(EncodeBc3, AlphaCutKeepsEveryTexelOnItsSide) {
+    std::mt19937 rng(9);
+    int crossed_without = 0;
+    for (const int cut : {1, 60, 128, 200, 255}) {
+        for (int round = 0; round < 500; ++round) {
+            const auto alpha = alpha_of_kind(rng, round % 5, cut);
+            const auto px = with_alpha(alpha);
+            std::uint8_t kept[8], free[8];
+            encode_bc3_alpha_block(px.data(), 0xFFFF, kept, static_cast<std::uint8_t>(cut));
+            encode_bc3_alpha_block(px.data(), 0xFFFF, free);
+            const auto out = decoded_alpha(kept), unbound = decoded_alpha(free);
+            for (int i = 0; i < 16; ++i) {
+                ASSERT_EQ(out[i] >= cut, alpha[i] >= cut) << "cut " << cut << " round " << round;
+                crossed_without += (unbound[i] >= cut) != (alpha[i] >= cut);
+            }
+        }
+    }
+    EXPECT_GT(crossed_without, 0) << "the blocks never test the cut";
 }
 
 TEST(EncodeBc3, ColourHalfDecodesTheSameAsBc1) {

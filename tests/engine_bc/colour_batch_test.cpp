@@ -1,12 +1,11 @@
-// The batched colour encoder: the same blocks from the AVX2 and the plain build, and from any
-// company in the batch; close to the exhaustive search in quality.
+// The batched encoders: the same blocks from the AVX2 and the plain build, and from any company in
+// the batch; the colour search close to the exhaustive one in quality.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
 #include "bc/alpha_batch.h"
-#include "bc/alpha_block.h"
 #include "bc/colour_batch.h"
 #include "bc/kernels.h"
 #include "test_images.h"
@@ -65,8 +64,9 @@ TEST(ColourBatch, ABlocksResultDoesNotDependOnItsNeighbours) {
     }
 }
 
-// The batched alpha search is the per-block one run in lanes: the same bytes, from both builds.
-TEST(AlphaBatch, WritesWhatThePerBlockSearchWrites) {
+// The alpha search gives the same blocks from both builds, and a block the same bytes alone as
+// in company, with and without an alpha cut.
+TEST(AlphaBatch, SameBlocksFromEitherBuildAndAlone) {
     std::mt19937 rng(5);
     for (int round = 0; round < 600; ++round) {
         BlockBatch batch = random_batch(rng);
@@ -83,15 +83,17 @@ TEST(AlphaBatch, WritesWhatThePerBlockSearchWrites) {
                 batch.texel[t][l] = (batch.texel[t][l] & 0xFFFFFF) | std::uint32_t(alpha) << 24;
             }
         }
-        std::uint8_t lanes[kLanes * 8] = {}, plain_lanes[kLanes * 8] = {};
-        encode_alpha_batch(batch, lanes, 8);
-        plain::encode_alpha_batch(batch, plain_lanes, 8);
-        ASSERT_EQ(std::memcmp(lanes, plain_lanes, sizeof lanes), 0) << round;
-        for (int l = 0; l < batch.count; ++l) {
-            std::uint8_t rgba[64], alone[8];
-            for (int t = 0; t < 16; ++t) std::memcpy(rgba + 4 * t, &batch.texel[t][l], 4);
-            encode_alpha_block(rgba, batch.inside[l], alone);
-            ASSERT_EQ(std::memcmp(alone, lanes + 8 * l, 8), 0) << round << " lane " << l;
+        for (const std::uint8_t cut : {0, 128, static_cast<int>(rng() % 256)}) {
+            std::uint8_t lanes[kLanes * 8] = {}, plain_lanes[kLanes * 8] = {};
+            encode_alpha_batch(batch, lanes, 8, cut);
+            plain::encode_alpha_batch(batch, plain_lanes, 8, cut);
+            ASSERT_EQ(std::memcmp(lanes, plain_lanes, sizeof lanes), 0) << round;
+            for (int l = 0; l < batch.count; ++l) {
+                std::uint8_t rgba[64], alone[8];
+                for (int t = 0; t < 16; ++t) std::memcpy(rgba + 4 * t, &batch.texel[t][l], 4);
+                encode_bc3_alpha_block(rgba, batch.inside[l], alone, cut);
+                ASSERT_EQ(std::memcmp(alone, lanes + 8 * l, 8), 0) << round << " lane " << l;
+            }
         }
     }
 }
@@ -103,7 +105,7 @@ TEST(ColourBatch, FastSearchComesCloseToTheExhaustiveOne) {
     for (const auto& [image, side] : {Case{&smooth, 128}, Case{&noisy, 64}}) {
         const auto decoded = [&](ColourSearch search) {
             return testing::decode_level(
-                encode_level(*image, side, side, BlockFormat::kBC1, 1, search), side, side,
+                encode_level(*image, side, side, BlockFormat::kBC1, 1, {search}), side, side,
                 BlockCodec::kBC1);
         };
         const double fast = testing::psnr(*image, decoded(ColourSearch::kFast), 0, 2);

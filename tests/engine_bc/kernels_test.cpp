@@ -75,18 +75,6 @@ TEST_F(KernelsTest, ChannelMovesScoreAsWholePalettes) {
     }
 }
 
-TEST_F(KernelsTest, RampMatchingAgrees) {
-    for (int round = 0; round < 500; ++round) {
-        ChannelSoA px;
-        for (int t = 0; t < 16; ++t) px.value[t] = byte(), px.weight[t] = mask();
-        float ramp[8];
-        for (float& v : ramp) v = byte();
-        std::uint8_t a[16], b[16];
-        EXPECT_EQ(match_ramp(px, ramp, a), plain::match_ramp(px, ramp, b));
-        EXPECT_EQ(std::memcmp(a, b, 16), 0);
-    }
-}
-
 TEST_F(KernelsTest, EndpointSolvesAgree) {
     for (int round = 0; round < 200; ++round) {
         MomentBatch in;
