@@ -244,7 +244,7 @@ class Progress {
             switch (outcome.verdict) {
                 case Verdict::kConverted:
                     report.converted.push_back(path);
-                    report.outputs.push_back({path, outcome.output, outcome.label});
+                    report.outputs.push_back({path, outcome.output, outcome.label, std::nullopt});
                     break;
                 case Verdict::kSkipped:
                     report.skipped.push_back(path);

@@ -56,16 +56,23 @@ TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {
     ConvertReport report;
     report.converted = {"C:\\a b\\é.png"};
     report.failed = {"x"};
-    report.outputs = {{"C:\\a b\\é.png", "C:\\a b\\DDS Output\\é.dds", "DXT5 / BC3 (safe)"}};
+    report.outputs = {{"C:\\a b\\é.png", "C:\\a b\\DDS Output\\é.dds", "DXT5 / BC3 (safe)", {}},
+                      {"C:\\m\\hud\\a.png", "C:\\m\\hud\\DDS Output\\hud.ytd", "DXT1 / BC1", "a"}};
+    report.dictionaries = {{"C:\\m\\hud", "C:\\m\\hud\\DDS Output\\hud.ytd", 1, 8192, false}};
     report.message = "Converted 1 of 2 textures.";
     report.failures = {{"x", "The texture file was not found."}};
     report.cancelled = {"y"};
-    EXPECT_EQ(to_json(report).dump(),
-              R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":[],)"
-              R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
-              R"x("compression":"DXT5 / BC3 (safe)"}],"message":"Converted 1 of 2 textures.",)x"
-              R"("failures":[{"path":"x","reason":"The texture file was not found."}],)"
-              R"("cancelled":["y"]})");
+    EXPECT_EQ(
+        to_json(report).dump(),
+        R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":[],)"
+        R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
+        R"x("compression":"DXT5 / BC3 (safe)","texture":null},)x"
+        R"({"source":"C:\\m\\hud\\a.png","output":"C:\\m\\hud\\DDS Output\\hud.ytd",)"
+        R"("compression":"DXT1 / BC1","texture":"a"}],"message":"Converted 1 of 2 textures.",)"
+        R"("failures":[{"path":"x","reason":"The texture file was not found."}],)"
+        R"("cancelled":["y"],"dictionaries":[{"folder":"C:\\m\\hud",)"
+        R"("output":"C:\\m\\hud\\DDS Output\\hud.ytd","textures":1,"graphicsBytes":8192,)"
+        R"("overBudget":false}]})");
 }
 
 TEST(WriteRecords, AProgressEventCarriesEveryKey) {

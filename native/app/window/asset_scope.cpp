@@ -106,6 +106,13 @@ bool AssetScope::may_read(const fs::path& path) const {
            std::find(outputs_.begin(), outputs_.end(), real) != outputs_.end();
 }
 
+bool AssetScope::may_write_into(const fs::path& folder) const {
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(folder, error);
+    if (error || !real.is_absolute()) return false;
+    return below_a_root(real);
+}
+
 fs::path AssetScope::folder_to_open(const fs::path& path) const {
     std::error_code error;
     const fs::path real = fs::canonical(path, error);

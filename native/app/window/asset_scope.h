@@ -46,6 +46,10 @@ class AssetScope {
     // below an admitted path, or it is an output of this run.
     bool may_read(const std::filesystem::path& path) const;
 
+    // True when results may be written into `folder` (which need not exist yet): it is, or lies
+    // below, a folder the user dropped or picked in a chooser.
+    bool may_write_into(const std::filesystem::path& folder) const;
+
     // The folder the file manager may open for `path` (the folder itself, or the folder that
     // holds a file): one below an admitted path, or one that holds an output of this run.
     // Empty when none.

@@ -47,7 +47,7 @@ class Bridge {
     // Handles one message, the JSON text {"cmd": name, "args": {...}}.
     void handle(std::string_view message, Reply reply);
 
-    // The window is closing: running conversions are cancelled (their engines ended, their
+    // The window is closing: running conversions and fits are cancelled (their engines ended, their
     // work folders removed), waiting for them at most `limit`.
     void shut_down(std::chrono::milliseconds limit);
 
@@ -65,6 +65,7 @@ class Bridge {
     AssetScope& scope_;
     const AppContext& context_;
     commands::Conversions conversions_;
+    commands::Conversions fits_;
 };
 
 // Answers a read-only window query ("window|inner_size", ...) from the window's state;
