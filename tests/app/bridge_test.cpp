@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/window/call_limits.h"
 #include "commands/dispatcher.h"
 #include "support/files.h"
 #include "support/images.h"
@@ -215,6 +216,43 @@ TEST_F(BridgeTest, AConversionReportsEachTextureAndAdmitsItsResults) {
     fs::remove_all(folder);
 }
 
+// The page converts only what the user gave it, and writes only where the user chose.
+TEST_F(BridgeTest, AConversionTouchesNothingTheUserDidNotGive) {
+    testing::TempFolder temp;
+    const fs::path given = testing::write_file(temp / "given/paint.bmp", testing::bmp_opaque(8, 8));
+    const fs::path other = testing::write_file(temp / "other/secret.bmp", testing::bmp_opaque(8, 8));
+    fs::create_directories(temp / "out");
+    scope_.admit(given);
+    const auto file = [](const fs::path& path) {
+        return json{{"path", path.string()}, {"type", "diffuse"}, {"resolution", "original"},
+                    {"customWidth", 0},      {"customHeight", 0}, {"compression", "auto"}};
+    };
+    const auto convert = [&](const json& files, const json& options) {
+        return call(call_text("convert_textures", {{"files", files}, {"options", options}}));
+    };
+    const json beside{{"outputMode", "dds-folder"}, {"existingMode", "replace"}};
+    const json custom{{"outputMode", "custom"},
+                      {"existingMode", "replace"},
+                      {"customOutputDir", (temp / "out").string()}};
+
+    const auto outside = convert(json::array({file(given), file(other)}), beside);
+    ASSERT_FALSE(outside->answer->ok());
+    EXPECT_NE(outside->answer->error().find(other.string()), std::string::npos);
+    const auto unchosen = convert(json::array({file(given)}), custom);
+    ASSERT_FALSE(unchosen->answer->ok());
+    EXPECT_NE(unchosen->answer->error().find((temp / "out").string()), std::string::npos);
+    EXPECT_TRUE(shell_.background.empty());
+    EXPECT_FALSE(fs::exists(temp / "other/DDS Output"));
+    EXPECT_FALSE(fs::exists(temp / "given/DDS Output"));
+
+    // Chosen in a folder chooser, the folder takes the results.
+    shell_.chooser_answer = {temp / "out"};
+    call(call_text("dialog|open", {{"directory", true}}));
+    const auto chosen = convert(json::array({file(given)}), custom);
+    EXPECT_EQ(chosen->answers, 0);
+    EXPECT_EQ(shell_.background.size(), 1u);
+}
+
 TEST_F(BridgeTest, CancelWithNothingRunningAnswersFalse) {
     const auto received = call(call_text("cancel_conversion", json::object()));
     EXPECT_EQ(received->answers, 1);
@@ -250,6 +288,41 @@ TEST_F(BridgeTest, UnknownAndMalformedCallsFailOnce) {
         EXPECT_NE(received->answer->error().find(named), std::string::npos)
             << received->answer->error();
     }
+    EXPECT_TRUE(shell_.background.empty());
+}
+
+// Whatever text a page sends, the window answers it once and stays up.
+TEST_F(BridgeTest, HostileMessagesAreAnsweredWithAnError) {
+    const auto nested = [](std::size_t depth) {
+        return R"({"cmd":"scan_paths","args":{"paths":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}}";
+    };
+    const std::string huge = R"({"cmd":"scan_paths","args":{"paths":[")" +
+                             std::string(kMaxCallBytes, 'a') + R"("]}})";
+    const std::pair<std::string, std::string> refused[] = {
+        {nested(150'000), "nested deeper"},
+        {nested(kMaxCallDepth), "nested deeper"},  // with the call's own two levels
+        {huge, "larger than"},
+        {R"({"cmd":"scan_paths","args":{"paths":[)", "cannot read"},
+        {"{\"cmd\":\"scan_paths\",\"args\":{\"paths\":[\"/a\xff\xfe\"]}}", "cannot read"},
+        {R"({"cmd":"scan_paths","args":{"paths":["\ud800"]}})", "cannot read"},
+        {std::string("{\"cmd\":\"scan_\0paths\"}", 19), "cannot read"},
+        {"", "cannot read"},
+    };
+    for (const auto& [message, words] : refused) {
+        const auto received = call(message);
+        EXPECT_EQ(received->answers, 1) << message.substr(0, 80);
+        ASSERT_FALSE(received->answer->ok()) << message.substr(0, 80);
+        EXPECT_NE(received->answer->error().find(words), std::string::npos)
+            << received->answer->error();
+    }
+    // Brackets inside strings are text, and the nesting allowed is enough for any call.
+    const auto bracketed = call(R"({"cmd":"scan_paths","args":{"paths":[],"note":"[[[[{{{{"}})");
+    ASSERT_TRUE(bracketed->answer->ok()) << bracketed->answer->error();
+    const auto deep_enough = call(nested(kMaxCallDepth - 2));
+    EXPECT_EQ(deep_enough->answers, 1);
+    EXPECT_FALSE(deep_enough->answer->ok());  // paths hold arrays, not strings: the scan says so
+    EXPECT_EQ(deep_enough->answer->error().find("nested deeper"), std::string::npos);
     EXPECT_TRUE(shell_.background.empty());
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "app/window/admission.h"
+#include "app/window/call_limits.h"
 #include "app/window/dialog_requests.h"
 #include "app/window/permissions.h"
 #include "commands/dispatcher.h"
@@ -82,9 +84,6 @@ ordered_json chosen_paths(const std::vector<std::filesystem::path>& paths, bool 
     for (const auto& path : paths) list.push_back(platform::path_text_lossy(path));
     return list;
 }
-
-// The commands whose `path` names a file the page must be allowed to reach.
-constexpr std::array<std::string_view, 2> kPathCommands{"generate_preview", "generate_thumbnail"};
 
 // inspect_textures in the window reads only the files in the scope: the paths sent, and which
 // of them are inside.
@@ -175,6 +174,8 @@ Bridge::Bridge(Shell& shell, AssetScope& scope, const AppContext& context)
     : shell_(shell), scope_(scope), context_(context) {}
 
 void Bridge::handle(std::string_view message, Reply reply) {
+    // Bounded before it is parsed: a call nested deep enough exhausts any stack.
+    if (Status within = check_call_limits(message); !within) return reply(within.failure());
     const json call = json::parse(message, nullptr, false);
     if (call.is_discarded() || !call.is_object() || !call.contains("cmd") ||
         !call["cmd"].is_string()) {
@@ -214,20 +215,15 @@ commands::CommandContext Bridge::context_for(const std::string& name) {
     return context;
 }
 
-// In the window the page reaches only the files the user gave it, and this run's results.
-bool Bridge::refuse_out_of_scope(const std::string& name, const json& args, Reply& reply) {
-    if (std::find(kPathCommands.begin(), kPathCommands.end(), name) == kPathCommands.end()) {
-        return false;
-    }
-    const auto path = args.find("path");
-    if (path == args.end() || !path->is_string()) return false;  // the command says what is wrong
-    if (scope_.may_read(platform::path_from_text(path->get<std::string>()))) return false;
-    reply(make_error("Texture file was not found."));
-    return true;
-}
-
 void Bridge::run_program_command(const std::string& name, json args, Reply reply) {
-    if (refuse_out_of_scope(name, args, reply)) return;
+    // In the window the page reaches only what the user gave it, and this run's results.
+    const CommandAdmission* admission = find_admission(name);
+    if (admission == nullptr) {
+        return reply(make_error("The command " + name + " is not available in the window."));
+    }
+    if (Status admitted = admit_call(scope_, *admission, args); !admitted) {
+        return reply(admitted.failure());
+    }
     if (auto inspection = narrow_inspection(scope_, name, args)) {
         reply = widening(std::move(*inspection), std::move(reply));
     }
@@ -294,10 +290,15 @@ void Bridge::open_chooser(const json& args, Reply reply) {
     auto request = read_open_request(args);
     if (!request) return reply(request.failure());
     const bool multiple = request->multiple;
-    shell_.choose(*request, [this, multiple,
+    const bool folders = request->directory;
+    shell_.choose(*request, [this, multiple, folders,
                              reply = std::move(reply)](std::vector<std::filesystem::path> paths) {
-        // What the user picks becomes readable by the page, images below it included.
-        for (const auto& path : paths) scope_.admit(path);
+        // What the user picks becomes readable by the page, images below it included; a
+        // folder picked in a folder chooser may also receive results.
+        for (const auto& path : paths) {
+            scope_.admit(path);
+            if (folders) scope_.admit_output_folder(path);
+        }
         reply(JsonText(chosen_paths(paths, multiple)));
     });
 }

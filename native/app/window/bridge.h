@@ -53,7 +53,6 @@ class Bridge {
 
   private:
     void run_program_command(const std::string& name, nlohmann::json args, Reply reply);
-    bool refuse_out_of_scope(const std::string& name, const nlohmann::json& args, Reply& reply);
     void open_folder(const nlohmann::json& args, Reply reply);
     commands::CommandContext context_for(const std::string& name);
     void run_shell_operation(const std::string& name, const nlohmann::json& args, Reply reply);
