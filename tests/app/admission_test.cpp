@@ -131,9 +131,8 @@ TEST_F(AdmissionTable, EachCommandTakesOnlyWhatTheUserGave) {
 TEST_F(AdmissionTable, EveryPathOfACallIsChecked) {
     const CommandAdmission* convert = find_admission("convert_textures");
     ASSERT_NE(convert, nullptr);
-    const json args{
-        {"files", {{{"path", at("given/a.png")}}, {{"path", at("outside/c.png")}}}},
-        {"options", {{"outputMode", "custom"}, {"customOutputDir", at("chosen")}}}};
+    const json args{{"files", {{{"path", at("given/a.png")}}, {{"path", at("outside/c.png")}}}},
+                    {"options", {{"outputMode", "custom"}, {"customOutputDir", at("chosen")}}}};
     const Status admitted = admit_call(scope_, *convert, args);
     ASSERT_FALSE(admitted.ok());
     EXPECT_NE(admitted.error().find(at("outside/c.png")), std::string::npos);

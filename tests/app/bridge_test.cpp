@@ -37,6 +37,10 @@ class TestShell : public Shell {
         messages.push_back(title + ": " + message);
         done();
     }
+    void confirm(const ConfirmRequest& request, std::function<void(bool)> done) override {
+        questions.push_back(request);
+        done(confirm_answer);
+    }
     WindowState window_state() const override {
         WindowState state;
         state.inner_width = 1440;
@@ -66,6 +70,8 @@ class TestShell : public Shell {
     std::vector<fs::path> chooser_answer;
     std::optional<ChooserRequest> last_request;
     std::vector<std::string> messages;
+    std::vector<ConfirmRequest> questions;
+    bool confirm_answer = false;
     bool maximized = false;
     std::vector<fs::path> opened;
     std::vector<std::pair<std::string, json>> events;
@@ -107,16 +113,62 @@ class BridgeTest : public ::testing::Test {
     Bridge bridge_{shell_, scope_, context_};
 };
 
-TEST_F(BridgeTest, ScanPathsIsAnsweredRightAway) {
+// A walk can take long: it runs in the background and answers on the main loop.
+TEST_F(BridgeTest, ScanPathsRunsInTheBackground) {
     const auto received = call(call_text("scan_paths", {{"paths", json::array()}}));
+    EXPECT_EQ(received->answers, 0);
+    ASSERT_EQ(shell_.background.size(), 1u);
+    TestShell::drain(shell_.background);
+    EXPECT_EQ(received->answers, 0);
+    TestShell::drain(shell_.main);
     EXPECT_EQ(received->answers, 1);
     ASSERT_TRUE(received->answer->ok());
     EXPECT_EQ(value_of(*received), json::array());
-    EXPECT_TRUE(shell_.background.empty());
 
     const auto bad = call(call_text("scan_paths", {{"paths", json::array({1})}}));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
     EXPECT_EQ(bad->answers, 1);
     EXPECT_FALSE(bad->answer->ok());
+}
+
+// The top of a disk, the home folder and the system's folders are walked only when the user
+// says so.
+TEST_F(BridgeTest, AWholeDiskIsWalkedOnlyOnceTheUserSaysSo) {
+    testing::TempFolder temp;
+    testing::write_file(temp / "home/mods/paint.bmp", testing::bmp_opaque(4, 4));
+    Bridge bridge{shell_, scope_, context_, platform::SystemFolders{{temp / "home"}, {}}};
+    scope_.admit(temp / "home");
+    const auto scan = [&](const fs::path& path, bool detail) {
+        auto received = std::make_shared<Received>();
+        bridge.handle(call_text("scan_paths", {{"paths", {path.string()}}, {"detail", detail}}),
+                      [received](Answer answer) {
+                          ++received->answers;
+                          received->answer = std::move(answer);
+                      });
+        TestShell::drain(shell_.background);
+        TestShell::drain(shell_.main);
+        return received;
+    };
+    const auto declined = scan(temp / "home", false);
+    ASSERT_EQ(shell_.questions.size(), 1u);
+    EXPECT_NE(shell_.questions[0].message.find("home folder"), std::string::npos);
+    EXPECT_NE(shell_.questions[0].message.find((temp / "home").string()), std::string::npos);
+    ASSERT_EQ(declined->answers, 1);
+    EXPECT_EQ(value_of(*declined), json::array());
+    const auto declined_detail = scan(temp / "home", true);
+    EXPECT_EQ(value_of(*declined_detail)["cancelled"], true);
+
+    shell_.confirm_answer = true;
+    const auto accepted = scan(temp / "home", false);
+    ASSERT_TRUE(accepted->answer->ok());
+    EXPECT_EQ(value_of(*accepted).size(), 1u);
+    // A folder below it is walked without a question.
+    const std::size_t asked = shell_.questions.size();
+    shell_.confirm_answer = false;
+    const auto below = scan(temp / "home/mods", false);
+    EXPECT_EQ(shell_.questions.size(), asked);
+    EXPECT_EQ(value_of(*below).size(), 1u);
 }
 
 TEST_F(BridgeTest, BackgroundCommandsAnswerOnTheMainLoopOnce) {
@@ -220,7 +272,8 @@ TEST_F(BridgeTest, AConversionReportsEachTextureAndAdmitsItsResults) {
 TEST_F(BridgeTest, AConversionTouchesNothingTheUserDidNotGive) {
     testing::TempFolder temp;
     const fs::path given = testing::write_file(temp / "given/paint.bmp", testing::bmp_opaque(8, 8));
-    const fs::path other = testing::write_file(temp / "other/secret.bmp", testing::bmp_opaque(8, 8));
+    const fs::path other =
+        testing::write_file(temp / "other/secret.bmp", testing::bmp_opaque(8, 8));
     fs::create_directories(temp / "out");
     scope_.admit(given);
     const auto file = [](const fs::path& path) {
@@ -297,8 +350,8 @@ TEST_F(BridgeTest, HostileMessagesAreAnsweredWithAnError) {
         return R"({"cmd":"scan_paths","args":{"paths":)" + std::string(depth, '[') +
                std::string(depth, ']') + "}}";
     };
-    const std::string huge = R"({"cmd":"scan_paths","args":{"paths":[")" +
-                             std::string(kMaxCallBytes, 'a') + R"("]}})";
+    const std::string huge =
+        R"({"cmd":"scan_paths","args":{"paths":[")" + std::string(kMaxCallBytes, 'a') + R"("]}})";
     const std::pair<std::string, std::string> refused[] = {
         {nested(150'000), "nested deeper"},
         {nested(kMaxCallDepth), "nested deeper"},  // with the call's own two levels
@@ -318,12 +371,15 @@ TEST_F(BridgeTest, HostileMessagesAreAnsweredWithAnError) {
     }
     // Brackets inside strings are text, and the nesting allowed is enough for any call.
     const auto bracketed = call(R"({"cmd":"scan_paths","args":{"paths":[],"note":"[[[[{{{{"}})");
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
     ASSERT_TRUE(bracketed->answer->ok()) << bracketed->answer->error();
     const auto deep_enough = call(nested(kMaxCallDepth - 2));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
     EXPECT_EQ(deep_enough->answers, 1);
     EXPECT_FALSE(deep_enough->answer->ok());  // paths hold arrays, not strings: the scan says so
     EXPECT_EQ(deep_enough->answer->error().find("nested deeper"), std::string::npos);
-    EXPECT_TRUE(shell_.background.empty());
 }
 
 TEST_F(BridgeTest, RefusedOperationsHaveNoEffect) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/window/admission.h"
+#include "app/window/broad_scan.h"
 #include "app/window/call_limits.h"
 #include "app/window/dialog_requests.h"
 #include "app/window/permissions.h"
@@ -137,6 +138,19 @@ Reply widening(Inspection inspection, Reply reply) {
     };
 }
 
+// What scan_paths answers when the user declined to walk a folder: nothing found, and in the
+// detailed form that the walk was cancelled.
+ordered_json declined_scan(const json& args) {
+    const auto detail = args.find("detail");
+    if (detail == args.end() || !detail->is_boolean() || !detail->get<bool>()) {
+        return ordered_json::array();
+    }
+    return ordered_json{{"textures", ordered_json::array()},
+                        {"dictionaries", ordered_json::array()},
+                        {"problems", ordered_json::array()},
+                        {"cancelled", true}};
+}
+
 }  // namespace
 
 JsonText::JsonText(const ordered_json& value)
@@ -170,8 +184,9 @@ std::optional<ordered_json> identity_query(std::string_view operation,
     return std::nullopt;
 }
 
-Bridge::Bridge(Shell& shell, AssetScope& scope, const AppContext& context)
-    : shell_(shell), scope_(scope), context_(context) {}
+Bridge::Bridge(Shell& shell, AssetScope& scope, const AppContext& context,
+               platform::SystemFolders system_folders)
+    : shell_(shell), scope_(scope), context_(context), system_folders_(std::move(system_folders)) {}
 
 void Bridge::handle(std::string_view message, Reply reply) {
     // Bounded before it is parsed: a call nested deep enough exhausts any stack.
@@ -224,10 +239,26 @@ void Bridge::run_program_command(const std::string& name, json args, Reply reply
     if (Status admitted = admit_call(scope_, *admission, args); !admitted) {
         return reply(admitted.failure());
     }
+    if (name == "scan_paths") {
+        if (auto question = question_before_scan(args, system_folders_)) {
+            return shell_.confirm(*question, [this, name, args = std::move(args),
+                                              reply = std::move(reply)](bool accepted) mutable {
+                if (!accepted) return reply(JsonText(declined_scan(args)));
+                run_admitted(name, std::move(args), std::move(reply));
+            });
+        }
+    }
+    run_admitted(name, std::move(args), std::move(reply));
+}
+
+void Bridge::run_admitted(const std::string& name, json args, Reply reply) {
     if (auto inspection = narrow_inspection(scope_, name, args)) {
         reply = widening(std::move(*inspection), std::move(reply));
     }
-    if (commands::command_kind(name) == commands::CommandKind::kMainThread) {
+    // A walk may take long (a big folder on a slow disk): in the window it runs in the
+    // background like the other long commands, so that the window stays responsive.
+    const bool walk = name == "scan_paths";
+    if (!walk && commands::command_kind(name) == commands::CommandKind::kMainThread) {
         auto text = guarded(
             name, [&] { return commands::run_command_text(name, args, context_for(name)); });
         if (!text) return reply(text.failure());
@@ -236,6 +267,18 @@ void Bridge::run_program_command(const std::string& name, json args, Reply reply
     // The reply is handed back to the main loop with the answer, so that it is only ever
     // called and released there.
     auto pending = std::make_shared<Reply>(std::move(reply));
+    if (walk) {
+        shell_.run_in_background(
+            [this, name, args = std::move(args), pending, context = context_for(name)]() mutable {
+                auto answer = std::make_shared<Result<std::string>>(
+                    guarded(name, [&] { return commands::run_command_text(name, args, context); }));
+                shell_.post_to_main([pending = std::move(pending), answer] {
+                    if (!answer->ok()) return (*pending)(answer->failure());
+                    (*pending)(JsonText::raw(std::move(**answer)));
+                });
+            });
+        return;
+    }
     shell_.run_in_background(
         [this, name, args = std::move(args), pending, context = context_for(name)]() mutable {
             auto answer = std::make_shared<Result<ordered_json>>(
