@@ -109,6 +109,12 @@ CommandKind command_kind(std::string_view name) {
     return command ? command->kind : CommandKind::kUnknown;
 }
 
+std::vector<std::string_view> command_names() {
+    std::vector<std::string_view> names;
+    for (const Command& command : kCommands) names.push_back(command.name);
+    return names;
+}
+
 Result<ordered_json> run_command(std::string_view name, const json& args,
                                  const CommandContext& context) {
     const Command* command = find_command(name);
