@@ -16,6 +16,7 @@ namespace texmint::commands {
 
 nlohmann::ordered_json to_json(const ScannedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<ScannedTexture>& textures);
+nlohmann::ordered_json to_json(const MipChoice& choice);  // {mode, reason}
 nlohmann::ordered_json to_json(const InspectedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<InspectedTexture>& textures);
 nlohmann::ordered_json to_json(const ConvertOutput& output);
@@ -42,7 +43,7 @@ nlohmann::ordered_json to_json(const std::string& path, std::uint64_t limit,
 // The payload of a "fit-progress" event: {path, stage} ("reading", "shrinking", "writing").
 nlohmann::ordered_json fit_progress_json(const std::string& path, ytd::FitStage stage);
 
-// The payload of a "convert-progress" event: {done, total, path, verdict, output, reason}.
+// The payload of a "convert-progress" event: {done, total, path, verdict, output, reason, mips}.
 nlohmann::ordered_json to_json(const convert::TextureEnd& end);
 
 // The same text as to_json(textures).dump(), written record by record without building the

@@ -27,7 +27,21 @@ struct Ending {
     std::string label;                  // kConverted: the compression's label
     std::string texture;                // kConverted: its name in the dictionary
     std::string reason;                 // kFailed
+    std::optional<MipChoice> mips;      // kConverted: how its mipmaps were made, and why
 };
+
+Ending failed(std::string reason) {
+    Ending ending;
+    ending.verdict = convert::Verdict::kFailed;
+    ending.reason = std::move(reason);
+    return ending;
+}
+
+Ending skipped() {
+    Ending ending;
+    ending.verdict = convert::Verdict::kSkipped;
+    return ending;
+}
 
 // One source folder and the textures of the request in it.
 struct FolderGroup {
@@ -72,12 +86,13 @@ class Endings {
         end.verdict = endings_[index].verdict;
         end.path = files_[index].path;
         end.output = endings_[index].output;
+        end.mips = endings_[index].mips;
         if (end.verdict == convert::Verdict::kFailed) end.reason = endings_[index].reason;
         progress_(end);
     }
 
     void fail_all(const FolderGroup& group, const std::string& reason) {
-        for (std::size_t i : group.indices) end(i, {convert::Verdict::kFailed, {}, {}, {}, reason});
+        for (std::size_t i : group.indices) end(i, failed(reason));
     }
 
     const std::vector<Ending>& all() const { return endings_; }
@@ -92,12 +107,16 @@ class Endings {
 // The folder's textures converted into `work`, each with its own settings. The endings of the
 // textures that did not convert are told here; answers the converted files in the group's
 // order, or nothing when the folder cannot be packed.
-std::optional<std::vector<ConvertOutput>> convert_group(const Result<fs::path>& engine,
-                                                        const std::vector<TextureInput>& files,
-                                                        const FolderGroup& group,
-                                                        const fs::path& work,
-                                                        const convert::BatchSettings& settings,
-                                                        Endings& endings) {
+struct ConvertedGroup {
+    std::vector<ConvertOutput> outputs;  // in the group's order
+    std::vector<std::optional<MipChoice>> mips;
+};
+
+std::optional<ConvertedGroup> convert_group(const Result<fs::path>& engine,
+                                            const std::vector<TextureInput>& files,
+                                            const FolderGroup& group, const fs::path& work,
+                                            const convert::BatchSettings& settings,
+                                            Endings& endings) {
     std::vector<TextureInput> batch;
     for (std::size_t i : group.indices) batch.push_back(files[i]);
     const ConvertOptions into_work{OutputMode::kCustom, ExistingMode::kReplace,
@@ -106,36 +125,40 @@ std::optional<std::vector<ConvertOutput>> convert_group(const Result<fs::path>& 
     inner.jobs = settings.jobs;
     inner.memory_budget = settings.memory_budget;
     inner.cancel = settings.cancel;
+    ConvertedGroup converted;
+    converted.mips.resize(batch.size());
+    inner.progress = [&converted](const convert::TextureEnd& end) {
+        if (end.index < converted.mips.size()) converted.mips[end.index] = end.mips;
+    };
     const auto report = convert::convert_batch(engine, batch, into_work, inner);
     if (!report) {
         endings.fail_all(group, report.error());
         return std::nullopt;
     }
     if (!report->cancelled.empty() || (settings.cancel && settings.cancel->cancelled())) {
-        for (std::size_t i : group.indices) endings.end(i, {});
+        for (std::size_t i : group.indices) endings.end(i, Ending{});
         return std::nullopt;
     }
-    if (report->outputs.size() == batch.size()) return report->outputs;
+    if (report->outputs.size() == batch.size()) {
+        converted.outputs = report->outputs;
+        return converted;
+    }
     // Not every texture converted: the folder is not written, each texture says why.
     std::map<std::string, std::string> reasons;
     for (const Failure& failure : report->failures) reasons.emplace(failure.path, failure.reason);
     std::string first_failed;
     if (!report->failures.empty()) {
-        const platform::PathParts failed(report->failures.front().path);
-        first_failed = platform::utf8_lossy(failed.file_name().value_or(failed.text()));
+        const platform::PathParts first(report->failures.front().path);
+        first_failed = platform::utf8_lossy(first.file_name().value_or(first.text()));
     }
     for (std::size_t i : group.indices) {
         const auto reason = reasons.find(files[i].path);
         if (reason != reasons.end()) {
-            endings.end(i, {convert::Verdict::kFailed, {}, {}, {}, reason->second});
+            endings.end(i, failed(reason->second));
         } else {
-            endings.end(i, {convert::Verdict::kFailed,
-                            {},
-                            {},
-                            {},
-                            "Not packed: " + first_failed +
-                                " in the same folder could not be converted, so its dictionary "
-                                "was not written."});
+            endings.end(i, failed("Not packed: " + first_failed +
+                                  " in the same folder could not be converted, so its dictionary "
+                                  "was not written."));
         }
     }
     return std::nullopt;
@@ -161,7 +184,7 @@ Result<ConvertReport> convert_into_dictionaries(const Result<fs::path>& engine,
     std::set<std::string> written;  // the dictionaries this batch wrote
     for (const FolderGroup& group : group_by_folder(files)) {
         if (settings.cancel != nullptr && settings.cancel->cancelled()) {
-            for (std::size_t i : group.indices) endings.end(i, {});
+            for (std::size_t i : group.indices) endings.end(i, Ending{});
             continue;
         }
         std::vector<fs::path> paths;
@@ -185,7 +208,7 @@ Result<ConvertReport> convert_into_dictionaries(const Result<fs::path>& engine,
         }
         if (options.existing_mode == ExistingMode::kSkip && convert::exists_at(target)) {
             for (std::size_t i : group.indices) {
-                endings.end(i, {convert::Verdict::kSkipped, {}, {}, {}, {}});
+                endings.end(i, skipped());
             }
             continue;
         }
@@ -199,7 +222,7 @@ Result<ConvertReport> convert_into_dictionaries(const Result<fs::path>& engine,
         if (!converted) continue;
         std::vector<DdsTexture> textures;
         std::string problem;
-        for (const ConvertOutput& output : *converted) {
+        for (const ConvertOutput& output : converted->outputs) {
             auto read = read_dds_input(platform::path_from_text(output.output));
             if (!read || !*read) {
                 problem = read ? "Could not read the converted " + output.output : read.error();
@@ -219,7 +242,7 @@ Result<ConvertReport> convert_into_dictionaries(const Result<fs::path>& engine,
             continue;
         }
         if (settings.cancel != nullptr && settings.cancel->cancelled()) {
-            for (std::size_t i : group.indices) endings.end(i, {});
+            for (std::size_t i : group.indices) endings.end(i, Ending{});
             continue;
         }
         const auto saved = save_dictionary(dictionary_of(*names, std::move(textures)), target,
@@ -230,7 +253,7 @@ Result<ConvertReport> convert_into_dictionaries(const Result<fs::path>& engine,
         }
         if (saved->placed.skipped) {
             for (std::size_t i : group.indices) {
-                endings.end(i, {convert::Verdict::kSkipped, {}, {}, {}, {}});
+                endings.end(i, skipped());
             }
             continue;
         }
@@ -240,11 +263,13 @@ Result<ConvertReport> convert_into_dictionaries(const Result<fs::path>& engine,
                                        saved->graphics_bytes,
                                        saved->graphics_bytes > budget::kDictionaryLimit});
         for (std::size_t k = 0; k < group.indices.size(); ++k) {
-            endings.end(group.indices[k], {convert::Verdict::kConverted,
-                                           placed,
-                                           (*converted)[k].compression,
-                                           (*names)[k],
-                                           {}});
+            Ending ending;
+            ending.verdict = convert::Verdict::kConverted;
+            ending.output = placed;
+            ending.label = converted->outputs[k].compression;
+            ending.texture = (*names)[k];
+            ending.mips = converted->mips[k];
+            endings.end(group.indices[k], std::move(ending));
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -252,8 +277,9 @@ Result<ConvertReport> convert_into_dictionaries(const Result<fs::path>& engine,
         switch (ending.verdict) {
             case convert::Verdict::kConverted:
                 report.converted.push_back(files[i].path);
-                report.outputs.push_back(
-                    {files[i].path, *ending.output, ending.label, ending.texture});
+                report.outputs.push_back({files[i].path, *ending.output, ending.label,
+                                          ending.mips ? ending.mips->mode : MipMode::kPlain,
+                                          ending.texture});
                 break;
             case convert::Verdict::kSkipped:
                 report.skipped.push_back(files[i].path);

@@ -235,10 +235,11 @@ TEST_F(Dictionaries, OneDictionaryPerFolderHoldsWhatBudgetPredicts) {
     ASSERT_TRUE(report) << report.error();
     EXPECT_EQ((*report)["message"], "3 converted \u00b7 0 skipped \u00b7 0 failed");
     const std::string hud_ytd = (root() / "out/hud.ytd").string();
-    EXPECT_EQ((*report)["outputs"][1], ordered_json({{"source", (hud / "glow.tga").string()},
-                                                     {"output", hud_ytd},
-                                                     {"compression", "DXT5 / BC3"},
-                                                     {"texture", "glow"}}));
+    const ordered_json& glow = (*report)["outputs"][1];
+    EXPECT_EQ(glow["source"], (hud / "glow.tga").string());
+    EXPECT_EQ(glow["output"], hud_ytd);
+    EXPECT_EQ(glow["compression"], "DXT5 / BC3");
+    EXPECT_EQ(glow["texture"], "glow");
     ASSERT_EQ((*report)["dictionaries"].size(), 2u);
     const ordered_json& packed = (*report)["dictionaries"][0];
     EXPECT_EQ(packed["folder"], hud.string());
@@ -256,6 +257,7 @@ TEST_F(Dictionaries, OneDictionaryPerFolderHoldsWhatBudgetPredicts) {
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2]["done"], 3);
     EXPECT_EQ(events[0]["output"], hud_ytd);
+    EXPECT_EQ(events[1]["mips"]["mode"], glow["mips"]);
 
     // Again: "rename" numbers the dictionaries, "skip" leaves them and skips every texture.
     const auto renamed = run("convert_textures", {{"files", files}, {"options", options}});
