@@ -29,6 +29,30 @@ struct ScannedTexture {
     AlphaKnowledge has_alpha;
 };
 
+// A texture dictionary (a .ytd file, any letter case) that scan_paths met in a walk or was
+// given; named as a ScannedTexture is.
+struct FoundDictionary {
+    std::string path;
+    std::string name;
+    std::string relative_path;
+    std::uint64_t size = 0;
+};
+
+// Something scan_paths met and could not take (a folder it could not read, a file that is not
+// a regular one, a name that is not valid text, a texture FiveM does not take), with why, in
+// the user's words.
+struct ScanProblem {
+    std::string path;
+    std::string reason;
+};
+
+// The detailed answer of scan_paths: each list in the order the walk met its entries.
+struct ScanResult {
+    std::vector<ScannedTexture> textures;
+    std::vector<FoundDictionary> dictionaries;
+    std::vector<ScanProblem> problems;
+};
+
 // What inspect_textures found out about one file: transparency from its pixels, size from
 // its header.
 struct InspectedTexture {
