@@ -91,8 +91,8 @@ class ScanState {
     TextureRecords& records() { return records_; }
     std::vector<FoundDictionary>& dictionaries() { return dictionaries_; }
 
-    void problem(const NativeString& path, std::string reason) {
-        records_.add_problem({platform::native_text_lossy(path), std::move(reason)});
+    void problem(const NativeString& path, std::string reason, bool is_folder = false) {
+        records_.add_problem({platform::native_text_lossy(path), std::move(reason), is_folder});
     }
 
     void add_dictionary(NativeString path, const NativeString& name,
@@ -170,10 +170,10 @@ class FolderWalk {
         if (!visited_.insert(identity).second) return;
         platform::FolderListing listing = platform::read_folder(std::filesystem::path(folder));
         if (!listing.opened) {
-            state_.problem(folder, unreadable_folder(listing.error));
+            state_.problem(folder, unreadable_folder(listing.error), true);
             return;
         }
-        if (listing.error) state_.problem(folder, unfinished_folder(listing.error));
+        if (listing.error) state_.problem(folder, unfinished_folder(listing.error), true);
         levels_.push_back(
             {std::move(folder), std::move(relative), identity, std::move(listing.entries)});
     }
@@ -225,7 +225,7 @@ class FolderWalk {
         if (facts->is_folder) {
             if (is_output_folder(entry.name)) return;
             if (!platform::native_text(entry.name)) {
-                state_.problem(path, kBadFolderName);
+                state_.problem(path, kBadFolderName, true);
                 return;
             }
             enter(std::move(path), std::move(relative), facts->identity);
@@ -287,7 +287,8 @@ bool scan_one(const std::string& text, ScanState& state) {
         return true;
     }
     if (!platform::native_text(path.native())) {
-        state.problem(path.native(), facts->is_folder ? kBadFolderName : kBadFileName);
+        state.problem(path.native(), facts->is_folder ? kBadFolderName : kBadFileName,
+                      facts->is_folder);
         return true;
     }
     if (facts->is_folder) return FolderWalk(state).run(path, *facts);

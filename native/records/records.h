@@ -44,6 +44,7 @@ struct FoundDictionary {
 struct ScanProblem {
     std::string path;
     std::string reason;
+    bool is_folder = false;  // the path names a folder (for the command line; not on the wire)
 };
 
 // The detailed answer of scan_paths: each list in the order the walk met its entries.

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace texmint::testing {
 
@@ -35,6 +37,22 @@ class ClosedAccess {
     __user_cap_data_struct saved_[2]{};
     bool restore_ = false;
 };
+
+// A program started by root gets the capabilities back whatever its parent dropped: run under
+// it, `program` and `arguments` become setpriv's command line, which starts `program` without
+// them. For any other user they stay as they are.
+struct ClosedAccessCommand {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+};
+inline ClosedAccessCommand closed_access_command(const std::filesystem::path& program,
+                                                 std::vector<std::string> arguments) {
+    if (::geteuid() != 0) return {program, std::move(arguments)};
+    std::vector<std::string> words = {"--bounding-set=-dac_override,-dac_read_search", "--",
+                                      program.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return {"/usr/bin/setpriv", std::move(words)};
+}
 
 // Closes `path` to everyone (mode 000) until it ends, then opens it to its owner again.
 class ClosedPath {
