@@ -20,12 +20,14 @@ nlohmann::ordered_json to_json(const ScanProblem& problem);
 nlohmann::ordered_json to_json(const ScanResult& scan);
 // The payload of a "scan-progress" event: {folders, files}.
 nlohmann::ordered_json to_json(const intake::ScanCounts& counts);
+
+nlohmann::ordered_json to_json(const MipChoice& choice);  // {mode, reason}
 nlohmann::ordered_json to_json(const InspectedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<InspectedTexture>& textures);
 nlohmann::ordered_json to_json(const ConvertOutput& output);
 nlohmann::ordered_json to_json(const ConvertReport& report);
 
-// The payload of a "convert-progress" event: {done, total, path, verdict, output, reason}.
+// The payload of a "convert-progress" event: {done, total, path, verdict, output, reason, mips}.
 nlohmann::ordered_json to_json(const convert::TextureEnd& end);
 
 // The same text as to_json(textures).dump(), written record by record without building the
