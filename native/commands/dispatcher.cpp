@@ -22,8 +22,9 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-// Runs the scan with the context's cancellation and progress; nothing when it was cancelled.
-std::optional<ScanResult> scan(const ScanArgs& args, const CommandContext& context) {
+// Runs the scan with the context's cancellation and progress. A cancelled scan has found
+// nothing (what it met so far is not all there is).
+ScanResult scan(const ScanArgs& args, const CommandContext& context) {
     intake::ScanSettings settings;
     std::optional<Conversions::Running> running;
     if (context.scans != nullptr) {
@@ -35,16 +36,17 @@ std::optional<ScanResult> scan(const ScanArgs& args, const CommandContext& conte
             context.on_scan_progress(to_json(counts));
         };
     }
-    return intake::scan_paths(args.paths, settings);
+    std::optional<ScanResult> found = intake::scan_paths(args.paths, settings);
+    if (!found) return ScanResult{{}, {}, {}, true};
+    return std::move(*found);
 }
 
 Result<ordered_json> run_scan_paths(const json& args, const CommandContext& context) {
     auto read = read_scan_args(args);
     if (!read) return read.failure();
-    auto found = scan(*read, context);
-    if (!found) return make_error(std::string(kScanCancelled));
-    if (read->detail) return to_json(*found);
-    return to_json(found->textures);
+    const ScanResult found = scan(*read, context);
+    if (read->detail) return to_json(found);
+    return to_json(found.textures);
 }
 
 Result<ordered_json> run_generate_preview(const json& args, const CommandContext&) {
@@ -153,12 +155,11 @@ Status run_command_to(std::ostream& out, std::string_view name, const json& args
     if (name == "scan_paths") {
         auto read = read_scan_args(args);
         if (!read) return read.failure();
-        auto found = scan(*read, context);
-        if (!found) return make_error(std::string(kScanCancelled));
+        const ScanResult found = scan(*read, context);
         if (read->detail) {
-            write_json(out, *found);
+            write_json(out, found);
         } else {
-            write_json(out, found->textures);
+            write_json(out, found.textures);
         }
         return Done{};
     }

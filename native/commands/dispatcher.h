@@ -35,15 +35,13 @@ struct CommandContext {
     // (from the batch's threads, one at a time).
     std::function<void(const nlohmann::ordered_json&)> on_progress;
     // The scans of this process, kept as the conversions are: scan_paths registers itself,
-    // cancel_scan stops them (the scan then answers "The scan was cancelled.").
+    // cancel_scan stops them (the scan then answers nothing found: [] or, in detail, empty
+    // lists and "cancelled": true).
     Conversions* scans = nullptr;
     // Receives the payload of each "scan-progress" event while scan_paths walks (from the
     // walking thread, about every 100 ms).
     std::function<void(const nlohmann::ordered_json&)> on_scan_progress;
 };
-
-// scan_paths's answer when cancel_scan stopped it.
-inline constexpr std::string_view kScanCancelled = "The scan was cancelled.";
 
 // Reads the arguments and does the command's work, answering with the JSON result or
 // one error string. Precondition: command_kind(name) != kUnknown.

@@ -138,6 +138,7 @@ void write_json(std::ostream& out, const ScanResult& scan) {
     ordered_json rest = ordered_json::object();
     rest["dictionaries"] = array_of(scan.dictionaries);
     rest["problems"] = array_of(scan.problems);
+    rest["cancelled"] = scan.cancelled;
     // The rest of the object after the textures, without its opening brace.
     const std::string text = rest.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     out << ',' << std::string_view(text).substr(1);
@@ -193,6 +194,7 @@ ordered_json to_json(const ScanResult& scan) {
     record["textures"] = array_of(scan.textures);
     record["dictionaries"] = array_of(scan.dictionaries);
     record["problems"] = array_of(scan.problems);
+    record["cancelled"] = scan.cancelled;
     return record;
 }
 

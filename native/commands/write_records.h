@@ -16,7 +16,7 @@ nlohmann::ordered_json to_json(const ScannedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<ScannedTexture>& textures);
 nlohmann::ordered_json to_json(const FoundDictionary& dictionary);
 nlohmann::ordered_json to_json(const ScanProblem& problem);
-// scan_paths's detailed answer: {textures, dictionaries, problems}.
+// scan_paths's detailed answer: {textures, dictionaries, problems, cancelled}.
 nlohmann::ordered_json to_json(const ScanResult& scan);
 // The payload of a "scan-progress" event: {folders, files}.
 nlohmann::ordered_json to_json(const intake::ScanCounts& counts);

@@ -48,11 +48,13 @@ struct ScanProblem {
     bool is_folder = false;  // the path names a folder (for the command line; not on the wire)
 };
 
-// The detailed answer of scan_paths: each list in the order the walk met its entries.
+// The detailed answer of scan_paths: each list in the order the walk met its entries. A
+// cancelled scan answers empty lists and `cancelled`.
 struct ScanResult {
     std::vector<ScannedTexture> textures;
     std::vector<FoundDictionary> dictionaries;
     std::vector<ScanProblem> problems;
+    bool cancelled = false;
 };
 
 // The mipmap mode "auto" picks for a texture, and why, in the user's words.

@@ -55,7 +55,9 @@ TEST(Dispatcher, ScanPathsInDetailAnswersTexturesDictionariesAndProblems) {
                   folder +
                   R"(/hud.ytd","name":"hud.ytd","relativePath":"hud.ytd","size":3}],)"
                   R"("problems":[{"path":")" +
-                  missing + R"(","reason":"It could not be read: No such file or directory"}]})");
+                  missing +
+                  R"(","reason":"It could not be read: No such file or directory"}],)"
+                  R"("cancelled":false})");
     const auto streamed = run_command_text("scan_paths", args);
     ASSERT_TRUE(streamed);
     EXPECT_EQ(*streamed, found->dump());
@@ -64,7 +66,7 @@ TEST(Dispatcher, ScanPathsInDetailAnswersTexturesDictionariesAndProblems) {
 }
 
 // A scan runs registered in the context's scans, reports its progress there, and cancel_scan
-// stops it: the scan then answers the cancellation as its error.
+// stops it: the scan then answers that it found nothing, and was cancelled.
 TEST(Dispatcher, CancelScanStopsARunningScan) {
     testing::TempFolder temp;
     for (int i = 0; i < 200; ++i) testing::write_file(temp / ("f" + std::to_string(i)), "");

@@ -49,14 +49,14 @@ TEST(WriteRecords, TheDetailedScanCarriesItsListsInOrder) {
         R"("dictionaries":[{"path":"/m/\"hud\".ytd","name":"\"hud\".ytd",)"
         R"("relativePath":"\"hud\".ytd","size":9}],)"
         R"("problems":[{"path":"/m/closed","reason":"The folder could not be read: )"
-        R"(Permission denied"}]})";
+        R"(Permission denied"}],"cancelled":false})";
     EXPECT_EQ(to_json(scan).dump(), expected);
     std::ostringstream streamed;
     write_json(streamed, scan);
     EXPECT_EQ(streamed.str(), expected);
     std::ostringstream empty;
     write_json(empty, ScanResult{});
-    EXPECT_EQ(empty.str(), R"({"textures":[],"dictionaries":[],"problems":[]})");
+    EXPECT_EQ(empty.str(), R"({"textures":[],"dictionaries":[],"problems":[],"cancelled":false})");
     EXPECT_EQ(to_json(intake::ScanCounts{3, 40}).dump(), R"({"folders":3,"files":40})");
 }
 
