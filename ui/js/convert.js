@@ -8,6 +8,8 @@ import { activeEntry, selectedEntries } from "./state.js";
 import { applyOutcome, applyReport, sentRecord } from "./outcomes.js";
 import { noteProgress, startConversion } from "./progress.js";
 import { errorText } from "./texts.js";
+import { packedText } from "./dictionaries.js";
+import { takeDictionaries } from "./dictionaryView.js";
 
 /** Asks for the output folder; answers it (now `customOutputDir`) or null when cancelled. */
 export async function chooseOutputFolder(app) {
@@ -38,6 +40,11 @@ export async function outputModeChanged(app, mode) {
 
 export function existingModeChanged(app, mode) {
   app.state.existingMode = mode;
+  app.refresh();
+}
+
+export function packModeChanged(app, mode) {
+  app.state.packMode = mode;
   app.refresh();
 }
 
@@ -85,6 +92,8 @@ export async function convertBatch(app) {
     outputMode: state.outputMode,
     existingMode: state.existingMode,
     customOutputDir: state.customOutputDir ?? null,
+    // Sent only when packing: a plain conversion's options are those of the first version.
+    ...(state.packMode === "ytd" ? { pack: "ytd" } : {}),
   };
   state.conversion = startConversion(sent, Date.now());
   app.refresh();
@@ -95,7 +104,10 @@ export async function convertBatch(app) {
     applyReport(sent, report);
     state.conversion = null;
     app.refresh();
-    app.toast((report.message || "Conversion finished.") + savedInText(report));
+    app.toast((report.message || "Conversion finished.") + savedInText(report) + packedText(report));
+    // The dictionaries written join the page as groups.
+    const written = (report.dictionaries ?? []).map((d) => ({ path: d.output, size: null }));
+    if (written.length > 0) await takeDictionaries(app, written).catch(() => {});
   } catch (error) {
     app.toast(`Conversion error: ${errorText(error)}`);
   } finally {

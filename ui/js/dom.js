@@ -8,13 +8,13 @@ const IDS = [
   "summary", "count", "summaryLine", "budgetLine", "ready", "review", "issue", "overBudget",
   "grid", "detectBtn", "clearBtn", "search", "filters", "selection", "selectedCount", "selectedHidden",
   "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "fitSelection", "removeSelected",
-  "tableBox", "selectAll", "rows", "empty",
+  "tableBox", "selectAll", "rows", "empty", "dictRows",
   "previewName", "previewStage", "previewImg", "previewBlank", "previewTabs",
   "resultBox", "resultPath", "openFolder",
   "metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget", "budgetBar", "fitFolder",
   "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "checks",
   "footer", "outputText", "outputMode", "existing", "progress", "progressFill", "progressText",
-  "cancelConvert", "convert", "toast",
+  "cancelConvert", "convert", "toast", "packMode",
 ];
 
 export function collectElements(doc = document) {

@@ -7,6 +7,8 @@ import { addEntries } from "./state.js";
 import { backgroundChecks, probeWithThumbnail } from "./checks.js";
 import { setLoading } from "./render.js";
 import { addedText, errorText } from "./texts.js";
+import { takeDictionaries } from "./dictionaryView.js";
+import { isDictionaryPath } from "./dictionaries.js";
 
 /** Desktop intake: scans the paths and adds the textures the batch does not hold yet. */
 export async function intakeByPaths(app, paths) {
@@ -14,10 +16,16 @@ export async function intakeByPaths(app, paths) {
   const { state } = app;
   setLoading(app, "Scanning dropped files/folder…");
   try {
-    const records = await app.shell.invoke("scan_paths", { paths });
+    // In detail the walk also names the texture dictionaries (.ytd) it met; they join as groups.
+    const answer = await app.shell.invoke("scan_paths", { paths, detail: true });
+    const records = Array.isArray(answer) ? answer : answer?.textures ?? [];
+    const found = Array.isArray(answer)
+      ? paths.filter(isDictionaryPath).map((path) => ({ path, size: null }))
+      : answer?.dictionaries ?? [];
+    const dictionaries = found.length > 0 ? await takeDictionaries(app, found) : 0;
     const kept = newRecords(state.files, records);
     if (kept.length === 0) {
-      app.toast("No new supported textures found.");
+      app.toast(dictionaries > 0 ? dictionariesAddedText(dictionaries) : "No new supported textures found.");
       return;
     }
     const toUrl = await app.shell.urlMaker();
@@ -25,13 +33,18 @@ export async function intakeByPaths(app, paths) {
     addEntries(state, entries);
     app.refresh();
     setLoading(app, null);
-    app.toast(addedText(entries.length));
+    app.toast(addedText(entries.length) + (dictionaries > 0 ? ` ${dictionariesAddedText(dictionaries)}` : ""));
     backgroundChecks(app, entries).catch(() => {});
   } catch (error) {
     app.toast(`Could not load textures: ${errorText(error)}`);
   } finally {
     setLoading(app, null);
   }
+}
+
+/** "1 texture dictionary added.", "3 texture dictionaries added." */
+function dictionariesAddedText(count) {
+  return `${count} ${count === 1 ? "texture dictionary" : "texture dictionaries"} added.`;
 }
 
 /** Browser intake: every supported file becomes an entry, probed one after the other. */

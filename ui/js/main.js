@@ -9,6 +9,7 @@ import { createToaster } from "./toast.js";
 import { createThumbnails } from "./previews.js";
 import { attachRendering } from "./view.js";
 import { wirePage } from "./wiring.js";
+import { createTextureThumbnails, wireDictionaries } from "./dictionaryView.js";
 
 function start() {
   const els = collectElements();
@@ -24,8 +25,10 @@ function start() {
     toast: createToaster(els.toast),
   };
   app.thumbs = desktop ? createThumbnails(app) : null;
+  app.textureThumbs = desktop ? createTextureThumbnails(app) : null;
   attachRendering(app);
   wirePage(app);
+  wireDictionaries(app);
   app.refresh();
 }
 

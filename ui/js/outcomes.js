@@ -32,14 +32,18 @@ export function sentRecord(entry) {
  * "failed", "skipped" or "cancelled"; `output` the DDS path; `label` the
  * compression label when known; `reason` why it failed.
  */
-export function applyOutcome(sent, { verdict, output = null, label = null, reason = null }) {
+export function applyOutcome(sent, { verdict, output = null, label = null, reason = null, texture = null }) {
   const { entry, expected } = sent;
   if (verdict === "converted") {
     entry.status = "converted";
     entry.failure = null;
     if (output) {
       const same = entry.output?.path === output;
+      const before = same ? entry.output.texture : null;
       entry.output = { ...expected, label: label ?? expected.label, path: output };
+      // Packed into a dictionary: the texture's name in it.
+      const packed = texture ?? before;
+      if (packed) entry.output.texture = packed;
       // The new file is rendered afresh when its tab is next shown.
       if (!same) entry.pictures.converted.url = null;
     }
@@ -72,7 +76,9 @@ export function applyReport(sent, report) {
   for (const path of report.converted ?? []) {
     const output = outputs.get(path);
     for (const record of paths.get(path) ?? []) {
-      applyOutcome(record, { verdict: "converted", output: output?.output ?? null, label: output?.compression ?? null });
+      applyOutcome(record, {
+        verdict: "converted", output: output?.output ?? null, label: output?.compression ?? null, texture: output?.texture ?? null,
+      });
     }
   }
   for (const path of report.failed ?? []) {

@@ -5,11 +5,13 @@
 
 import { CONVERT_LABEL, DROP_TEXT, FILTERS, PREVIEW_EXTS } from "./options.js";
 import { countStates, formatSize } from "./model.js";
-import { activeEntry } from "./state.js";
+import { activeEntry, selectedEntries } from "./state.js";
 import { batchBudget } from "./costs.js";
 import { nameRanks, visibleEntries } from "./listing.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
+import { findTexture, packPlanText } from "./dictionaries.js";
+import { renderDictionaries, renderTextureInspector } from "./dictionaryView.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertingText, countText, dimensionsText,
   escapeHtml, hiddenSelectionText, outputText, overBudgetText, resultFormatText, summaryLineText, typeFactText,
@@ -161,6 +163,8 @@ function renderPicture(els, { url, loading, error }) {
 
 function renderSettings(els, entry) {
   els.typeSelect.disabled = false;
+  // A dictionary's texture shown before has none of these settings.
+  for (const control of [els.resolution, els.compression, els.customW, els.customH]) control.disabled = false;
   setValue(els.typeSelect, entry.type);
   setValue(els.resolution, entry.resolution);
   setValue(els.compression, entry.compression);
@@ -238,10 +242,19 @@ export function renderInspector(app, entry, facts) {
   return need;
 }
 
+/** The footer's line: where the outputs go, and with "One .ytd per folder" each dictionary's budget first. */
+function footerText({ state }) {
+  const text = outputText(state.outputMode, state.customOutputDir, state.selected.size);
+  if (state.packMode !== "ytd") return text;
+  const entries = state.selected.size > 0 ? selectedEntries(state) : state.files;
+  return `${packPlanText(batchBudget(entries).folders)} · ${text}`;
+}
+
 export function renderFooter({ state, els }) {
   setValue(els.outputMode, state.outputMode);
   setValue(els.existing, state.existingMode);
-  const text = outputText(state.outputMode, state.customOutputDir, state.selected.size);
+  setValue(els.packMode, state.packMode);
+  const text = footerText({ state });
   setText(els.outputText, text);
   setTitle(els.outputText, text);
   const run = state.conversion;
@@ -265,18 +278,27 @@ export function render(app) {
   const { state, els, view } = app;
   const hasFiles = state.files.length > 0;
   setHidden(els.summary, !hasFiles);
-  setHidden(els.grid, !hasFiles);
+  setHidden(els.grid, !hasFiles && state.dictionaries.length === 0);
   setHidden(els.footer, !hasFiles);
   const facts = deriveFacts(app);
   view.facts = facts;
   renderFilterMarks(app);
   setValue(els.search, state.search);
+  // Texture dictionaries: their groups above the batch's rows, one of their textures in the inspector.
+  const textures = renderDictionaries(app);
+  setHidden(els.dictRows, state.dictionaries.length === 0);
+  const shownTexture = findTexture(state.dictionaries, state.activeTexture);
+  const inspect = (entry) => {
+    if (!shownTexture) return renderInspector(app, entry, facts);
+    return renderTextureInspector(app, shownTexture) ? "texture" : null;
+  };
   if (!hasFiles) {
     view.listed = [];
     view.table.render([], state, facts);
-    renderInspector(app, null, facts);
+    setHidden(els.empty, true);
+    const need = inspect(null);
     renderFooter(app);
-    return { need: null, rows: [] };
+    return { need, rows: [], textures, texture: shownTexture?.texture ?? null };
   }
   renderSummary(app, facts);
   const listed = visibleEntries(state, facts);
@@ -285,9 +307,9 @@ export function render(app) {
   setHidden(els.empty, listed.length > 0);
   renderSortMarks(app);
   renderSelection(app, listed);
-  const need = renderInspector(app, activeEntry(state), facts);
+  const need = inspect(activeEntry(state));
   renderFooter(app);
-  return { need, rows };
+  return { need, rows, textures, texture: shownTexture?.texture ?? null };
 }
 
 /** The table's window alone, after a scroll: the list and facts of the last render. */

@@ -23,6 +23,12 @@ export function createState() {
     previewMode: "original",
     /** The conversion under way (see progress.js), or null. */
     conversion: null,
+    /** What a conversion writes: "none" (DDS files) or "ytd" (one dictionary per folder). */
+    packMode: "none",
+    /** Texture dictionaries (.ytd) on the page (see dictionaries.js); not conversion sources. */
+    dictionaries: [],
+    /** The dictionary texture shown in the inspector (its id), or null: then the active entry. */
+    activeTexture: null,
   };
 }
 

@@ -10,6 +10,7 @@ import {
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
 import {
   cancelConversion, conversionProgress, convertBatch, existingModeChanged, openOutputFolder, outputModeChanged,
+  packModeChanged,
 } from "./convert.js";
 
 const on = (el, type, handler) => el.addEventListener(type, handler);
@@ -79,6 +80,7 @@ function guardWindowDrops(els) {
 
 function activate(app, id, resetMode) {
   app.state.active = id;
+  app.state.activeTexture = null;
   if (resetMode) app.state.previewMode = "original";
   app.refresh();
 }
@@ -205,6 +207,7 @@ function wireOutput(app) {
   const { els } = app;
   on(els.outputMode, "change", () => outputModeChanged(app, els.outputMode.value));
   on(els.existing, "change", () => existingModeChanged(app, els.existing.value));
+  on(els.packMode, "change", () => packModeChanged(app, els.packMode.value));
   on(els.convert, "click", () => convertBatch(app));
   on(els.cancelConvert, "click", () => cancelConversion(app));
 }

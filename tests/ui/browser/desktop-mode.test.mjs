@@ -59,7 +59,7 @@ async function openDesktop(bridge = {}) {
   await page.addInitScript(installBridge, { assetBase: assets.base, ...bridge });
   await page.goto(server.url);
   await page.locator("#filters .filterBtn").first().waitFor({ state: "attached" });
-  await page.waitForFunction(() => window.__mock.listening().length === 5);
+  await page.waitForFunction(() => window.__mock.listening().length === 6);
   return page;
 }
 
@@ -112,11 +112,11 @@ describe("desktop mode", () => {
     await screenshot(page, "desktop-scanning-1440");
     const [chooser] = await calls(page, "dialog|open");
     assert.deepEqual(chooser.args, {
-      multiple: true, directory: false, title: "Add FiveM textures", filters: [{ name: "Textures", extensions: EXTS }],
+      multiple: true, directory: false, title: "Add FiveM textures", filters: [{ name: "Textures", extensions: [...EXTS, "ytd"] }],
     });
     await settle(page, scanIndex, { value: records });
     await toast(page, "8 textures added.");
-    assert.deepEqual((await calls(page, "scan_paths"))[0].args, { paths: records.map((r) => r.path) });
+    assert.deepEqual((await calls(page, "scan_paths"))[0].args, { paths: records.map((r) => r.path), detail: true });
 
     // The batch is usable while the pixels are checked.
     assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
@@ -170,7 +170,7 @@ describe("desktop mode", () => {
     await emit(page, "drag-drop", { paths: [DIR], position: { x: 5, y: 5 } });
     await toast(page, "1 textures added.");
     assert.equal(await page.textContent("#count"), "9 textures");
-    assert.deepEqual((await calls(page, "scan_paths")).at(-1).args, { paths: [DIR] });
+    assert.deepEqual((await calls(page, "scan_paths")).at(-1).args, { paths: [DIR], detail: true });
 
     // An empty folder scans to nothing.
     await queue(page, "scan_paths", { value: [] });
@@ -200,7 +200,7 @@ describe("desktop mode", () => {
     await queue(page, "scan_paths", { error: "The scan broke." });
     await page.click("#folderBtn");
     await toast(page, "Could not load textures: The scan broke.");
-    assert.deepEqual((await calls(page, "scan_paths")).map((c) => c.args), [{ paths: [DIR] }]);
+    assert.deepEqual((await calls(page, "scan_paths")).map((c) => c.args), [{ paths: [DIR], detail: true }]);
     assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
     assert.equal(await page.isEnabled("#folderBtn"), true);
     assert.equal(await page.isHidden("#grid"), true);
