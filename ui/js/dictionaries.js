@@ -4,7 +4,10 @@
 // sources only). Plain functions over plain data, no DOM.
 
 import { DICTIONARY_LIMIT } from "./budget.js";
-import { formatSize, isPowerOfTwo } from "./model.js";
+import { isPowerOfTwo } from "./model.js";
+
+/** A dictionary of more textures than this joins the page folded: its header says what it holds. */
+export const FOLDED_ABOVE = 16;
 
 export const FIT_CHOOSER = { multiple: false, directory: true, title: "Choose a folder for the fitted dictionary" };
 
@@ -22,6 +25,17 @@ export function baseName(path) {
   return parts.length ? parts[parts.length - 1] : String(path);
 }
 
+/**
+ * How a file written from `dictionary` is named on the page: beside it, as its
+ * own name is ("res/stream" + "Fitted/car.ytd"); elsewhere, its whole path.
+ */
+export function relativeName(dictionary, output) {
+  const folder = dictionary.path.slice(0, dictionary.path.length - dictionary.name.length);
+  if (!folder || !output.startsWith(folder)) return output;
+  const shown = dictionary.relativePath.slice(0, dictionary.relativePath.length - dictionary.name.length);
+  return shown + output.slice(folder.length);
+}
+
 /** A name without its last extension ("car.ytd" → "car"; ".png" stays whole). */
 export function stemOf(name) {
   const dot = name.lastIndexOf(".");
@@ -30,7 +44,7 @@ export function stemOf(name) {
 
 /** The id of a dictionary's texture (never an entry id: those are UUIDs). */
 export function textureId(path, name) {
-  return `ytd:${path}\u0000${name}`;
+  return `ytd:${encodeURIComponent(path)}:${encodeURIComponent(name)}`;
 }
 
 /**
@@ -62,7 +76,7 @@ export function dictionaryFromRecord(record, found = null) {
     over: record.overBudget === true,
     error: record.error ?? null,
     textures,
-    collapsed: false,
+    collapsed: textures.length > FOLDED_ABOVE,
     fit: { output: "fitted", running: false, stage: null, cancelling: false },
   };
 }
@@ -99,10 +113,17 @@ export function findTexture(list, id) {
   return null;
 }
 
+/** Graphics memory in the units of FiveM's limit: "17.0 MiB", "768.0 KiB", "512 B". */
+export function memoryText(bytes) {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KiB`;
+  return `${(bytes / (1024 * 1024)).toFixed(1)} MiB`;
+}
+
 /** "17.0 MiB, over 16 MiB" or "3.1 MiB of 16 MiB": the dictionary's graphics memory against FiveM's limit. */
 export function graphicsText(dictionary) {
   if (dictionary.graphicsBytes === null) return "—";
-  const size = formatSize(dictionary.graphicsBytes);
+  const size = memoryText(dictionary.graphicsBytes);
   return dictionary.over ? `${size}, over 16 MiB` : `${size} of 16 MiB`;
 }
 
@@ -163,7 +184,7 @@ export function packPlanText(folders) {
   const list = [...folders.values()];
   const parts = list.map((f) => {
     const name = `${baseName(f.folder) || "textures"}.ytd`;
-    return `${name} ${formatSize(f.graphicsBytes)}${f.over ? " over 16 MiB" : ""}`;
+    return `${name} ${memoryText(f.graphicsBytes)}${f.over ? " over 16 MiB" : ""}`;
   });
   const count = `${list.length} ${list.length === 1 ? "dictionary" : "dictionaries"}`;
   return ["One .ytd per folder", count, ...parts].join(" · ");

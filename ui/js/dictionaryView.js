@@ -7,7 +7,8 @@
 
 import {
   FIT_CHOOSER, addDictionaries, dictionaryFromRecord, findTexture, fitResultText,
-  fitStatusText, graphicsShare, graphicsText, levelsText, newDictionaryPaths, sizeText, textureChecks,
+  fitStatusText, graphicsShare, graphicsText, levelsText, newDictionaryPaths, relativeName, sizeText,
+  textureChecks,
   texturesText,
 } from "./dictionaries.js";
 import { FIT_OUTPUTS } from "./options.js";
@@ -45,8 +46,7 @@ function headerMarkup(dictionary) {
       ` aria-valuemin="0" aria-valuemax="1" aria-valuenow="${graphicsShare(dictionary).toFixed(3)}"` +
       ` aria-valuetext="${escapeHtml(graphicsText(dictionary))}"><span class="dictMeterFill"` +
       ` style="width: ${(graphicsShare(dictionary) * 100).toFixed(1)}%"></span></span>` +
-      `<span class="dictBudget${over ? " overText" : ""}">${escapeHtml(graphicsText(dictionary))}</span>` +
-      (over ? `<span class="overFlag">over 16 MiB</span>` : "");
+      `<span class="dictBudget${over ? " overText" : ""}">${escapeHtml(graphicsText(dictionary))}</span>`;
   return `<tr class="dictHead${dictionary.collapsed ? " collapsed" : ""}" data-path="${path}">` +
     `<td colspan="8"><div class="dictHeadBox">` +
     `<button type="button" class="dictChevron dictToggle" data-path="${path}" aria-expanded="${!dictionary.collapsed}"` +
@@ -232,7 +232,9 @@ export async function fitDictionary(app, path) {
     app.toast(fitResultText(report));
     // The fitted file joins the page (or, fitted in place, the dictionary is read again).
     if (report.output) {
-      await takeDictionaries(app, [{ path: report.output, size: null }]);
+      await takeDictionaries(app, [
+        { path: report.output, size: null, relativePath: relativeName(dictionary, report.output) },
+      ]);
       if (report.output === path) {
         const records = await app.shell.invoke("read_dictionaries", { paths: [path] });
         addDictionaries(app.state.dictionaries, records.map((r) => dictionaryFromRecord(r, dictionary)));
