@@ -10,6 +10,7 @@ import { batchBudget } from "./costs.js";
 import { nameRanks, visibleEntries } from "./listing.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
+import { renderMips } from "./mips.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertingText, countText, dimensionsText,
   escapeHtml, hiddenSelectionText, outputText, overBudgetText, resultFormatText, summaryLineText, typeFactText,
@@ -218,11 +219,13 @@ export function renderInspector(app, entry, facts) {
   const { state, els } = app;
   if (!entry) {
     renderBlankInspector(els);
+    renderMips(els, null, app.desktop);
     return null;
   }
   setText(els.previewName, entry.name);
   setTitle(els.previewName, entry.relativePath);
   renderSettings(els, entry);
+  renderMips(els, entry, app.desktop);
   const { mode, picture, need } = shownPicture(entry, state.previewMode);
   const folder = facts.folders.get(entry.folder) ?? null;
   renderFacts(els, entry, mode, folder);
