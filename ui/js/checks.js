@@ -94,13 +94,19 @@ function runInspections(app, entries) {
 /** Checks the new entries of an intake by paths in the background. */
 export async function backgroundChecks(app, entries) {
   const { state } = app;
+  app.checksEnded = false;
   const probes = entries.filter((entry) => entry.url);
   const inspections = entries.filter(wantsPixelCheck);
   state.loadDone = 0;
   state.loadTotal = probes.length + inspections.length;
   app.refresh();
-  if (state.loadTotal === 0) return;
+  if (state.loadTotal === 0) {
+    app.checksEnded = true;
+    app.schedule();
+    return;
+  }
   await Promise.all([runProbes(app, probes), runInspections(app, inspections)]);
+  app.checksEnded = true;
   app.schedule();
 }
 

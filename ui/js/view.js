@@ -15,7 +15,8 @@ function followUp(app, { need, rows }) {
     const request = need === "result" ? requestResultPreview : requestSourcePreview;
     queueMicrotask(() => request(app, entry));
   }
-  if (wantsMipFacts(entry, app.desktop)) queueMicrotask(() => requestMipFacts(app, entry));
+  // Once the background checks have ended, so that the inspector's question waits behind theirs.
+  if (app.checksEnded && wantsMipFacts(entry, app.desktop)) queueMicrotask(() => requestMipFacts(app, entry));
   app.thumbs?.want(rows);
 }
 
