@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/driver.h"
+#include "preview/compare.h"
 #include "records/records.h"
 
 namespace texmint::commands {
@@ -18,6 +19,10 @@ nlohmann::ordered_json to_json(const InspectedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<InspectedTexture>& textures);
 nlohmann::ordered_json to_json(const ConvertOutput& output);
 nlohmann::ordered_json to_json(const ConvertReport& report);
+
+// compare_textures: {source, result, format, sourceWidth, sourceHeight, levels: [{level, width,
+// height, colourPsnr, alphaPsnr, image}]}.
+nlohmann::ordered_json to_json(const preview::Comparison& comparison);
 
 // The payload of a "convert-progress" event: {done, total, path, verdict, output, reason, mips}.
 nlohmann::ordered_json to_json(const convert::TextureEnd& end);
