@@ -132,6 +132,18 @@ void append_record(std::string& out, const ScannedTexture& texture) {
 
 }  // namespace
 
+void write_json(std::ostream& out, const ScanResult& scan) {
+    out << "{\"textures\":";
+    write_json(out, scan.textures);
+    ordered_json rest = ordered_json::object();
+    rest["dictionaries"] = array_of(scan.dictionaries);
+    rest["problems"] = array_of(scan.problems);
+    rest["cancelled"] = scan.cancelled;
+    // The rest of the object after the textures, without its opening brace.
+    const std::string text = rest.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    out << ',' << std::string_view(text).substr(1);
+}
+
 void write_json(std::ostream& out, const std::vector<ScannedTexture>& textures) {
     std::string record;
     out.put('[');
@@ -161,12 +173,60 @@ ordered_json to_json(const std::vector<ScannedTexture>& textures) {
     return array_of(textures);
 }
 
+ordered_json to_json(const FoundDictionary& dictionary) {
+    ordered_json record = ordered_json::object();
+    record["path"] = dictionary.path;
+    record["name"] = dictionary.name;
+    record["relativePath"] = dictionary.relative_path;
+    record["size"] = dictionary.size;
+    return record;
+}
+
+ordered_json to_json(const ScanProblem& problem) {
+    ordered_json record = ordered_json::object();
+    record["path"] = problem.path;
+    record["reason"] = problem.reason;
+    return record;
+}
+
+ordered_json to_json(const ScanResult& scan) {
+    ordered_json record = ordered_json::object();
+    record["textures"] = array_of(scan.textures);
+    record["dictionaries"] = array_of(scan.dictionaries);
+    record["problems"] = array_of(scan.problems);
+    record["cancelled"] = scan.cancelled;
+    return record;
+}
+
+ordered_json to_json(const intake::ScanCounts& counts) {
+    ordered_json event = ordered_json::object();
+    event["folders"] = counts.folders;
+    event["files"] = counts.files;
+    return event;
+}
+
+ordered_json to_json(const MipChoice& choice) {
+    ordered_json record = ordered_json::object();
+    record["mode"] = choice_text(kMipModes, choice.mode);
+    record["reason"] = choice.reason;
+    return record;
+}
+
 ordered_json to_json(const InspectedTexture& texture) {
     ordered_json record = ordered_json::object();
     record["path"] = texture.path;
     record["width"] = or_null(texture.width);
     record["height"] = or_null(texture.height);
     record["hasAlpha"] = or_null(texture.has_alpha);
+    if (texture.mips) {
+        ordered_json by_type = ordered_json::object();
+        for (std::size_t i = 0; i < texture.mips->size(); ++i) {
+            by_type[std::string(kTextureTypes[i].text)] = to_json((*texture.mips)[i]);
+        }
+        record["mips"] = std::move(by_type);
+    } else {
+        record["mips"] = nullptr;
+    }
     return record;
 }
 
@@ -179,6 +239,7 @@ ordered_json to_json(const ConvertOutput& output) {
     record["source"] = output.source;
     record["output"] = output.output;
     record["compression"] = output.compression;
+    record["mips"] = choice_text(kMipModes, output.mips);
     return record;
 }
 
@@ -212,6 +273,7 @@ ordered_json to_json(const convert::TextureEnd& end) {
     event["verdict"] = kVerdicts[static_cast<int>(end.verdict)];
     event["output"] = or_null(end.output);
     event["reason"] = or_null(end.reason);
+    event["mips"] = end.mips ? to_json(*end.mips) : ordered_json(nullptr);
     return event;
 }
 

@@ -1,6 +1,7 @@
 // The records that travel between the page (or the command line) and the native side.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,13 +30,50 @@ struct ScannedTexture {
     AlphaKnowledge has_alpha;
 };
 
+// A texture dictionary (a .ytd file, any letter case) that scan_paths met in a walk or was
+// given; named as a ScannedTexture is.
+struct FoundDictionary {
+    std::string path;
+    std::string name;
+    std::string relative_path;
+    std::uint64_t size = 0;
+};
+
+// Something scan_paths met and could not take (a folder it could not read, a file that is not
+// a regular one, a name that is not valid text, a texture FiveM does not take), with why, in
+// the user's words.
+struct ScanProblem {
+    std::string path;
+    std::string reason;
+    bool is_folder = false;  // the path names a folder (for the command line; not on the wire)
+};
+
+// The detailed answer of scan_paths: each list in the order the walk met its entries. A
+// cancelled scan answers empty lists and `cancelled`.
+struct ScanResult {
+    std::vector<ScannedTexture> textures;
+    std::vector<FoundDictionary> dictionaries;
+    std::vector<ScanProblem> problems;
+    bool cancelled = false;
+};
+
+// The mipmap mode "auto" picks for a texture, and why, in the user's words.
+struct MipChoice {
+    MipMode mode = MipMode::kPlain;
+    std::string reason;
+};
+
+// What "auto" picks for one file under each texture type, in the order of kTextureTypes.
+using MipChoicesByType = std::array<MipChoice, 5>;
+
 // What inspect_textures found out about one file: transparency from its pixels, size from
-// its header.
+// its header, and when asked, the mipmaps "auto" makes of it.
 struct InspectedTexture {
     std::string path;
     std::optional<std::uint32_t> width;
     std::optional<std::uint32_t> height;
     AlphaKnowledge has_alpha;
+    std::optional<MipChoicesByType> mips;
 };
 
 // One texture to convert, as the page chose its settings.
@@ -47,6 +85,7 @@ struct TextureInput {
     std::uint32_t custom_width = 0;
     std::uint32_t custom_height = 0;
     Compression compression = Compression::kAuto;
+    MipMode mips = MipMode::kAuto;  // optional on the wire
 };
 
 // The batch-wide options of convert_textures.
@@ -60,7 +99,8 @@ struct ConvertOptions {
 struct ConvertOutput {
     std::string source;
     std::string output;
-    std::string compression;  // the format's label, "DXT1 / BC1" and so on
+    std::string compression;         // the format's label, "DXT1 / BC1" and so on
+    MipMode mips = MipMode::kPlain;  // how its mipmaps were made (never "auto")
 };
 
 // Why one texture failed, in the user's words.

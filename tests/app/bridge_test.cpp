@@ -222,12 +222,13 @@ TEST_F(BridgeTest, InspectionReadsOnlyFilesInTheScope) {
     ASSERT_TRUE(received->answer->ok()) << received->answer->error();
     EXPECT_EQ(received->answer->value().text,
               "[{\"path\":\"" + outside.string() +
-                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null},"
+                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null},"
                   "{\"path\":\"" +
                   inside.string() +
-                  "\",\"width\":4,\"height\":4,\"hasAlpha\":true},"
+                  "\",\"width\":4,\"height\":4,\"hasAlpha\":true,\"mips\":null},"
                   "{\"path\":\"" +
-                  outside.string() + "\",\"width\":null,\"height\":null,\"hasAlpha\":null}]");
+                  outside.string() +
+                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null}]");
     fs::remove_all(folder);
     fs::remove(outside);
 }

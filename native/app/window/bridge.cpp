@@ -122,7 +122,7 @@ ordered_json widen_inspection(const Inspection& inspection, const ordered_json& 
         if (inspection.inside[i] && next < inspected.size()) {
             records.push_back(inspected[next++]);
         } else {
-            records.push_back(commands::to_json(InspectedTexture{inspection.sent[i], {}, {}, {}}));
+            records.push_back(commands::to_json(InspectedTexture{inspection.sent[i], {}, {}, {}, {}}));
         }
     }
     return records;
