@@ -211,12 +211,20 @@ void Bridge::handle(std::string_view message, Reply reply) {
 }
 
 void Bridge::shut_down(std::chrono::milliseconds limit) {
+    scans_.cancel_all();
     if (conversions_.cancel_all()) conversions_.wait_idle(limit);
 }
 
 commands::CommandContext Bridge::context_for(const std::string& name) {
     commands::CommandContext context;
     context.conversions = &conversions_;
+    context.scans = &scans_;
+    if (name == "scan_paths") {
+        context.on_scan_progress = [this](const ordered_json& counts) {
+            shell_.post_to_main([this, counts] { shell_.emit("scan-progress", json(counts)); });
+        };
+        return context;
+    }
     if (name != "convert_textures") return context;
     context.on_progress = [this](const ordered_json& event) {
         shell_.post_to_main([this, event] {

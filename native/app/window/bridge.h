@@ -70,6 +70,7 @@ class Bridge {
     const AppContext& context_;
     platform::SystemFolders system_folders_;
     commands::Conversions conversions_;
+    commands::Conversions scans_;  // the walks under way, for cancel_scan
 };
 
 // Answers a read-only window query ("window|inner_size", ...) from the window's state;
