@@ -81,10 +81,12 @@ TEST(Dispatcher, CancelScanStopsARunningScan) {
         EXPECT_EQ(*run_command("cancel_scan", json::object(), context), true);
     };
     // The first report comes once the walk has met a few dozen entries.
-    const auto answer = run_command("scan_paths", json{{"paths", {temp.path().string()}}}, context);
+    const auto answer = run_command(
+        "scan_paths", json{{"paths", {temp.path().string()}}, {"detail", true}}, context);
     ASSERT_EQ(reports, 1);
-    ASSERT_FALSE(answer);
-    EXPECT_EQ(answer.error(), kScanCancelled);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->dump(),
+              R"({"textures":[],"dictionaries":[],"problems":[],"cancelled":true})");
     EXPECT_EQ(*run_command("cancel_scan", json::object(), context), false) << "it has ended";
 }
 
