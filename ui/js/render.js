@@ -11,6 +11,7 @@ import { nameRanks, visibleEntries } from "./listing.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
 import { renderMips } from "./mips.js";
+import { renderCompare } from "./compare.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertingText, countText, dimensionsText,
   escapeHtml, hiddenSelectionText, outputText, overBudgetText, resultFormatText, summaryLineText, typeFactText,
@@ -220,6 +221,7 @@ export function renderInspector(app, entry, facts) {
   if (!entry) {
     renderBlankInspector(els);
     renderMips(els, null, app.desktop);
+    renderCompare(app, null, null);
     return null;
   }
   setText(els.previewName, entry.name);
@@ -236,6 +238,7 @@ export function renderInspector(app, entry, facts) {
   }
   renderPicture(els, picture);
   renderResult(els, entry, app.desktop);
+  renderCompare(app, entry, mode);
   setHidden(els.budgetBar, !folder?.over);
   renderChecks(els, entry, folder);
   return need;
