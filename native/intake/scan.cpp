@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <set>
 
+#include "intake/file_kind.h"
 #include "intake/texture_records.h"
 #include "platform/files.h"
 #include "platform/names.h"
@@ -51,17 +52,7 @@ bool is_dictionary_name(const NativeString& name) {
 }
 
 std::string special_reason(SpecialFile special) {
-    switch (special) {
-        case SpecialFile::kPipe:
-            return "Not a regular file: a named pipe.";
-        case SpecialFile::kSocket:
-            return "Not a regular file: a socket.";
-        case SpecialFile::kDevice:
-            return "Not a regular file: a device.";
-        case SpecialFile::kNone:
-            break;
-    }
-    return "Not a regular file.";
+    return special_file_reason(special).value_or("Not a regular file.");
 }
 
 const std::string kBadFileName =

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "intake/file_kind.h"
 #include "intake/probe.h"
 #include "platform/path_parts.h"
 #include "platform/system.h"
@@ -27,9 +28,8 @@ bool exists_at(const fs::path& path) {
     return fs::exists(fs::status(path, ec)) && !ec;
 }
 
-// The engine's size arguments for a thumbnail of `path`; nothing when its size is not known.
-std::optional<std::vector<std::string>> thumbnail_arguments(const std::string& path,
-                                                            std::uint32_t edge) {
+// The stored size of `path` as its header tells it; nothing when it does not.
+std::optional<ThumbnailSize> stored_size(const std::string& path) {
     const platform::PathParts parts(path);
     const auto ext = parts.extension();
     const intake::HeaderFacts facts = intake::probe_header(
@@ -37,12 +37,15 @@ std::optional<std::vector<std::string>> thumbnail_arguments(const std::string& p
     if (!facts.width || !facts.height || *facts.width == 0 || *facts.height == 0) {
         return std::nullopt;
     }
-    const ThumbnailSize size = thumbnail_size(*facts.width, *facts.height, edge);
-    if (size.width == *facts.width && size.height == *facts.height) {
-        return std::vector<std::string>{};
-    }
-    return std::vector<std::string>{"-w", std::to_string(size.width), "-h",
-                                    std::to_string(size.height)};
+    return ThumbnailSize{*facts.width, *facts.height};
+}
+
+// The engine's size arguments for a rendering of `stored` at most `edge` on its longer side:
+// none when it is that small already.
+std::vector<std::string> size_arguments(const ThumbnailSize& stored, std::uint32_t edge) {
+    const ThumbnailSize size = thumbnail_size(stored.width, stored.height, edge);
+    if (size.width == stored.width && size.height == stored.height) return {};
+    return {"-w", std::to_string(size.width), "-h", std::to_string(size.height)};
 }
 
 }  // namespace
@@ -69,15 +72,22 @@ Result<std::string> render_cached(const std::string& path, const EngineLocator& 
                                   std::optional<std::uint32_t> thumbnail_edge) {
     const fs::path file = platform::path_from_text(path);
     if (!exists_at(file)) return make_error("Texture file was not found.");
+    if (auto special = intake::not_a_regular_file(file)) return make_error(*special);
     Result<fs::path> engine = locate();
     if (!engine) return engine.failure();
+    // A thumbnail needs the size; a preview is rendered at its stored size unless that is
+    // larger than kPreviewEdge (then it is keyed by that edge like a thumbnail by its own).
+    std::optional<std::uint32_t> edge = thumbnail_edge;
     std::vector<std::string> size;
-    if (thumbnail_edge) {
-        auto arguments = thumbnail_arguments(path, *thumbnail_edge);
-        if (!arguments) return make_error("This texture could not be previewed.");
-        size = std::move(*arguments);
+    const std::optional<ThumbnailSize> stored = stored_size(path);
+    if (edge) {
+        if (!stored) return make_error("This texture could not be previewed.");
+        size = size_arguments(*stored, *edge);
+    } else if (stored && std::max(stored->width, stored->height) > kPreviewEdge) {
+        edge = kPreviewEdge;
+        size = size_arguments(*stored, kPreviewEdge);
     }
-    const std::string key = preview_key(path, stamp_of(file), thumbnail_edge);
+    const std::string key = preview_key(path, stamp_of(file), edge);
     Result<fs::path> root = runner::private_temp_area(runner::kPreviewRootName);
     if (!root) return make_error("Could not create preview folder: " + root.error());
     const fs::path folder = *root / key;

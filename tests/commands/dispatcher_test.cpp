@@ -102,21 +102,25 @@ TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
         run_command("inspect_textures", json{{"paths", {missing, file.string(), missing}}});
     ASSERT_TRUE(found);
     using ordered = nlohmann::ordered_json;  // keys in the record's own order
+    const char* kMissing = "It could not be read: No such file or directory";
     EXPECT_EQ(found->dump(), ordered::array({{{"path", missing},
                                               {"width", nullptr},
                                               {"height", nullptr},
                                               {"hasAlpha", nullptr},
-                                              {"mips", nullptr}},
+                                              {"mips", nullptr},
+                                              {"problem", kMissing}},
                                              {{"path", file.string()},
                                               {"width", 2},
                                               {"height", 1},
                                               {"hasAlpha", true},
-                                              {"mips", nullptr}},
+                                              {"mips", nullptr},
+                                              {"problem", nullptr}},
                                              {{"path", missing},
                                               {"width", nullptr},
                                               {"height", nullptr},
                                               {"hasAlpha", nullptr},
-                                              {"mips", nullptr}}})
+                                              {"mips", nullptr},
+                                              {"problem", kMissing}}})
                                  .dump());
     // Asked for, the mipmaps "auto" makes under each type: this TGA is soft glass, colour
     // unless its type says otherwise.
