@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system.h"
+#include "platform/text.h"
 #include "support/files.h"
 
 namespace texmint::commands {
@@ -46,18 +48,27 @@ TEST(Dispatcher, ScanPathsInDetailAnswersTexturesDictionariesAndProblems) {
     const json args{{"paths", {temp.path().string(), missing}}, {"detail", true}};
     const auto found = run_command("scan_paths", args);
     ASSERT_TRUE(found);
-    const std::string folder = temp.path().string();
-    EXPECT_EQ(found->dump(),
-              R"({"textures":[{"path":")" + folder +
-                  R"(/a.tga","name":"a.tga","relativePath":"a.tga","ext":"tga","size":18,)"
-                  R"("width":0,"height":0,"hasAlpha":null}],)"
-                  R"("dictionaries":[{"path":")" +
-                  folder +
-                  R"(/hud.ytd","name":"hud.ytd","relativePath":"hud.ytd","size":3}],)"
-                  R"("problems":[{"path":")" +
-                  missing +
-                  R"(","reason":"It could not be read: No such file or directory"}],)"
-                  R"("cancelled":false})");
+    const std::string folder = temp.path().string() + platform::kSeparator;
+    const std::string unreachable =
+        platform::describe(std::make_error_code(std::errc::no_such_file_or_directory));
+    using ordered = nlohmann::ordered_json;  // keys in the record's own order
+    ordered expected = ordered::object();
+    expected["textures"] = ordered::array({ordered{{"path", folder + "a.tga"},
+                                                   {"name", "a.tga"},
+                                                   {"relativePath", "a.tga"},
+                                                   {"ext", "tga"},
+                                                   {"size", 18},
+                                                   {"width", 0},
+                                                   {"height", 0},
+                                                   {"hasAlpha", nullptr}}});
+    expected["dictionaries"] = ordered::array({ordered{{"path", folder + "hud.ytd"},
+                                                       {"name", "hud.ytd"},
+                                                       {"relativePath", "hud.ytd"},
+                                                       {"size", 3}}});
+    expected["problems"] = ordered::array(
+        {ordered{{"path", missing}, {"reason", "It could not be read: " + unreachable}}});
+    expected["cancelled"] = false;
+    EXPECT_EQ(found->dump(), expected.dump());
     const auto streamed = run_command_text("scan_paths", args);
     ASSERT_TRUE(streamed);
     EXPECT_EQ(*streamed, found->dump());
