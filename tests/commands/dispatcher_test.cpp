@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "support/files.h"
@@ -49,8 +50,10 @@ TEST(Dispatcher, ScanPathsInDetailAnswersTexturesDictionariesAndProblems) {
     const auto found = run_command("scan_paths", args);
     ASSERT_TRUE(found);
     const std::string folder = temp.path().string() + platform::kSeparator;
-    const std::string unreachable =
-        platform::describe(std::make_error_code(std::errc::no_such_file_or_directory));
+    // The system's own words for the missing file.
+    std::error_code missing_error;
+    EXPECT_FALSE(platform::file_facts(platform::path_from_text(missing), missing_error));
+    const std::string unreachable = platform::describe(missing_error);
     using ordered = nlohmann::ordered_json;  // keys in the record's own order
     ordered expected = ordered::object();
     expected["textures"] = ordered::array({ordered{{"path", folder + "a.tga"},
@@ -113,7 +116,9 @@ TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
         run_command("inspect_textures", json{{"paths", {missing, file.string(), missing}}});
     ASSERT_TRUE(found);
     using ordered = nlohmann::ordered_json;  // keys in the record's own order
-    const char* kMissing = "It could not be read: No such file or directory";
+    std::error_code missing_error;
+    EXPECT_FALSE(platform::file_facts(platform::path_from_text(missing), missing_error));
+    const std::string kMissing = "It could not be read: " + platform::describe(missing_error);
     EXPECT_EQ(found->dump(), ordered::array({{{"path", missing},
                                               {"width", nullptr},
                                               {"height", nullptr},
