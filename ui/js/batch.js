@@ -15,19 +15,35 @@ function releaseUrls(entries) {
   }
 }
 
-export function setFilter(app, filter) {
-  app.state.filter = filter;
+// A new filter, search or order lists other rows: the table starts again at
+// its top, where the first of them are.
+function relist(app) {
+  app.view.table.toTop();
   app.refresh();
 }
 
+export function setFilter(app, filter) {
+  if (app.state.filter === filter) return app.refresh();
+  app.state.filter = filter;
+  relist(app);
+}
+
 export function setSearch(app, text) {
+  if (app.state.search === text) return app.refresh();
   app.state.search = text;
-  app.refresh();
+  relist(app);
 }
 
 export function sortBy(app, key) {
   app.state.sort = nextSort(app.state.sort, key);
-  app.refresh();
+  relist(app);
+}
+
+/** "Show all textures" under an empty table: no search, no filter. */
+export function showAll(app) {
+  app.state.search = "";
+  app.state.filter = "all";
+  relist(app);
 }
 
 /** Ticks or unticks every listed entry; entries that the filter or the search hide keep their selection. */

@@ -87,6 +87,7 @@ export async function convertBatch(app) {
     customOutputDir: state.customOutputDir ?? null,
   };
   state.conversion = startConversion(sent, Date.now());
+  state.result = null;
   app.refresh();
   // The time left is worked out again every second.
   const ticker = setInterval(() => app.schedule(), 1000);
@@ -94,8 +95,10 @@ export async function convertBatch(app) {
     const report = await app.shell.invoke("convert_textures", { files: sent.map((r) => r.input), options });
     applyReport(sent, report);
     state.conversion = null;
-    app.refresh();
-    app.toast((report.message || "Conversion finished.") + savedInText(report));
+    state.result = {
+      text: (report.message || "Conversion finished.") + savedInText(report),
+      failed: (report.failed ?? []).length,
+    };
   } catch (error) {
     app.toast(`Conversion error: ${errorText(error)}`);
   } finally {
@@ -103,6 +106,11 @@ export async function convertBatch(app) {
     state.conversion = null;
     app.refresh();
   }
+}
+
+export function dismissResult(app) {
+  app.state.result = null;
+  app.refresh();
 }
 
 /** A `convert-progress` event: the texture it names shows its outcome at once. */

@@ -6,15 +6,15 @@ import { escapeHtml } from "./texts.js";
 const IDS = [
   "drop", "dropTitle", "dropLine", "filesBtn", "folderBtn", "filesInput", "folderInput",
   "summary", "count", "summaryLine", "budgetLine", "ready", "review", "issue", "overBudget",
-  "grid", "detectBtn", "clearBtn", "search", "filters", "selection", "selectedCount", "selectedHidden",
+  "grid", "detectBtn", "clearBtn", "search", "groupByFolder", "filters", "selection", "selectedCount", "selectedHidden",
   "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "fitSelection", "removeSelected",
-  "tableBox", "selectAll", "rows", "empty",
+  "tableBox", "selectAll", "rows", "noMatch", "empty", "showAll",
   "previewName", "previewStage", "previewImg", "previewBlank", "previewTabs",
   "resultBox", "resultPath", "openFolder",
   "metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget", "budgetBar", "fitFolder",
   "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "checks",
   "footer", "outputText", "outputMode", "existing", "progress", "progressFill", "progressText",
-  "cancelConvert", "convert", "toast",
+  "cancelConvert", "convert", "convertScope", "resultBar", "resultText", "showFailed", "dismissResult", "toast",
 ];
 
 export function collectElements(doc = document) {

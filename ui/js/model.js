@@ -19,7 +19,8 @@ export function isPowerOfTwo(n) {
   return rest === 1;
 }
 
-const SIZE_UNITS = ["B", "KB", "MB", "GB"];
+// Binary units, as FiveM and the command line name them ("16 MiB").
+const SIZE_UNITS = ["B", "KiB", "MiB", "GiB"];
 
 export function formatSize(bytes) {
   let value = Number(bytes) || 0;
@@ -62,13 +63,15 @@ export function refreshReview(entry) {
 
 const picture = (url = null) => ({ url, loading: false, error: false });
 
-function baseEntry({ path, name, relativePath, ext, size, url, w, h, alpha, folder }) {
+function baseEntry({ path, name, relativePath, ext, size, url, w, h, alpha, folder, folderLabel }) {
   const entry = {
     id: newId(),
     path,
     name,
     relativePath,
+    /** The folder that holds the file (its dictionary), and how the page names it. */
     folder,
+    folderLabel,
     ext,
     size,
     /** The full-size image the page can show (inspector, pixel probe). */
@@ -106,6 +109,29 @@ export function folderOf(path) {
   return cut === 0 ? text[0] : text.slice(0, cut);
 }
 
+const SEPARATORS = /[\\/]/;
+
+function lastSegment(path) {
+  const parts = String(path).split(SEPARATORS).filter(Boolean);
+  return parts.at(-1) ?? "";
+}
+
+/**
+ * The folder of a scanned file as the user knows it: the name of the folder
+ * that was dropped and the folders below it ("car/stream"), or for a file
+ * dropped on its own the name of its folder. Separators as in the path.
+ */
+export function shownFolder(path, relativePath) {
+  const text = String(path ?? "");
+  const relative = String(relativePath ?? "");
+  const cut = text.length - relative.length - 1;
+  const below = relative && text.endsWith(relative) && cut >= 0 && SEPARATORS.test(text[cut]);
+  if (!below) return lastSegment(folderOf(text));
+  const root = lastSegment(text.slice(0, cut)) || text.slice(0, cut + 1);
+  const inner = folderOf(relative);
+  return inner ? `${root}${text[cut]}${inner}` : root;
+}
+
 /** Entry for a `ScannedTexture`; `toUrl` turns a path into a URL the page can load. */
 export function entryFromScan(record, toUrl) {
   const usable = (n) => (known(n) ? n : null);
@@ -117,6 +143,7 @@ export function entryFromScan(record, toUrl) {
     name: record.name,
     relativePath: record.relativePath || record.name,
     folder: folderOf(record.path),
+    folderLabel: shownFolder(record.path, record.relativePath || record.name),
     ext: record.ext,
     size: record.size,
     url: isDisplayable(record.ext) ? toUrl(record.path) : null,
@@ -135,6 +162,7 @@ export function entryFromFile(file, makeUrl) {
     name: file.name,
     relativePath,
     folder: folderOf(relativePath),
+    folderLabel: folderOf(relativePath),
     ext,
     size: file.size,
     url: isDisplayable(ext) ? makeUrl(file) : null,
@@ -246,7 +274,7 @@ export function searchWords(text) {
 
 export function matchesSearch(entry, words) {
   if (words.length === 0) return true;
-  const haystack = `${entry.relativePath}\n${entry.name}`.toLowerCase();
+  const haystack = `${entry.folderLabel}\n${entry.relativePath}\n${entry.name}`.toLowerCase();
   return words.every((word) => haystack.includes(word));
 }
 

@@ -11,8 +11,9 @@ import { nameRanks, visibleEntries } from "./listing.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
 import {
-  alphaFactText, batchBytesText, blankPreviewText, checksFor, convertingText, countText, dimensionsText,
-  escapeHtml, hiddenSelectionText, outputText, overBudgetText, resultFormatText, summaryLineText, typeFactText,
+  alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
+  dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
+  resultFormatText, summaryLineText, typeFactText,
 } from "./texts.js";
 
 function setText(el, text) {
@@ -103,6 +104,13 @@ function renderSummary(app, facts) {
   setText(els.overBudget, over === 0 ? "" : overBudgetText(over));
 }
 
+function renderNoMatch({ state, els }, none) {
+  setHidden(els.noMatch, !none);
+  setHidden(els.empty, !none);
+  if (none) setText(els.empty, noMatchText(state.search, state.filter));
+}
+
+/** The selection bar; answers how many selected entries are listed. */
 function renderSelection({ state, els }, listed) {
   const selected = state.selected.size;
   let shown = 0;
@@ -115,10 +123,11 @@ function renderSelection({ state, els }, listed) {
   setValue(els.bulkType, state.bulk.type);
   setValue(els.bulkResolution, state.bulk.resolution);
   setValue(els.bulkAlpha, state.bulk.alphaMode);
+  return shown;
 }
 
 function renderBlankInspector(els) {
-  setText(els.previewName, "Select a texture");
+  setMarkup(els.previewName, escapeHtml("Select a texture"));
   setTitle(els.previewName, null);
   setHidden(els.previewImg, true);
   if (els.previewImg.hasAttribute("src")) els.previewImg.removeAttribute("src");
@@ -220,7 +229,7 @@ export function renderInspector(app, entry, facts) {
     renderBlankInspector(els);
     return null;
   }
-  setText(els.previewName, entry.name);
+  setMarkup(els.previewName, middleMarkup(entry.name));
   setTitle(els.previewName, entry.relativePath);
   renderSettings(els, entry);
   const { mode, picture, need } = shownPicture(entry, state.previewMode);
@@ -238,12 +247,24 @@ export function renderInspector(app, entry, facts) {
   return need;
 }
 
-export function renderFooter({ state, els }) {
+/** The last conversion's summary, until dismissed (see convert.js). */
+function renderResultBar({ state, els }) {
+  const result = state.result;
+  setHidden(els.resultBar, !result);
+  if (!result) return;
+  setText(els.resultText, result.text);
+  setTitle(els.resultText, result.text);
+  els.resultBar.classList.toggle("failed", result.failed > 0);
+  setHidden(els.showFailed, result.failed === 0);
+}
+
+export function renderFooter({ state, els }, scope = null) {
   setValue(els.outputMode, state.outputMode);
   setValue(els.existing, state.existingMode);
-  const text = outputText(state.outputMode, state.customOutputDir, state.selected.size);
+  const text = outputText(state.outputMode, state.customOutputDir);
   setText(els.outputText, text);
   setTitle(els.outputText, text);
+  setText(els.convertScope, scope ? convertScopeText(scope) : "");
   const run = state.conversion;
   setHidden(els.progress, !run);
   setHidden(els.cancelConvert, !run);
@@ -264,6 +285,7 @@ export function renderFooter({ state, els }) {
 export function render(app) {
   const { state, els, view } = app;
   const hasFiles = state.files.length > 0;
+  if (els.drop.classList.contains("compact") !== hasFiles) els.drop.classList.toggle("compact", hasFiles);
   setHidden(els.summary, !hasFiles);
   setHidden(els.grid, !hasFiles);
   setHidden(els.footer, !hasFiles);
@@ -276,17 +298,24 @@ export function render(app) {
     view.table.render([], state, facts);
     renderInspector(app, null, facts);
     renderFooter(app);
+    renderResultBar(app);
     return { need: null, rows: [] };
   }
   renderSummary(app, facts);
   const listed = visibleEntries(state, facts);
   view.listed = listed;
   const rows = view.table.render(listed, state, facts);
-  setHidden(els.empty, listed.length > 0);
+  renderNoMatch(app, listed.length === 0);
   renderSortMarks(app);
-  renderSelection(app, listed);
+  const shownSelected = renderSelection(app, listed);
   const need = renderInspector(app, activeEntry(state), facts);
-  renderFooter(app);
+  renderFooter(app, {
+    total: state.files.length,
+    selected: state.selected.size,
+    shown: listed.length,
+    hidden: state.selected.size - shownSelected,
+  });
+  renderResultBar(app);
   return { need, rows };
 }
 

@@ -23,6 +23,8 @@ export function createState() {
     previewMode: "original",
     /** The conversion under way (see progress.js), or null. */
     conversion: null,
+    /** The last conversion's summary for the result bar ({ text, failed }), until dismissed. */
+    result: null,
   };
 }
 

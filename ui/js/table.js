@@ -8,12 +8,13 @@ import { TYPES } from "./options.js";
 import { formatSize, ownSettings } from "./model.js";
 import { optionsMarkup } from "./dom.js";
 import {
-  alphaCellText, dimensionsText, escapeHtml, fivemBadge, outputSizeText, ownSettingsText, rowTitle, statusBadge,
+  alphaCellText, dimensionsText, escapeHtml, fivemBadge, folderMarkup, middleMarkup, outputSizeText, ownSettingsText,
+  rowTitle, statusBadge,
 } from "./texts.js";
 
 const COLUMNS = 8;
 const OVERSCAN = 8;
-const DEFAULT_ROW_HEIGHT = 53;
+const DEFAULT_ROW_HEIGHT = 44;
 
 const badge = ({ text, tone }, title = null) =>
   `<span class="badge ${tone}"${title ? ` title="${escapeHtml(title)}"` : ""}>${escapeHtml(text)}</span>`;
@@ -34,11 +35,18 @@ function ownMarker(entry) {
   return `<span class="ownMark" title="${escapeHtml(ownSettingsText(entry, own))}" aria-label="Own settings"></span>`;
 }
 
+/** The row's second line: its folder, then its size and format. */
+function metaLine(entry) {
+  const facts = `${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`;
+  if (!entry.folderLabel) return `<div class="texMeta"><span class="texFacts">${escapeHtml(facts)}</span></div>`;
+  const folder = folderMarkup(entry.folderLabel, { extraClass: "texFolder", title: entry.folder || entry.folderLabel });
+  return `<div class="texMeta">${folder}<span class="texFacts">&nbsp;· ${escapeHtml(facts)}</span></div>`;
+}
+
 function textureCell(entry) {
-  const meta = `${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`;
+  const name = middleMarkup(entry.name, { tag: "div", extraClass: "texName", title: entry.relativePath });
   return `<div class="tex">${thumbMarkup(entry)}<div class="texText"><div class="texLine">` +
-    `<div class="texName" title="${escapeHtml(entry.relativePath)}">${escapeHtml(entry.name)}</div>${ownMarker(entry)}</div>` +
-    `<div class="texMeta">${escapeHtml(meta)}</div></div></div>`;
+    `${name}${ownMarker(entry)}</div>${metaLine(entry)}</div></div>`;
 }
 
 function outputCell(cost, folder) {
@@ -202,5 +210,12 @@ export function createTable(box, body) {
     else if (y + rowHeight > box.scrollTop + box.clientHeight) box.scrollTop = y + rowHeight - box.clientHeight;
   }
 
-  return { render, reveal, rowOf: (id) => rows.get(id)?.tr ?? null };
+  return {
+    render,
+    reveal,
+    toTop: () => {
+      box.scrollTop = 0;
+    },
+    rowOf: (id) => rows.get(id)?.tr ?? null,
+  };
 }

@@ -9,6 +9,38 @@ export function escapeHtml(text) {
   return String(text).replace(/[&<>"']/g, (ch) => MARKUP_ESCAPES[ch]);
 }
 
+/** Characters kept at the end of a name cut in the middle: its extension and the part before it that tells names apart. */
+function tailLength(chars) {
+  const dot = chars.lastIndexOf(".");
+  const ext = dot > 0 ? chars.length - dot : 0;
+  return Math.max(12, ext + 9);
+}
+
+/**
+ * Markup of a text that is cut in the middle when it does not fit (see .mid
+ * in the style sheet): the start gives way with an ellipsis, the end stays.
+ * The text itself is whole in the markup (copying or reading it gives all of
+ * it); `extraClass` and `title` go on the outer element.
+ */
+export function middleMarkup(text, { tag = "span", extraClass = "", title = null, tail: kept = null } = {}) {
+  const chars = Array.from(String(text));
+  const tail = kept ?? tailLength(chars);
+  const cls = `mid${extraClass ? ` ${extraClass}` : ""}`;
+  const titleAttr = title === null ? "" : ` title="${escapeHtml(title)}"`;
+  const whole = tail <= 0 || chars.length <= tail + (kept === null ? 3 : 0);
+  const head = whole ? chars.join("") : chars.slice(0, chars.length - tail).join("");
+  const rest = whole ? "" : chars.slice(chars.length - tail).join("");
+  const tailMarkup = rest ? `<span class="midTail">${escapeHtml(rest)}</span>` : "";
+  return `<${tag} class="${cls}"${titleAttr}><span class="midHead">${escapeHtml(head)}</span>${tailMarkup}</${tag}>`;
+}
+
+/** Markup of a folder's name cut in the middle: its last folder stays whole. */
+export function folderMarkup(folder, options = {}) {
+  const chars = Array.from(String(folder));
+  const cut = Math.max(chars.lastIndexOf("/"), chars.lastIndexOf("\\"));
+  return middleMarkup(folder, { ...options, tail: cut > 0 ? chars.length - cut : 0 });
+}
+
 export function countText(n) {
   return `${n} ${n === 1 ? "texture" : "textures"}`;
 }
@@ -104,7 +136,8 @@ export function summaryLineText({ loadDone, loadTotal }) {
     : "Ready to review and convert.";
 }
 
-function modeText(mode, customOutputDir) {
+/** The footer's output description. */
+export function outputText(mode, customOutputDir) {
   if (mode === "same") return "Same folder as each source texture · Keep original names";
   if (mode === "custom") {
     return customOutputDir ? `Chosen folder: ${customOutputDir}` : "Choose an output folder";
@@ -112,11 +145,24 @@ function modeText(mode, customOutputDir) {
   return "DDS Output folder beside source · Keep original names";
 }
 
-/** The footer's output description; with a selection it says how many textures will be converted. */
-export function outputText(mode, customOutputDir, selectedCount = 0) {
-  const base = modeText(mode, customOutputDir);
-  if (selectedCount === 0) return base;
-  return `${base} · Converts the ${selectedCount} selected ${selectedCount === 1 ? "texture" : "textures"}`;
+const textures = (n) => `${n} ${n === 1 ? "texture" : "textures"}`;
+
+/**
+ * What Convert will take, beside its button: `taken` textures, `selected`
+ * (a selection is what is taken) or the whole batch of `total`, of which
+ * `shown` are listed (`hidden` of a selection are not).
+ */
+export function convertScopeText({ total, selected, shown, hidden }) {
+  if (selected > 0) return `Converts the ${textures(selected)} selected${hidden > 0 ? ` (${hidden} not shown)` : ""}`;
+  const all = total === 1 ? "Converts 1 texture" : `Converts all ${total} textures`;
+  return shown < total ? `${all} (${shown} shown)` : all;
+}
+
+/** The text of an empty table: what hides every texture. */
+export function noMatchText(search, filter) {
+  const words = String(search ?? "").trim();
+  if (!words) return "No textures match this filter.";
+  return filter === "all" ? `No textures match “${words}”.` : `No textures match “${words}” under this filter.`;
 }
 
 /** " · 3 hidden by the filter" beside the selection count, or "" when none is hidden. */

@@ -5,11 +5,12 @@ import { parseCustomDimension, setType } from "./model.js";
 import { activeEntry, findEntry } from "./state.js";
 import {
   applyBulk, clearBatch, detectAll, fitActiveFolder, fitSelection, removeSelected, selectVisible, setBulk,
-  setFilter, setSearch, sortBy,
+  setFilter, setSearch, showAll, sortBy,
 } from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
 import {
-  cancelConversion, conversionProgress, convertBatch, existingModeChanged, openOutputFolder, outputModeChanged,
+  cancelConversion, conversionProgress, convertBatch, dismissResult, existingModeChanged, openOutputFolder,
+  outputModeChanged,
 } from "./convert.js";
 
 const on = (el, type, handler) => el.addEventListener(type, handler);
@@ -158,6 +159,7 @@ function wireBatch(app) {
   on(els.applyBulk, "click", () => applyBulk(app));
   on(els.fitSelection, "click", () => fitSelection(app));
   on(els.removeSelected, "click", () => removeSelected(app));
+  on(els.showAll, "click", () => showAll(app));
   on(els.detectBtn, "click", () => detectAll(app));
   on(els.clearBtn, "click", () => clearBatch(app));
 }
@@ -207,6 +209,8 @@ function wireOutput(app) {
   on(els.existing, "change", () => existingModeChanged(app, els.existing.value));
   on(els.convert, "click", () => convertBatch(app));
   on(els.cancelConvert, "click", () => cancelConversion(app));
+  on(els.dismissResult, "click", () => dismissResult(app));
+  on(els.showFailed, "click", () => setFilter(app, "failed"));
 }
 
 export function wirePage(app) {

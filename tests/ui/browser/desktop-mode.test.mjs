@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { startAssetServer, startPageServer } from "../support/server.mjs";
 import { installBridge } from "../support/bridge.mjs";
-import { WAIT_MS, launch, newPage, screenshot, texts } from "../support/browser.mjs";
+import { WAIT_MS, launch, newPage, rowNames, screenshot, texts } from "../support/browser.mjs";
 import { bmp, cutOut, normalBlue, png, warmOpaque } from "../support/images.mjs";
 import { textureBytes } from "../../../ui/js/budget.js";
 import { formatSize } from "../../../ui/js/model.js";
@@ -70,6 +70,9 @@ const settle = (page, index, answer) => page.evaluate(([i, a]) => window.__mock.
 const heldIndex = (page, cmd) =>
   page.waitForFunction((c) => window.__mock.held.find((h) => h.cmd === c && !h.done)?.index, cmd).then((h) => h.jsonValue());
 const toast = (page, text) => page.locator("#toast.show", { hasText: text }).waitFor();
+// The last conversion's summary stays in the result bar.
+const result = (page, text) =>
+  page.waitForFunction((t) => !document.getElementById("resultBar").hidden && document.getElementById("resultText").textContent === t, text);
 const rowOf = (page, name) => page.locator("#rows tr[data-id]", { has: page.locator(".texName", { hasText: name }) });
 const pick = (page, name) => rowOf(page, name).locator("td").nth(3).click();
 // The row's cells without the Output column: check, texture, type, size, alpha, FiveM check, status.
@@ -329,16 +332,17 @@ describe("desktop mode", () => {
         message: "Converted 1 of 2 textures. 1 failed.",
       },
     });
-    await toast(page, "Converted 1 of 2 textures. 1 failed.");
+    await result(page, "Converted 1 of 2 textures. 1 failed. · Saved in D:\\out");
+    assert.equal(await page.isVisible("#showFailed"), true);
     assert.equal(await page.textContent("#convert"), "CONVERT TO DDS →");
     assert.equal(await page.isEnabled("#convert"), true);
     assert.equal((await cells(page, "body_d.png"))[6], "Converted");
     assert.equal((await cells(page, "glass.png"))[6], "Issue");
     assert.equal(await page.textContent("#issue"), "1");
     await page.click('.chip[data-filter="issue"]');
-    assert.deepEqual(await texts(page, "#rows .texName"), ["glass.png"]);
+    assert.deepEqual(await rowNames(page), ["glass.png"]);
     await page.click('#filters [data-filter="converted"]');
-    assert.deepEqual(await texts(page, "#rows .texName"), ["body_d.png"]);
+    assert.deepEqual(await rowNames(page), ["body_d.png"]);
 
     // The result and its preview.
     await pick(page, "body_d.png");
@@ -377,7 +381,7 @@ describe("desktop mode", () => {
       value: { converted: [], failed: [], skipped: [path("glass.png")], outputs: [], message: "" },
     });
     await page.click("#convert");
-    await toast(page, "Conversion finished.");
+    await result(page, "Conversion finished.");
     const whole = (await calls(page, "convert_textures")).at(-1).args.files.map((f) => f.path);
     assert.deepEqual(whole, records.map((r) => r.path));
     assert.equal((await cells(page, "glass.png"))[6], "Issue");
@@ -400,7 +404,7 @@ describe("desktop mode", () => {
 
     await queue(page, "convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "Nothing to do." } });
     await page.click("#convert");
-    await toast(page, "Nothing to do.");
+    await result(page, "Nothing to do.");
     assert.equal((await calls(page, "convert_textures"))[0].args.options.customOutputDir, "E:\\dds");
     assert.equal(await page.textContent("#outputText"), "Chosen folder: E:\\dds");
 
@@ -414,7 +418,7 @@ describe("desktop mode", () => {
     await rowOf(page, "body_d.png").locator(".rowCheck").check();
     await queue(page, "convert_textures", converted("E:\\dds\\body_d.dds"));
     await page.click("#convert");
-    await toast(page, "Done.");
+    await result(page, "Done. · Saved in E:\\dds");
     await pick(page, "body_d.png");
     await queue(page, "generate_preview", { error: "Texture file was not found." });
     await page.click('#previewTabs [data-mode="converted"]');
@@ -479,7 +483,7 @@ describe("desktop mode", () => {
         cancelled: [path("body_d.png"), path("paint.tga")],
       },
     });
-    await toast(page, `Converted 1 of 4 textures. 1 failed. · 2 cancelled · Saved in ${out.slice(0, -1)}`);
+    await result(page, `Converted 1 of 4 textures. 1 failed. · 2 cancelled · Saved in ${out.slice(0, -1)}`);
     assert.equal(await page.textContent("#convert"), "CONVERT TO DDS →");
     assert.equal(await page.isHidden("#cancelConvert"), true);
     assert.equal(await page.isHidden("#progress"), true);
@@ -518,7 +522,7 @@ describe("desktop mode", () => {
       value: { converted: [], failed: [path("glass.png")], skipped: [], outputs: [], message: "Converted 0 of 1 textures. 1 failed." },
     });
     await page.click("#convert");
-    await toast(page, "Converted 0 of 1 textures. 1 failed.");
+    await result(page, "Converted 0 of 1 textures. 1 failed.");
     assert.equal(await rowOf(page, "glass.png").getAttribute("title"), "Conversion failed");
     assert.deepEqual(page.problems, []);
     await page.close();
@@ -540,7 +544,7 @@ describe("desktop mode", () => {
     assert.equal(await rowOf(page, "body_d.png").locator(".overFlag").count(), 0);
     assert.equal(await rowOf(page, "hull_d.dds").locator(".outSize").textContent(), formatSize(textureBytes(2048, 2048, "bc3")));
     await page.click("#overBudget");
-    assert.deepEqual(await texts(page, "#rows .texName"), ["hull_d.dds", "deck_d.dds", "sail_d.dds", "flag_d.dds"]);
+    assert.deepEqual(await rowNames(page), ["hull_d.dds", "deck_d.dds", "sail_d.dds", "flag_d.dds"]);
     assert.deepEqual(await texts(page, "#filters .filterBtn.active"), []);
 
     await pick(page, "deck_d.dds");
@@ -557,7 +561,7 @@ describe("desktop mode", () => {
     await page.click('#filters [data-filter="all"]');
     await queue(page, "convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "ok" } });
     await page.click("#convert");
-    await toast(page, "ok");
+    await result(page, "ok");
     const sent = (await calls(page, "convert_textures"))[0].args.files.filter((f) => f.path.startsWith(BIG));
     const resized = sent.filter((f) => f.resolution !== "original");
     assert.ok(resized.length >= 1, "at least one texture is halved");

@@ -2,7 +2,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { entryFromScan } from "../../../ui/js/model.js";
 import {
-  blankPreviewText, checksFor, countText, dimensionsText, escapeHtml, fivemBadge, hiddenSelectionText, outputText,
+  blankPreviewText, checksFor, convertScopeText, countText, dimensionsText, escapeHtml, fivemBadge, folderMarkup,
+  hiddenSelectionText, middleMarkup, noMatchText, outputText,
   overBudgetText, rowTitle,
   statusBadge, summaryLineText, typeFactText, updatedText,
 } from "../../../ui/js/texts.js";
@@ -84,7 +85,41 @@ test("checks of a failed texture lead with its reason and do not call its resolu
   assert.equal(rowTitle(entry({})), null);
   // A folder over the limit adds a warning line.
   const over = checksFor(entry({}), { graphicsBytes: 24 * 1024 * 1024, over: true }).at(-1);
-  assert.deepEqual(over, { text: "! Folder over 16 MiB — 24.0 MB of graphics in FiveM", tone: "warn" });
+  assert.deepEqual(over, { text: "! Folder over 16 MiB — 24.0 MiB of graphics in FiveM", tone: "warn" });
+});
+
+test("what Convert takes, said beside its button", () => {
+  const table = [
+    [{ total: 171, selected: 0, shown: 171, hidden: 0 }, "Converts all 171 textures"],
+    [{ total: 171, selected: 0, shown: 12, hidden: 0 }, "Converts all 171 textures (12 shown)"],
+    [{ total: 1, selected: 0, shown: 1, hidden: 0 }, "Converts 1 texture"],
+    [{ total: 171, selected: 1, shown: 12, hidden: 0 }, "Converts the 1 texture selected"],
+    [{ total: 171, selected: 5, shown: 3, hidden: 2 }, "Converts the 5 textures selected (2 not shown)"],
+  ];
+  for (const [scope, text] of table) assert.equal(convertScopeText(scope), text, JSON.stringify(scope));
+});
+
+test("an empty table says what hides the textures", () => {
+  assert.equal(noMatchText("", "normal"), "No textures match this filter.");
+  assert.equal(noMatchText("  ", "issue"), "No textures match this filter.");
+  assert.equal(noMatchText("jbib ", "all"), "No textures match “jbib”.");
+  assert.equal(noMatchText("jbib", "alpha"), "No textures match “jbib” under this filter.");
+});
+
+test("long texts cut in the middle keep their end whole", () => {
+  const parts = (markup) => [...markup.matchAll(/<span class="mid(Head|Tail)">([^<]*)<\/span>/g)].map((m) => [m[1], m[2]]);
+  // A short name is one part; a long one keeps its extension and the characters before it.
+  assert.deepEqual(parts(middleMarkup("rock_n.png")), [["Head", "rock_n.png"]]);
+  const long = `${"x".repeat(170)}_jbib_diff_000_a_uni.png`;
+  const [[, head], [, tail]] = parts(middleMarkup(long));
+  assert.equal(head + tail, long);
+  assert.equal(tail, "000_a_uni.png");
+  // Markup in a name stays text; the outer element takes its class and title.
+  assert.match(middleMarkup(`a<b>&"q'.png`, { tag: "div", extraClass: "texName", title: "p\\a" }),
+    /^<div class="mid texName" title="p\\a"><span class="midHead">a&lt;b&gt;&amp;&quot;q&#39;.png<\/span><\/div>$/);
+  // A folder keeps its last folder whole.
+  assert.deepEqual(parts(folderMarkup("car\\stream\\mp_f_freemode_01")), [["Head", "car\\stream"], ["Tail", "\\mp_f_freemode_01"]]);
+  assert.deepEqual(parts(folderMarkup("stream")), [["Head", "stream"]]);
 });
 
 test("summary, output and preview texts", () => {
@@ -95,8 +130,6 @@ test("summary, output and preview texts", () => {
   assert.equal(outputText("same", null), "Same folder as each source texture · Keep original names");
   assert.equal(outputText("custom", null), "Choose an output folder");
   assert.equal(outputText("custom", "D:\\out"), "Chosen folder: D:\\out");
-  assert.equal(outputText("same", null, 1), "Same folder as each source texture · Keep original names · Converts the 1 selected texture");
-  assert.equal(outputText("dds-folder", null, 12), "DDS Output folder beside source · Keep original names · Converts the 12 selected textures");
   assert.equal(hiddenSelectionText(0), "");
   assert.equal(hiddenSelectionText(3), " · 3 hidden by the filter");
   assert.deepEqual([overBudgetText(1), overBudgetText(2)], ["1 folder over 16 MiB", "2 folders over 16 MiB"]);
