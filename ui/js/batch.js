@@ -39,6 +39,20 @@ export function sortBy(app, key) {
   relist(app);
 }
 
+/** "Group by folder": the user's choice stands from now on. */
+export function setGrouping(app, byFolder) {
+  app.state.groupBy = byFolder ? "folder" : "none";
+  relist(app);
+}
+
+/** Folds a group's rows away, or shows them again. */
+export function toggleGroup(app, id) {
+  const { collapsed } = app.state;
+  if (collapsed.has(id)) collapsed.delete(id);
+  else collapsed.add(id);
+  app.refresh();
+}
+
 /** "Show all textures" under an empty table: no search, no filter. */
 export function showAll(app) {
   app.state.search = "";
@@ -113,8 +127,12 @@ function resizedText(count) {
 /** "Fit under 16 MiB" for the folder of the texture in the inspector. */
 export function fitActiveFolder(app) {
   const entry = activeEntry(app.state);
-  if (!entry) return;
-  const plan = fitPlan(app.state.files.filter((e) => e.folder === entry.folder));
+  if (entry) fitFolder(app, entry.folder);
+}
+
+/** "Fit under 16 MiB" for one folder (a group's header, or the inspector's). */
+export function fitFolder(app, folder) {
+  const plan = fitPlan(app.state.files.filter((e) => e.folder === folder));
   if (!plan.fits) {
     app.toast("This folder cannot fit under 16 MiB, not even at 512.");
     return;

@@ -8,6 +8,7 @@ import { countStates, formatSize } from "./model.js";
 import { activeEntry } from "./state.js";
 import { batchBudget } from "./costs.js";
 import { nameRanks, visibleEntries } from "./listing.js";
+import { groupingOf, tableItems } from "./groups.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
 import {
@@ -47,7 +48,9 @@ export function createView(els) {
     table: createTable(els.tableBox, els.rows),
     budgetCache: new Map(),
     ranks: { version: -1, map: new Map() },
+    /** The entries the table lists (folded groups' included), and its rows: entries and group headers. */
     listed: [],
+    items: [],
     facts: null,
   };
 }
@@ -295,6 +298,7 @@ export function render(app) {
   setValue(els.search, state.search);
   if (!hasFiles) {
     view.listed = [];
+    view.items = [];
     view.table.render([], state, facts);
     renderInspector(app, null, facts);
     renderFooter(app);
@@ -303,8 +307,14 @@ export function render(app) {
   }
   renderSummary(app, facts);
   const listed = visibleEntries(state, facts);
+  const grouping = groupingOf(state.groupBy, facts.folders.size);
+  if (els.groupByFolder.checked !== (grouping === "folder")) els.groupByFolder.checked = grouping === "folder";
   view.listed = listed;
-  const rows = view.table.render(listed, state, facts);
+  view.items = tableItems(listed, grouping, state.collapsed);
+  if (els.tableBox.classList.contains("byFolder") !== (grouping === "folder")) {
+    els.tableBox.classList.toggle("byFolder", grouping === "folder");
+  }
+  const rows = view.table.render(view.items, state, facts);
   renderNoMatch(app, listed.length === 0);
   renderSortMarks(app);
   const shownSelected = renderSelection(app, listed);
@@ -322,7 +332,7 @@ export function render(app) {
 /** The table's window alone, after a scroll: the list and facts of the last render. */
 export function renderWindow({ state, view }) {
   if (!view.facts) return [];
-  return view.table.render(view.listed, state, view.facts);
+  return view.table.render(view.items, state, view.facts);
 }
 
 /** The drop zone's loading state: on with a line of text, or off (`line` null). */

@@ -11,6 +11,10 @@ export function createState() {
     selected: new Set(),
     filter: "all",
     search: "",
+    /** How the table groups its rows: "auto" (by folder when the batch spans several), "folder" or "none". */
+    groupBy: "auto",
+    /** Ids of the group headers whose rows are folded away. */
+    collapsed: new Set(),
     /** Column the table is sorted by (null: batch order), and its direction. */
     sort: { key: null, descending: false },
     outputMode: "dds-folder",

@@ -4,8 +4,8 @@
 import { parseCustomDimension, setType } from "./model.js";
 import { activeEntry, findEntry } from "./state.js";
 import {
-  applyBulk, clearBatch, detectAll, fitActiveFolder, fitSelection, removeSelected, selectVisible, setBulk,
-  setFilter, setSearch, showAll, sortBy,
+  applyBulk, clearBatch, detectAll, fitActiveFolder, fitFolder, fitSelection, removeSelected, selectVisible, setBulk,
+  setFilter, setGrouping, setSearch, showAll, sortBy, toggleGroup,
 } from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
 import {
@@ -86,12 +86,13 @@ function activate(app, id, resetMode) {
 
 /** Up and down arrows move the active row through the listed entries. */
 function stepActive(app, step) {
-  const listed = app.view.listed;
-  if (listed.length === 0) return;
-  const at = listed.findIndex((entry) => entry.id === app.state.active);
-  const next = at === -1 ? 0 : Math.min(listed.length - 1, Math.max(0, at + step));
-  app.view.table.reveal(next);
-  activate(app, listed[next].id, true);
+  const items = app.view.items;
+  const entries = items.map((item, index) => ({ item, index })).filter(({ item }) => item.type === "entry");
+  if (entries.length === 0) return;
+  const at = entries.findIndex(({ item }) => item.id === app.state.active);
+  const next = entries[at === -1 ? 0 : Math.min(entries.length - 1, Math.max(0, at + step))];
+  app.view.table.reveal(next.index);
+  activate(app, next.item.id, true);
 }
 
 function wireRows(app) {
@@ -112,6 +113,13 @@ function wireRows(app) {
     true,
   );
   on(els.rows, "click", (event) => {
+    const header = event.target.closest("tr[data-group]");
+    if (header) {
+      const fit = event.target.closest("button[data-fit]");
+      if (fit) fitFolder(app, fit.dataset.fit);
+      else toggleGroup(app, header.dataset.group);
+      return;
+    }
     const row = event.target.closest("tr[data-id]");
     if (!row || event.target.closest("input, select, button")) return;
     activate(app, row.dataset.id, true);
@@ -152,6 +160,7 @@ function wireBatch(app) {
     if (button) sortBy(app, button.dataset.sort);
   });
   on(els.search, "input", () => setSearch(app, els.search.value));
+  on(els.groupByFolder, "change", () => setGrouping(app, els.groupByFolder.checked));
   on(els.selectAll, "change", () => selectVisible(app, els.selectAll.checked));
   on(els.bulkType, "change", () => setBulk(app, "type", els.bulkType.value));
   on(els.bulkResolution, "change", () => setBulk(app, "resolution", els.bulkResolution.value));

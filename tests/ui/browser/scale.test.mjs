@@ -34,7 +34,7 @@ after(async () => {
  * A desktop page holding `records` with their thumbnails, pixel checks finished
  * (the sources themselves are not served, so the header facts stand).
  */
-async function loaded(records, viewport) {
+async function loaded(records, viewport, { grouped = false } = {}) {
   const thumbnails = Object.fromEntries(records.map((r) => [r.path, THUMB]));
   const page = await newPage(browser.context, viewport);
   await page.addInitScript(installBridge, { assetBase: assets.base, thumbnails });
@@ -44,6 +44,8 @@ async function loaded(records, viewport) {
   await page.evaluate(() => window.__mock.emit("drag-drop", { paths: ["C:\\mods\\pack"], position: { x: 1, y: 1 } }));
   await page.locator("#toast.show", { hasText: `${records.length} textures added.` }).waitFor();
   await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor({ timeout: 120000 });
+  // The corpus spans many folders, so it is grouped by folder unless the test says otherwise.
+  if (!grouped) await page.uncheck("#groupByFolder");
   return page;
 }
 
@@ -103,6 +105,40 @@ describe("thousands of textures", () => {
     assert.equal(await page.textContent("#previewName"), records[2532].name);
     await frame(page);
     assert.equal(await rowOf(page, records[2532].name).getAttribute("class"), "row active");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("grouped by folder: headers in the windowed rows, folding, and sorting inside each folder", async () => {
+    const records = corpus(5000);
+    const page = await loaded(records, undefined, { grouped: true });
+    assert.equal(await page.isChecked("#groupByFolder"), true);
+    const rowHeight = await page.locator("#rows tr[data-id]").first().evaluate((row) => row.getBoundingClientRect().height);
+    const headerHeight = await page.locator("#rows tr[data-group]").first().evaluate((row) => row.getBoundingClientRect().height);
+    assert.equal(headerHeight, rowHeight, "a header is as high as a row");
+    const scrollHeight = await page.locator("#tableBox").evaluate((box) => box.scrollHeight);
+    assert.ok(Math.abs(scrollHeight - (5000 + 40) * rowHeight) < 200, `scroll height ${scrollHeight}`);
+    assert.ok(await page.locator("#rows tr").count() < 70, "only the rows in view exist");
+
+    // Folder 20 of 40, scrolled to: its header and its rows.
+    const index = 20 * (125 + 1);
+    await scrollTo(page, index * rowHeight + 2 * rowHeight);
+    await frame(page);
+    const shownHeaders = await page.locator("#rows tr[data-group] .groupName").evaluateAll((els) => els.map((el) => el.textContent));
+    assert.ok(shownHeaders.includes("pack\\stream_020") || shownHeaders.includes("pack\\stream_021"), shownHeaders.join(", "));
+    await screenshot(page, "scale-5000-grouped-1440");
+
+    // Sorting keeps the folders and orders each one's rows.
+    await scrollTo(page, 0);
+    await page.click('button.sortBtn[data-sort="name"]');
+    const first = records.filter((r) => r.path.includes("\\stream_000\\")).map((r) => r.name).sort(collator.compare);
+    assert.deepEqual((await rowNames(page)).slice(0, 5), first.slice(0, 5));
+    assert.equal(await page.locator("#rows tr").nth(1).getAttribute("data-group"), "group:folder:C:\\mods\\pack\\stream_000");
+
+    // Folding the first folder brings the second one's header right under it.
+    await page.locator("#rows tr[data-group]").first().click();
+    const after = await page.locator("#rows tr[data-group] .groupName").evaluateAll((els) => els.slice(0, 2).map((el) => el.textContent));
+    assert.deepEqual(after, ["pack\\stream_000", "pack\\stream_001"]);
     assert.deepEqual(page.problems, []);
     await page.close();
   });

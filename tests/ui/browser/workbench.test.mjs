@@ -1,0 +1,120 @@
+// The page as a modder's workbench, with a scripted bridge: a resource of
+// several folders (two peds with the same texture names, a HUD, a car over
+// the 16 MiB budget) grouped by folder, targets shown where they are set.
+
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { startAssetServer, startPageServer } from "../support/server.mjs";
+import { installBridge } from "../support/bridge.mjs";
+import { launch, newPage, rowNames, screenshot, texts } from "../support/browser.mjs";
+
+const ROOT = "/home/me/mods/resource/";
+
+const record = (relativePath, width, height, hasAlpha = false) => {
+  const name = relativePath.split("/").pop();
+  return {
+    path: ROOT + relativePath, name, relativePath, ext: name.split(".").pop(), size: 1000 + relativePath.length,
+    width, height, hasAlpha,
+  };
+};
+
+const RESOURCE = [
+  record("stream/car/body_d.dds", 4096, 4096, true),
+  record("stream/car/wheel_d.dds", 4096, 4096, true),
+  record("stream/car/glass_s.dds", 2048, 2048, true),
+  record("stream/peds/mp_m/jbib_diff_000_a_uni.dds", 1024, 1024),
+  record("stream/peds/mp_m/lowr_diff_000_a_uni.dds", 1024, 1024),
+  record("stream/peds/mp_f/jbib_diff_000_a_uni.dds", 1024, 1024),
+  record("stream/peds/mp_f/lowr_diff_000_a_uni.dds", 1024, 1024),
+  record("hud/logo.dds", 256, 128, true),
+];
+
+let server;
+let assets;
+let browser;
+
+before(async () => {
+  server = await startPageServer();
+  assets = await startAssetServer();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await assets?.close();
+  await server?.close();
+});
+
+async function loaded(records = RESOURCE, viewport = undefined) {
+  const page = await newPage(browser.context, viewport);
+  await page.addInitScript(installBridge, { assetBase: assets.base });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.__mock?.listening().length >= 5);
+  await page.evaluate((value) => window.__mock.queue("scan_paths", { value }), records);
+  await page.evaluate((root) => window.__mock.emit("drag-drop", { paths: [root], position: { x: 1, y: 1 } }), ROOT.slice(0, -1));
+  await page.locator("#toast.show", { hasText: `${records.length} textures added.` }).waitFor();
+  await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor();
+  return page;
+}
+
+const headers = (page) =>
+  page.locator("#rows tr[data-group]").evaluateAll((rows) => rows.map((row) => row.querySelector(".groupName").textContent));
+const header = (page, label) => page.locator("#rows tr[data-group]", { has: page.locator(".groupName", { hasText: label }) });
+const rowOf = (page, path) => page.locator(`#rows tr[data-id]`, { has: page.locator(`.texName[title="${path}"]`) });
+
+describe("the workbench", () => {
+  test("a batch of several folders is grouped by folder, each header with its budget", async () => {
+    const page = await loaded();
+    assert.equal(await page.isChecked("#groupByFolder"), true, "on by default for several folders");
+    assert.deepEqual(await headers(page), [
+      "resource/hud", "resource/stream/car", "resource/stream/peds/mp_f", "resource/stream/peds/mp_m",
+    ]);
+    // The same names in both peds, each under its own folder.
+    assert.deepEqual(await rowNames(page), [
+      "logo.dds", "body_d.dds", "wheel_d.dds", "glass_s.dds",
+      "jbib_diff_000_a_uni.dds", "lowr_diff_000_a_uni.dds", "jbib_diff_000_a_uni.dds", "lowr_diff_000_a_uni.dds",
+    ]);
+    const car = header(page, "resource/stream/car");
+    assert.match(await car.locator(".groupFacts").textContent(), /^3 textures · \d+\.\d MiB$/);
+    assert.match(await car.locator(".groupBudget").textContent(), /^\d+\.\d MiB, over 16 MiB$/);
+    assert.equal(await car.locator(".meter.over").getAttribute("role"), "meter");
+    assert.equal(await header(page, "mp_f").locator(".groupFit").count(), 0, "no Fit for a folder within budget");
+    assert.match(await header(page, "mp_f").locator(".groupBudget").textContent(), /^\d+\.\d MiB of 16 MiB$/);
+    await screenshot(page, "workbench-grouped-1440");
+
+    // A group folds away and comes back; a search counts what it shows of each folder.
+    await car.locator(".groupName").click();
+    assert.deepEqual((await rowNames(page)).slice(0, 2), ["logo.dds", "jbib_diff_000_a_uni.dds"]);
+    assert.equal(await car.getAttribute("class"), "groupRow collapsed");
+    await car.locator(".chevron").click();
+    assert.equal((await rowNames(page)).length, RESOURCE.length);
+    await page.fill("#search", "jbib");
+    assert.deepEqual(await headers(page), ["resource/stream/peds/mp_f", "resource/stream/peds/mp_m"]);
+    assert.equal(await header(page, "mp_m").locator(".groupFacts").evaluate((el) => el.textContent.split(" · ")[0]), "1 of 2 shown");
+    await page.fill("#search", "");
+
+    // Fit from the header brings that folder within budget, and only that folder.
+    await car.locator(".groupFit").click();
+    await page.locator("#toast.show", { hasText: /This folder fits under 16 MiB now/ }).waitFor();
+    assert.match(await car.locator(".groupBudget").textContent(), /of 16 MiB$/);
+    assert.equal(await car.locator(".groupFit").count(), 0);
+
+    // The user's choice stands: the rows alone, each naming its folder on its second line.
+    await page.uncheck("#groupByFolder");
+    assert.equal(await page.locator("#rows tr[data-group]").count(), 0);
+    const folders = await page.locator("#rows tr[data-id] .texFolder").evaluateAll((els) => els.map((el) => el.textContent));
+    assert.deepEqual(folders.slice(3, 6), ["resource/stream/peds/mp_m", "resource/stream/peds/mp_m", "resource/stream/peds/mp_f"]);
+    assert.equal(await page.isVisible("#rows tr[data-id] .texFolder >> nth=0"), true);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("a batch in one folder is not grouped", async () => {
+    const page = await loaded(RESOURCE.filter((r) => r.relativePath.startsWith("stream/car/")));
+    assert.equal(await page.isChecked("#groupByFolder"), false);
+    assert.equal(await page.locator("#rows tr[data-group]").count(), 0);
+    await page.check("#groupByFolder");
+    assert.deepEqual(await headers(page), ["resource/stream/car"]);
+    await page.close();
+  });
+});
