@@ -22,15 +22,35 @@ function relist(app) {
   app.refresh();
 }
 
+/**
+ * Keeps the listed ones of `entries` in view while the filter and search stay
+ * as they are: a change made from a filtered list (a fit from the over-budget
+ * folders, a type from "Normal") does not make its rows vanish.
+ */
+export function keepInView(app, entries) {
+  const { state, view } = app;
+  if (state.filter === "all" && !state.search) return;
+  const listed = new Set(view.listed.map((entry) => entry.id));
+  for (const entry of entries) if (listed.has(entry.id)) state.pinned.add(entry.id);
+}
+
 export function setFilter(app, filter) {
-  if (app.state.filter === filter) return app.refresh();
+  if (app.state.filter === filter) {
+    app.refresh();
+    return;
+  }
   app.state.filter = filter;
+  app.state.pinned.clear();
   relist(app);
 }
 
 export function setSearch(app, text) {
-  if (app.state.search === text) return app.refresh();
+  if (app.state.search === text) {
+    app.refresh();
+    return;
+  }
   app.state.search = text;
+  app.state.pinned.clear();
   relist(app);
 }
 
@@ -57,6 +77,7 @@ export function toggleGroup(app, id) {
 export function showAll(app) {
   app.state.search = "";
   app.state.filter = "all";
+  app.state.pinned.clear();
   relist(app);
 }
 
@@ -82,6 +103,7 @@ export function applyBulk(app) {
     return;
   }
   const targets = selectedEntries(state);
+  keepInView(app, targets);
   for (const entry of targets) {
     if (type === "auto") redetectType(entry);
     else if (type) setType(entry, type);
@@ -103,6 +125,7 @@ export function removeSelected(app) {
 }
 
 export function detectAll(app) {
+  keepInView(app, app.state.files);
   for (const entry of app.state.files) redetectType(entry);
   app.refresh();
   app.toast("Texture types auto-detected.");
@@ -132,7 +155,9 @@ export function fitActiveFolder(app) {
 
 /** "Fit under 16 MiB" for one folder (a group's header, or the inspector's). */
 export function fitFolder(app, folder) {
-  const plan = fitPlan(app.state.files.filter((e) => e.folder === folder));
+  const entries = app.state.files.filter((e) => e.folder === folder);
+  const plan = fitPlan(entries);
+  keepInView(app, entries);
   if (!plan.fits) {
     app.toast("This folder cannot fit under 16 MiB, not even at 512.");
     return;
@@ -151,6 +176,7 @@ export function fitSelection(app) {
   for (const entry of selectedEntries(app.state)) {
     byFolder.set(entry.folder, [...(byFolder.get(entry.folder) ?? []), entry]);
   }
+  keepInView(app, selectedEntries(app.state));
   const plans = [...byFolder.values()].map((entries) => fitPlan(entries));
   const fitting = plans.filter((plan) => plan.fits);
   for (const plan of fitting) applyFit(plan);

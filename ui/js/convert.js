@@ -8,6 +8,7 @@ import { activeEntry, selectedEntries } from "./state.js";
 import { applyOutcome, applyReport, sentRecord } from "./outcomes.js";
 import { noteProgress, startConversion } from "./progress.js";
 import { errorText } from "./texts.js";
+import { keepInView } from "./batch.js";
 
 /** Asks for the output folder; answers it (now `customOutputDir`) or null when cancelled. */
 export async function chooseOutputFolder(app) {
@@ -81,6 +82,7 @@ export async function convertBatch(app) {
   }
   if (!(await ensureOutputFolder(app))) return;
   const sent = entries.map(sentRecord);
+  keepInView(app, entries);
   const options = {
     outputMode: state.outputMode,
     existingMode: state.existingMode,

@@ -14,7 +14,7 @@ import { createTable } from "./table.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
-  resultFormatText, summaryLineText, typeFactText,
+  resultFormatText, summaryLineText, targetText, typeFactText,
 } from "./texts.js";
 
 function setText(el, text) {
@@ -187,10 +187,11 @@ function budgetText(folder) {
   return folder.over ? `${size} — over 16 MiB` : `${size} of 16 MiB`;
 }
 
-function renderFacts(els, entry, mode, folder) {
+function renderFacts(els, entry, mode, folder, cost) {
   const result = mode === "converted" ? entry.output : null;
   setText(els.metaFormat, result ? resultFormatText(result) : String(entry.ext).toUpperCase());
-  setText(els.metaSize, dimensionsText(result ? { w: result.width, h: result.height } : entry, " × "));
+  const target = result ? null : targetText(entry, cost, " × ");
+  setText(els.metaSize, target ? `${target.from} → ${target.to}` : dimensionsText(result ? { w: result.width, h: result.height } : entry, " × "));
   setText(els.metaAlpha, alphaFactText(entry));
   setText(els.metaType, typeFactText(entry));
   const bytes = result ? result.fileBytes : entry.size;
@@ -237,7 +238,7 @@ export function renderInspector(app, entry, facts) {
   renderSettings(els, entry);
   const { mode, picture, need } = shownPicture(entry, state.previewMode);
   const folder = facts.folders.get(entry.folder) ?? null;
-  renderFacts(els, entry, mode, folder);
+  renderFacts(els, entry, mode, folder, facts.costs.get(entry.id) ?? null);
   setHidden(els.previewTabs, !entry.output);
   for (const tab of els.previewTabs.querySelectorAll("[data-mode]")) {
     const on = tab.dataset.mode === state.previewMode;

@@ -13,6 +13,8 @@ export function createState() {
     search: "",
     /** How the table groups its rows: "auto" (by folder when the batch spans several), "folder" or "none". */
     groupBy: "auto",
+    /** Entries listed whatever the filter and search say, until either changes: those just acted on. */
+    pinned: new Set(),
     /** Ids of the group headers whose rows are folded away. */
     collapsed: new Set(),
     /** Column the table is sorted by (null: batch order), and its direction. */
@@ -62,7 +64,10 @@ export function removeEntries(state, shouldGo) {
   if (removed.length === 0) return removed;
   state.files = state.files.filter((entry) => !shouldGo(entry));
   state.filesVersion += 1;
-  for (const entry of removed) state.selected.delete(entry.id);
+  for (const entry of removed) {
+    state.selected.delete(entry.id);
+    state.pinned?.delete(entry.id);
+  }
   if (!findEntry(state, state.active)) state.active = state.files[0]?.id ?? null;
   return removed;
 }

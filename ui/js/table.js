@@ -11,7 +11,7 @@ import { groupHeaderMarkup } from "./groups.js";
 import { optionsMarkup } from "./dom.js";
 import {
   alphaCellText, dimensionsText, escapeHtml, fivemBadge, folderMarkup, middleMarkup, outputSizeText, ownSettingsText,
-  rowTitle, statusBadge,
+  rowTitle, statusBadge, targetText,
 } from "./texts.js";
 
 const COLUMNS = 8;
@@ -58,14 +58,22 @@ function outputCell(cost, folder) {
   return `${size}<span class="overFlag" title="${escapeHtml(title)}">over 16 MiB</span>`;
 }
 
+/** The source's size, and the size it will be written at when that differs: "2048×2048 → 1024×1024". */
+function sizeCell(entry, cost) {
+  const target = targetText(entry, cost, "×");
+  if (!target) return escapeHtml(dimensionsText(entry, "×"));
+  return `${escapeHtml(target.from)}<span class="target"> → ${escapeHtml(target.to)}</span>`;
+}
+
 /** The markup of each plain cell of a row (the check box and the type list are kept as controls). */
 function plainCells(entry, facts) {
   const folder = facts.folders.get(entry.folder);
+  const cost = facts.costs.get(entry.id);
   return {
     1: textureCell(entry),
-    3: escapeHtml(dimensionsText(entry, "×")),
+    3: sizeCell(entry, cost),
     4: alphaCellText(entry),
-    5: outputCell(facts.costs.get(entry.id), folder),
+    5: outputCell(cost, folder),
     6: badge(fivemBadge(entry)),
     7: badge(statusBadge(entry)),
   };

@@ -52,6 +52,18 @@ export function dimensionsText(entry, separator) {
   return known(entry.w) && known(entry.h) ? `${entry.w}${separator}${entry.h}` : "Unknown";
 }
 
+/**
+ * The size the conversion will write when it differs from the source's:
+ * { from: "2048×2048", to: "1024×1024" } (with `separator` between the
+ * sides), or null when the size is kept or unknown. `cost` is the entry's
+ * output cost (costs.js).
+ */
+export function targetText(entry, cost, separator) {
+  if (!cost || !known(entry.w) || !known(entry.h)) return null;
+  if (cost.width === entry.w && cost.height === entry.h) return null;
+  return { from: `${entry.w}${separator}${entry.h}`, to: `${cost.width}${separator}${cost.height}` };
+}
+
 export function alphaCellText(entry) {
   const alpha = resolvedAlpha(entry);
   return alpha === true ? "Yes" : alpha === false ? "No" : "Auto";

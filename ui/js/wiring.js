@@ -4,8 +4,8 @@
 import { parseCustomDimension, setType } from "./model.js";
 import { activeEntry, findEntry } from "./state.js";
 import {
-  applyBulk, clearBatch, detectAll, fitActiveFolder, fitFolder, fitSelection, removeSelected, selectVisible, setBulk,
-  setFilter, setGrouping, setSearch, showAll, sortBy, toggleGroup,
+  applyBulk, clearBatch, detectAll, fitActiveFolder, fitFolder, fitSelection, keepInView, removeSelected,
+  selectVisible, setBulk, setFilter, setGrouping, setSearch, showAll, sortBy, toggleGroup,
 } from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
 import {
@@ -133,6 +133,7 @@ function wireRows(app) {
       else state.selected.delete(entry.id);
       app.refresh();
     } else if (target.classList.contains("typeSel")) {
+      keepInView(app, [entry]);
       setType(entry, target.value);
       activate(app, entry.id, false);
     }
@@ -178,6 +179,7 @@ function wireInspector(app) {
   const withActive = (change) => () => {
     const entry = activeEntry(state);
     if (entry) {
+      keepInView(app, [entry]);
       change(entry);
       app.refresh();
     }

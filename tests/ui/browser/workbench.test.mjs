@@ -60,7 +60,8 @@ async function loaded(records = RESOURCE, viewport = undefined) {
 const headers = (page) =>
   page.locator("#rows tr[data-group]").evaluateAll((rows) => rows.map((row) => row.querySelector(".groupName").textContent));
 const header = (page, label) => page.locator("#rows tr[data-group]", { has: page.locator(".groupName", { hasText: label }) });
-const rowOf = (page, path) => page.locator(`#rows tr[data-id]`, { has: page.locator(`.texName[title="${path}"]`) });
+const rowOf = (page, relativePath) =>
+  page.locator("#rows tr[data-id]", { has: page.locator(`.texName[title="${relativePath}"]`) });
 
 describe("the workbench", () => {
   test("a batch of several folders is grouped by folder, each header with its budget", async () => {
@@ -105,6 +106,49 @@ describe("the workbench", () => {
     const folders = await page.locator("#rows tr[data-id] .texFolder").evaluateAll((els) => els.map((el) => el.textContent));
     assert.deepEqual(folders.slice(3, 6), ["resource/stream/peds/mp_m", "resource/stream/peds/mp_m", "resource/stream/peds/mp_f"]);
     assert.equal(await page.isVisible("#rows tr[data-id] .texFolder >> nth=0"), true);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("a target size shows on its row at once, and acting from a filter keeps the rows in view", async () => {
+    const page = await loaded();
+    const body = rowOf(page, "stream/car/body_d.dds");
+    const output = () => body.locator("td.outCol .outSize").textContent();
+    const before = await output();
+    assert.equal(await body.locator("td.dims").textContent(), "4096×4096");
+
+    // From the over-budget chip: the car's rows, fitted; they stay listed, now with their targets.
+    await page.click("#overBudget");
+    assert.deepEqual(await rowNames(page), ["body_d.dds", "wheel_d.dds", "glass_s.dds"]);
+    await body.locator("td.dims").click();
+    await page.click("#fitFolder");
+    await page.locator("#toast.show", { hasText: /This folder fits under 16 MiB now/ }).waitFor();
+    assert.deepEqual(await rowNames(page), ["body_d.dds", "wheel_d.dds", "glass_s.dds"], "the fitted rows stay in view");
+    assert.equal(await page.isHidden("#overBudget"), true);
+    assert.match(await body.locator("td.dims").textContent(), /^4096×4096 → (2048×2048|1024×1024)$/);
+    assert.notEqual(await output(), before, "its output bytes follow at once");
+    assert.match(await page.textContent("#metaSize"), /^4096 × 4096 → \d+ × \d+$/);
+    await screenshot(page, "workbench-fitted-1440");
+    // Until the filter changes: then the list is the filter's again.
+    await page.click('#filters [data-filter="all"]');
+    await page.click('.chip[data-filter="review"]');
+    const review = await rowNames(page);
+    await page.locator("#rows tr[data-id]").first().locator(".typeSel").selectOption("normal");
+    assert.deepEqual(await rowNames(page), review, "a type changed from a filter keeps its row");
+
+    // A size chosen for a selection shows its arrow; back to the original, the arrow goes.
+    await page.click('#filters [data-filter="all"]');
+    const logo = rowOf(page, "hud/logo.dds");
+    await logo.locator(".rowCheck").check();
+    await page.selectOption("#bulkResolution", "pow2");
+    await page.click("#applyBulk");
+    assert.equal(await logo.locator("td.dims").textContent(), "256×128", "a power-of-two size stays as it is");
+    await page.selectOption("#bulkResolution", "1024");
+    await page.click("#applyBulk");
+    assert.equal(await logo.locator("td.dims").textContent(), "256×128 → 1024×1024");
+    await page.selectOption("#bulkResolution", "original");
+    await page.click("#applyBulk");
+    assert.equal(await logo.locator("td.dims").textContent(), "256×128");
     assert.deepEqual(page.problems, []);
     await page.close();
   });

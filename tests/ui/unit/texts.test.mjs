@@ -5,7 +5,7 @@ import {
   blankPreviewText, checksFor, convertScopeText, countText, dimensionsText, escapeHtml, fivemBadge, folderMarkup,
   hiddenSelectionText, middleMarkup, noMatchText, outputText,
   overBudgetText, rowTitle,
-  statusBadge, summaryLineText, typeFactText, updatedText,
+  statusBadge, summaryLineText, targetText, typeFactText, updatedText,
 } from "../../../ui/js/texts.js";
 
 const entry = (over = {}) =>
@@ -86,6 +86,15 @@ test("checks of a failed texture lead with its reason and do not call its resolu
   // A folder over the limit adds a warning line.
   const over = checksFor(entry({}), { graphicsBytes: 24 * 1024 * 1024, over: true }).at(-1);
   assert.deepEqual(over, { text: "! Folder over 16 MiB — 24.0 MiB of graphics in FiveM", tone: "warn" });
+});
+
+test("a target size is shown where it differs from the source's", () => {
+  const e = entry({ width: 2048, height: 2048 });
+  assert.deepEqual(targetText(e, { width: 1024, height: 1024 }, "×"), { from: "2048×2048", to: "1024×1024" });
+  assert.deepEqual(targetText(e, { width: 1024, height: 512 }, " × "), { from: "2048 × 2048", to: "1024 × 512" });
+  assert.equal(targetText(e, { width: 2048, height: 2048 }, "×"), null);
+  assert.equal(targetText(e, null, "×"), null);
+  assert.equal(targetText(entry({ width: null, height: null }), { width: 512, height: 512 }, "×"), null);
 });
 
 test("what Convert takes, said beside its button", () => {
