@@ -56,8 +56,10 @@ int usage_error(std::string_view message) {
     return kExitUsage;
 }
 
-void report_missing_path(std::string_view path) {
-    std::cerr << "texmint: " << path << ": no such file or folder, or it cannot be read\n";
+void report_problems(const std::vector<ScanProblem>& problems) {
+    for (const ScanProblem& problem : problems) {
+        std::cerr << "texmint: " << problem.path << ": " << problem.reason << '\n';
+    }
 }
 
 }  // namespace texmint::cli
