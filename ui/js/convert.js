@@ -4,7 +4,8 @@
 
 import { CHOOSERS } from "./options.js";
 import { folderOf } from "./model.js";
-import { activeEntry, selectedEntries } from "./state.js";
+import { activeEntry } from "./state.js";
+import { convertTaken } from "./taken.js";
 import { applyOutcome, applyReport, sentRecord } from "./outcomes.js";
 import { noteProgress, startConversion } from "./progress.js";
 import { errorText } from "./texts.js";
@@ -42,10 +43,6 @@ export function existingModeChanged(app, mode) {
   app.refresh();
 }
 
-function textures(state) {
-  return state.selected.size > 0 ? selectedEntries(state) : [...state.files];
-}
-
 async function ensureOutputFolder(app) {
   if (app.state.outputMode !== "custom" || app.state.customOutputDir) return true;
   const folder = await chooseOutputFolder(app);
@@ -71,9 +68,13 @@ export async function convertBatch(app) {
     return;
   }
   if (state.conversion) return;
-  const entries = textures(state);
-  if (entries.length === 0) {
+  const { entries } = convertTaken(state);
+  if (state.files.length === 0) {
     app.toast("Add a texture first.");
+    return;
+  }
+  if (entries.length === 0) {
+    app.toast("Nothing to convert: every texture is up to date or cannot be read. Select one to convert it anyway.");
     return;
   }
   if (entries.some((entry) => !entry.path)) {

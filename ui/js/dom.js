@@ -9,7 +9,7 @@ const IDS = [
   "grid", "detectBtn", "clearBtn", "search", "groupByFolder", "filters", "selection", "selectedCount", "selectedHidden",
   "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "fitSelection", "removeSelected",
   "tableBox", "selectAll", "rows", "noMatch", "empty", "showAll",
-  "previewName", "previewStage", "previewImg", "previewBlank", "previewTabs",
+  "previewName", "problemBox", "problemTitle", "problemText", "previewStage", "previewImg", "previewBlank", "previewTabs",
   "resultBox", "resultPath", "openFolder",
   "metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget", "budgetBar", "fitFolder",
   "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "checks",

@@ -9,12 +9,13 @@ import { activeEntry } from "./state.js";
 import { batchBudget } from "./costs.js";
 import { nameRanks, visibleEntries } from "./listing.js";
 import { groupingOf, tableItems } from "./groups.js";
+import { convertTaken } from "./taken.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
-  resultFormatText, summaryLineText, targetText, typeFactText,
+  problemOf, resultFormatText, summaryLineText, targetText, typeFactText,
 } from "./texts.js";
 
 function setText(el, text) {
@@ -139,6 +140,7 @@ function renderBlankInspector(els) {
   setHidden(els.previewTabs, true);
   setHidden(els.resultBox, true);
   setHidden(els.budgetBar, true);
+  setHidden(els.problemBox, true);
   els.typeSelect.disabled = true;
   for (const id of ["metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget"]) {
     setText(els[id], "—");
@@ -211,7 +213,7 @@ function renderResult(els, entry, canOpen) {
 
 function renderChecks(els, entry, folder) {
   const box = els.checks.closest(".checkBox");
-  const failed = entry?.status === "failed";
+  const failed = Boolean(entry && problemOf(entry));
   if (box && box.classList.contains("failed") !== failed) box.classList.toggle("failed", failed);
   if (!entry) return;
   const budget = folder?.over ? folder : null;
@@ -221,6 +223,16 @@ function renderChecks(els, entry, folder) {
       .map(({ text, tone }) => `<li class="${tone}">${escapeHtml(text)}</li>`)
       .join(""),
   );
+}
+
+/** Why the texture failed or cannot be read, first in the inspector. */
+function renderProblem(els, entry) {
+  const problem = problemOf(entry);
+  setHidden(els.problemBox, !problem);
+  if (!problem) return;
+  setText(els.problemTitle, problem.title);
+  setText(els.problemText, problem.text);
+  setTitle(els.problemText, entry.status === "failed" ? entry.failure : entry.unreadable);
 }
 
 /**
@@ -235,6 +247,7 @@ export function renderInspector(app, entry, facts) {
   }
   setMarkup(els.previewName, middleMarkup(entry.name));
   setTitle(els.previewName, entry.relativePath);
+  renderProblem(els, entry);
   renderSettings(els, entry);
   const { mode, picture, need } = shownPicture(entry, state.previewMode);
   const folder = facts.folders.get(entry.folder) ?? null;
@@ -320,11 +333,15 @@ export function render(app) {
   renderSortMarks(app);
   const shownSelected = renderSelection(app, listed);
   const need = renderInspector(app, activeEntry(state), facts);
+  const taken = convertTaken(state);
   renderFooter(app, {
     total: state.files.length,
     selected: state.selected.size,
     shown: listed.length,
     hidden: state.selected.size - shownSelected,
+    taken: taken.entries.length,
+    unreadable: taken.unreadable,
+    upToDate: taken.upToDate,
   });
   renderResultBar(app);
   return { need, rows };

@@ -65,6 +65,8 @@ export function removeEntries(state, shouldGo) {
   state.files = state.files.filter((entry) => !shouldGo(entry));
   state.filesVersion += 1;
   for (const entry of removed) {
+    // Work still queued for it (a thumbnail) is passed over.
+    entry.removed = true;
     state.selected.delete(entry.id);
     state.pinned?.delete(entry.id);
   }

@@ -11,7 +11,7 @@ import { groupHeaderMarkup } from "./groups.js";
 import { optionsMarkup } from "./dom.js";
 import {
   alphaCellText, dimensionsText, escapeHtml, fivemBadge, folderMarkup, middleMarkup, outputSizeText, ownSettingsText,
-  rowTitle, statusBadge, targetText,
+  problemOf, rowTitle, statusBadge, targetText,
 } from "./texts.js";
 
 const COLUMNS = 8;
@@ -37,12 +37,15 @@ function ownMarker(entry) {
   return `<span class="ownMark" title="${escapeHtml(ownSettingsText(entry, own))}" aria-label="Own settings"></span>`;
 }
 
-/** The row's second line: its folder, then its size and format. */
+/** The row's second line: its folder, then its size and format, or why it failed or cannot be read. */
 function metaLine(entry) {
-  const facts = `${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`;
-  if (!entry.folderLabel) return `<div class="texMeta"><span class="texFacts">${escapeHtml(facts)}</span></div>`;
+  const problem = problemOf(entry);
+  const facts = problem
+    ? `<span class="texFacts texProblem">${escapeHtml(problem.text)}</span>`
+    : `<span class="texFacts">${escapeHtml(`${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`)}</span>`;
+  if (!entry.folderLabel) return `<div class="texMeta">${facts}</div>`;
   const folder = folderMarkup(entry.folderLabel, { extraClass: "texFolder", title: entry.folder || entry.folderLabel });
-  return `<div class="texMeta">${folder}<span class="texFacts">${escapeHtml(facts)}</span></div>`;
+  return `<div class="texMeta">${folder}${facts}</div>`;
 }
 
 function textureCell(entry) {

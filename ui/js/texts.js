@@ -1,7 +1,7 @@
 // What the page says about the batch and its entries: badges, facts, the
 // checks list and the status lines. Pure functions returning text and tone.
 
-import { compressionLabel, entryState, formatSize, resolvedAlpha, typeLabel } from "./model.js";
+import { compressionLabel, entryState, formatSize, resolvedAlpha, shortenedReason, typeLabel } from "./model.js";
 
 const MARKUP_ESCAPES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
 
@@ -94,7 +94,24 @@ const STATUS_BADGES = {
 };
 
 export function statusBadge(entry) {
-  return STATUS_BADGES[entryState(entry)];
+  const state = entryState(entry);
+  if (state === "issue" && entry.status !== "failed") return { text: "Unreadable", tone: "bad" };
+  return STATUS_BADGES[state];
+}
+
+/**
+ * What is wrong with an entry, for its row's second line and the top of the
+ * inspector: { title, text } with paths shortened to what the user dropped,
+ * or null when nothing is.
+ */
+export function problemOf(entry) {
+  if (entry.status === "failed") {
+    return { title: "Conversion failed", text: entry.failure ? shortenedReason(entry, entry.failure) : "No reason was given." };
+  }
+  if (entry.unreadable && entry.status !== "converted") {
+    return { title: "Unreadable", text: shortenedReason(entry, entry.unreadable) };
+  }
+  return null;
 }
 
 function dimensionCheck(entry) {
@@ -105,8 +122,8 @@ function dimensionCheck(entry) {
 
 function resolutionCheck(entry) {
   if (entry.large) return { text: "! 4K texture — higher memory use", tone: "warn" };
-  // A texture the engine could not convert has not shown that its size is fine.
-  if (entry.status === "failed") return { text: "• Resolution not confirmed", tone: "plain" };
+  // A texture the engine could not convert or read has not shown that its size is fine.
+  if (entry.status === "failed" || problemOf(entry)) return { text: "• Resolution not confirmed", tone: "plain" };
   return { text: "✓ Resolution looks good", tone: "good" };
 }
 
@@ -116,14 +133,12 @@ export function failureSentence(entry) {
 }
 
 /**
- * The lines of the inspector's FiveM Check box: a failed texture's reason
- * first, then the five checks, then its folder's budget when known
- * (`folder`: { graphicsBytes, over }).
+ * The lines of the inspector's FiveM Check box: the five checks, then its
+ * folder's budget when known (`folder`: { graphicsBytes, over }). Why a
+ * texture failed or cannot be read is said above, at the inspector's top.
  */
 export function checksFor(entry, folder = null) {
-  const failed = entry.status === "failed" ? [{ text: `✕ ${failureSentence(entry)}`, tone: "bad" }] : [];
   return [
-    ...failed,
     dimensionCheck(entry),
     resolutionCheck(entry),
     entry.type === "unclassified"
@@ -160,14 +175,21 @@ export function outputText(mode, customOutputDir) {
 const textures = (n) => `${n} ${n === 1 ? "texture" : "textures"}`;
 
 /**
- * What Convert will take, beside its button: `taken` textures, `selected`
- * (a selection is what is taken) or the whole batch of `total`, of which
- * `shown` are listed (`hidden` of a selection are not).
+ * What Convert will take, beside its button: the `selected` textures (`hidden`
+ * of them not listed), or `taken` of the batch's `total`, of which `shown`
+ * are listed; `unreadable` and `upToDate` say what it leaves out.
  */
-export function convertScopeText({ total, selected, shown, hidden }) {
+export function convertScopeText({ total, selected, shown, hidden, taken = total, unreadable = 0, upToDate = 0 }) {
   if (selected > 0) return `Converts the ${textures(selected)} selected${hidden > 0 ? ` (${hidden} not shown)` : ""}`;
-  const all = total === 1 ? "Converts 1 texture" : `Converts all ${total} textures`;
-  return shown < total ? `${all} (${shown} shown)` : all;
+  const notes = [];
+  if (unreadable > 0) notes.push(`${unreadable} unreadable`);
+  if (upToDate > 0) notes.push(`${upToDate} up to date`);
+  if (taken === 0) return `Nothing to convert${notes.length ? ` (${notes.join(" · ")})` : ""}`;
+  if (shown < total) notes.push(`${shown} shown`);
+  let all;
+  if (taken < total) all = `Converts ${taken} of ${total} textures`;
+  else all = total === 1 ? "Converts 1 texture" : `Converts all ${total} textures`;
+  return notes.length ? `${all} (${notes.join(" · ")})` : all;
 }
 
 /** The text of an empty table: what hides every texture. */
@@ -192,9 +214,10 @@ export function batchBytesText(bytes, folderCount) {
   return `DDS data ${formatSize(bytes)} in ${folderCount} ${folderCount === 1 ? "folder" : "folders"}`;
 }
 
-/** A row's tooltip: why it failed, or where its DDS went; null otherwise. */
+/** A row's tooltip: why it failed or cannot be read, or where its DDS went; null otherwise. */
 export function rowTitle(entry) {
   if (entry.status === "failed") return failureSentence(entry);
+  if (entry.unreadable && entry.status !== "converted") return `Unreadable: ${entry.unreadable}`;
   if (entry.status === "converted" && entry.output) return `Output: ${entry.output.path}`;
   return null;
 }

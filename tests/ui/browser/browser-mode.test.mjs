@@ -243,9 +243,13 @@ describe("browser mode", () => {
     assert.equal(await page.inputValue("#resolution"), "pow2");
     assert.equal((await texts(page, "#checks li"))[3], "✓ DXT5 / BC3 automatically");
 
-    // Auto Detect brings back the types the names give.
+    // Auto Detect brings back the types the names give; the rows it changed stay in view
+    // until the filter changes.
     await page.click("#detectBtn");
     await page.locator("#toast.show", { hasText: "Texture types auto-detected." }).waitFor();
+    assert.deepEqual(await rowNames(page), ["rock_n.png", "glass_s.png", "wall.bmp"]);
+    await page.click('#filters [data-filter="all"]');
+    await page.click('#filters [data-filter="specular"]');
     assert.deepEqual(await rowNames(page), ["glass_s.png"]);
 
     // One selected texture is counted in the singular.

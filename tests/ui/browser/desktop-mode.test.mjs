@@ -124,8 +124,12 @@ describe("desktop mode", () => {
     // The batch is usable while the pixels are checked.
     assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
     assert.equal(await page.isEnabled("#filesBtn"), true);
-    // Six pixel probes, and three textures whose header does not rule out transparency ask their pixels.
-    assert.equal(await page.textContent("#summaryLine"), `Checking previews 0/${PROBED + 3}… You can already use the batch.`);
+    // Six pixel probes, three textures whose header does not rule out transparency ask their
+    // pixels, and each texture gets a thumbnail.
+    assert.match(
+      await page.textContent("#summaryLine"),
+      new RegExp(`^Checking previews \\d+/${PROBED + 3 + records.length}… You can already use the batch\\.$`),
+    );
     const inspectIndex = await heldIndex(page, "inspect_textures");
     assert.deepEqual((await calls(page, "inspect_textures"))[0].args, {
       paths: [path("body_d.png"), path("decal_s.png"), path("glass_s.dds")],
@@ -490,10 +494,12 @@ describe("desktop mode", () => {
     assert.equal((await cells(page, "body_d.png"))[6], "Ready", "a cancelled texture keeps its status");
     assert.equal((await cells(page, "paint.tga"))[6], "Review");
 
-    // The failed texture says why, and no longer that its resolution looks good.
+    // The failed texture says why, first in the inspector and on its row, and no longer
+    // that its resolution looks good.
     await pick(page, "glass.png");
+    assert.deepEqual([await page.textContent("#problemTitle"), await page.textContent("#problemText")], ["Conversion failed", reason]);
+    assert.equal(await rowOf(page, "glass.png").locator(".texProblem").textContent(), reason);
     const checks = await texts(page, "#checks li");
-    assert.equal(checks[0], `✕ Conversion failed: ${reason}`);
     assert.ok(!checks.includes("✓ Resolution looks good"), checks.join(" | "));
     assert.equal(await page.isHidden("#resultBox"), true);
     await rowOf(page, "glass.png").hover();

@@ -7,6 +7,8 @@ import assert from "node:assert/strict";
 import { startAssetServer, startPageServer } from "../support/server.mjs";
 import { installBridge } from "../support/bridge.mjs";
 import { launch, newPage, rowNames, screenshot, texts } from "../support/browser.mjs";
+import { png, warmOpaque } from "../support/images.mjs";
+import { formatSize } from "../../../ui/js/model.js";
 
 const ROOT = "/home/me/mods/resource/";
 
@@ -45,9 +47,9 @@ after(async () => {
   await server?.close();
 });
 
-async function loaded(records = RESOURCE, viewport = undefined) {
+async function loaded(records = RESOURCE, viewport = undefined, bridge = {}) {
   const page = await newPage(browser.context, viewport);
-  await page.addInitScript(installBridge, { assetBase: assets.base });
+  await page.addInitScript(installBridge, { assetBase: assets.base, ...bridge });
   await page.goto(server.url);
   await page.waitForFunction(() => window.__mock?.listening().length >= 5);
   await page.evaluate((value) => window.__mock.queue("scan_paths", { value }), records);
@@ -149,6 +151,51 @@ describe("the workbench", () => {
     await page.selectOption("#bulkResolution", "original");
     await page.click("#applyBulk");
     assert.equal(await logo.locator("td.dims").textContent(), "256×128");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("files that cannot be read are Unreadable before any conversion, with the reason", async () => {
+    const good = png(64, 64, warmOpaque);
+    const truncated = good.subarray(0, Math.floor(good.length / 2));
+    const records = [
+      { ...record("hud/good.png", 64, 64), size: good.length },
+      { ...record("hud/cut.png", 64, 64), size: truncated.length },
+      { ...record("hud/empty.jpg", null, null), size: 0 },
+    ];
+    for (const [r, bytes] of [[records[0], good], [records[1], truncated], [records[2], Buffer.alloc(0)]]) assets.add(r.path, bytes);
+    const why = `${ROOT}hud/cut.png: bad PNG: end of stream`;
+    const page = await loaded(records, undefined, {
+      thumbnails: { [records[0].path]: records[0].path },
+      thumbnailErrors: { [records[1].path]: `The engine could not read this file: ${why}` },
+    });
+    // Counted under Issues, with their reason on the row, before anything was converted.
+    assert.equal(await page.textContent("#issue"), "2");
+    const rows = await page.locator("#rows tr[data-id]").evaluateAll((trs) => trs.map((tr) => [
+      tr.querySelector(".texName").textContent, tr.querySelector(".texMeta").textContent, tr.cells[7].textContent,
+    ]));
+    assert.deepEqual(rows, [
+      ["good.png", `resource/hud${formatSize(good.length)} · PNG`, "Review"],
+      ["cut.png", "resource/hudbad PNG: end of stream", "Unreadable"],
+      ["empty.jpg", "resource/hudThe file is empty.", "Unreadable"],
+    ]);
+    await page.locator("#rows tr[data-id]").nth(1).locator("td.dims").click();
+    assert.deepEqual([await page.textContent("#problemTitle"), await page.textContent("#problemText")], ["Unreadable", "bad PNG: end of stream"]);
+    const [problem, stage] = [await page.locator("#problemBox").boundingBox(), await page.locator("#previewStage").boundingBox()];
+    assert.ok(problem.y < stage.y, "the reason comes first in the inspector");
+    await screenshot(page, "workbench-unreadable-1440");
+
+    // Convert leaves them out, and says so; selected, one is sent all the same.
+    assert.equal(await page.textContent("#convertScope"), "Converts 1 of 3 textures (2 unreadable)");
+    await page.evaluate(() => window.__mock.queue("convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "" } }));
+    await page.click("#convert");
+    await page.waitForFunction(() => window.__mock.calls.some((c) => c.cmd === "convert_textures"));
+    const sent = await page.evaluate(() => window.__mock.calls.find((c) => c.cmd === "convert_textures").args.files.map((f) => f.path));
+    assert.deepEqual(sent, [records[0].path]);
+    await page.locator("#rows tr[data-id]").nth(2).locator(".rowCheck").check();
+    assert.equal(await page.textContent("#convertScope"), "Converts the 1 texture selected");
+    await page.click('.chip[data-filter="issue"]');
+    assert.deepEqual(await rowNames(page), ["cut.png", "empty.jpg"]);
     assert.deepEqual(page.problems, []);
     await page.close();
   });

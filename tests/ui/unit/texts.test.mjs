@@ -1,9 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { entryFromScan } from "../../../ui/js/model.js";
+import { entryFromScan, entryState, noteUnreadable } from "../../../ui/js/model.js";
 import {
   blankPreviewText, checksFor, convertScopeText, countText, dimensionsText, escapeHtml, fivemBadge, folderMarkup,
-  hiddenSelectionText, middleMarkup, noMatchText, outputText,
+  hiddenSelectionText, middleMarkup, noMatchText, outputText, problemOf,
   overBudgetText, rowTitle,
   statusBadge, summaryLineText, targetText, typeFactText, updatedText,
 } from "../../../ui/js/texts.js";
@@ -66,19 +66,36 @@ test("checks list", () => {
   assert.equal(checksFor(entry({ width: 1000, height: 1000 }))[0].text, "! Not power-of-two — resize available");
 });
 
-test("checks of a failed texture lead with its reason and do not call its resolution good", () => {
-  const failed = entry({ width: 512, height: 512 });
+test("a failed or unreadable texture says why, with the paths shortened to what was dropped", () => {
+  const failed = entryFromScan({ path: "/home/me/mods/car/stream/body.png", name: "body.png", relativePath: "stream/body.png",
+    ext: "png", size: 9, width: 512, height: 512, hasAlpha: false }, () => "u");
   failed.status = "failed";
-  failed.failure = "The engine could not read this file: not a PNG, JPEG, TGA, BMP or DDS image";
-  const lines = checksFor(failed).map((c) => c.text);
-  assert.deepEqual(lines.slice(0, 3), [
-    "✕ Conversion failed: The engine could not read this file: not a PNG, JPEG, TGA, BMP or DDS image",
-    "✓ Power-of-two dimensions",
-    "• Resolution not confirmed",
-  ]);
+  failed.failure = "Another texture of this batch already wrote /home/me/mods/car/stream/DDS Output/body.dds";
+  assert.deepEqual(problemOf(failed), {
+    title: "Conversion failed", text: "Another texture of this batch already wrote car/stream/DDS Output/body.dds",
+  });
+  assert.equal(rowTitle(failed), `Conversion failed: ${failed.failure}`);
+  assert.deepEqual(checksFor(failed).map((c) => c.text).slice(0, 2), ["✓ Power-of-two dimensions", "• Resolution not confirmed"]);
   failed.failure = null;
-  assert.equal(checksFor(failed)[0].text, "✕ Conversion failed");
+  assert.deepEqual(problemOf(failed), { title: "Conversion failed", text: "No reason was given." });
   assert.equal(rowTitle(failed), "Conversion failed");
+  assert.deepEqual(statusBadge(failed), { text: "Issue", tone: "bad" });
+
+  // Unreadable before any conversion: the engine's words without the file's own path.
+  const truncated = entryFromScan({ path: "/home/me/mods/car/stream/glass.png", name: "glass.png", relativePath: "stream/glass.png",
+    ext: "png", size: 9, width: 64, height: 64, hasAlpha: false }, () => "u");
+  noteUnreadable(truncated, "Texture file was not found.");
+  assert.equal(problemOf(truncated), null, "a file gone says nothing of its pixels");
+  noteUnreadable(truncated, "The engine could not read this file: /home/me/mods/car/stream/glass.png: bad PNG: end of stream");
+  assert.deepEqual(problemOf(truncated), { title: "Unreadable", text: "bad PNG: end of stream" });
+  assert.deepEqual(statusBadge(truncated), { text: "Unreadable", tone: "bad" });
+  assert.equal(entryState(truncated), "issue");
+  const empty = entryFromScan({ path: "/m/a.jpg", name: "a.jpg", relativePath: "a.jpg", ext: "jpg", size: 0 }, () => "u");
+  assert.deepEqual(problemOf(empty), { title: "Unreadable", text: "The file is empty." });
+  // A conversion that worked after all clears it.
+  truncated.status = "converted";
+  assert.equal(problemOf(truncated), null);
+
   failed.status = "converted";
   failed.output = { path: "C:\\out\\a.dds" };
   assert.equal(rowTitle(failed), "Output: C:\\out\\a.dds");
@@ -104,6 +121,10 @@ test("what Convert takes, said beside its button", () => {
     [{ total: 1, selected: 0, shown: 1, hidden: 0 }, "Converts 1 texture"],
     [{ total: 171, selected: 1, shown: 12, hidden: 0 }, "Converts the 1 texture selected"],
     [{ total: 171, selected: 5, shown: 3, hidden: 2 }, "Converts the 5 textures selected (2 not shown)"],
+    [{ total: 171, selected: 0, shown: 171, hidden: 0, taken: 169, unreadable: 2 }, "Converts 169 of 171 textures (2 unreadable)"],
+    [{ total: 171, selected: 0, shown: 12, hidden: 0, taken: 60, unreadable: 2, upToDate: 109 },
+      "Converts 60 of 171 textures (2 unreadable · 109 up to date · 12 shown)"],
+    [{ total: 171, selected: 0, shown: 171, hidden: 0, taken: 0, upToDate: 171 }, "Nothing to convert (171 up to date)"],
   ];
   for (const [scope, text] of table) assert.equal(convertScopeText(scope), text, JSON.stringify(scope));
 });
