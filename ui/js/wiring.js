@@ -8,6 +8,7 @@ import {
   selectVisible, setBulk, setFilter, setGrouping, setSearch, showAll, sortBy, toggleGroup,
 } from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
+import { cancelWalk } from "./walk.js";
 import {
   cancelConversion, conversionProgress, convertBatch, dismissResult, existingModeChanged, openOutputFolder,
   outputModeChanged,
@@ -23,6 +24,7 @@ function wireAdding(app) {
   const { els } = app;
   on(els.filesBtn, "click", () => (app.desktop ? chooseAndAdd(app, "files") : els.filesInput.click()));
   on(els.folderBtn, "click", () => (app.desktop ? chooseAndAdd(app, "folder") : els.folderInput.click()));
+  on(els.cancelScan, "click", () => cancelWalk(app));
   for (const input of [els.filesInput, els.folderInput]) {
     on(input, "change", async () => {
       const files = Array.from(input.files ?? []);
