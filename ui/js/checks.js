@@ -100,18 +100,25 @@ function runInspections(app, entries) {
  */
 export async function backgroundChecks(app, entries) {
   const { state } = app;
+  app.checksEnded = false;
   const probes = entries.filter((entry) => entry.url);
   const inspections = entries.filter(wantsPixelCheck);
   const thumbnails = app.thumbs ? entries.filter((entry) => entry.path) : [];
   state.loadDone = 0;
   state.loadTotal = probes.length + inspections.length + thumbnails.length;
   app.refresh();
-  if (state.loadTotal === 0) return;
-  await Promise.all([
-    runProbes(app, probes),
-    runInspections(app, inspections),
-    app.thumbs?.track(thumbnails, () => finished(app)),
-  ]);
+  if (state.loadTotal === 0) {
+    app.checksEnded = true;
+    app.schedule();
+    return;
+  }
+  // The thumbnails go on after the pixel checks (they are many engine runs); what waits
+  // for the checks (checksEnded) need not wait for them.
+  const thumbnailsDone = app.thumbs?.track(thumbnails, () => finished(app));
+  await Promise.all([runProbes(app, probes), runInspections(app, inspections)]);
+  app.checksEnded = true;
+  app.schedule();
+  await thumbnailsDone;
   app.schedule();
 }
 

@@ -122,7 +122,9 @@ export function conversionProgress(app, payload) {
   if (!run || !payload) return;
   for (const record of noteProgress(run, payload, Date.now())) {
     record.reason = payload.reason ?? null;
-    applyOutcome(record, { verdict: payload.verdict, output: payload.output ?? null, reason: record.reason });
+    applyOutcome(record, {
+      verdict: payload.verdict, output: payload.output ?? null, reason: record.reason, mips: payload.mips?.mode ?? null,
+    });
   }
   app.schedule();
 }

@@ -12,7 +12,7 @@ const IDS = [
   "previewName", "problemBox", "problemTitle", "problemText", "previewStage", "previewImg", "previewBlank", "previewTabs",
   "resultBox", "resultPath", "openFolder",
   "metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget", "budgetBar", "fitFolder",
-  "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "checks",
+  "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "mipsSelect", "mipsNote", "checks",
   "footer", "outputText", "outputMode", "existing", "progress", "progressFill", "progressText",
   "cancelConvert", "convert", "convertScope", "resultBar", "resultText", "showFailed", "dismissResult", "toast",
 ];

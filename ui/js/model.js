@@ -331,6 +331,7 @@ export function ownSettings(entry) {
   if (entry.resolution !== ENTRY_DEFAULTS.resolution) own.push(["resolution", entry.resolution]);
   if (entry.compression !== ENTRY_DEFAULTS.compression) own.push(["compression", entry.compression]);
   if (entry.alphaMode !== ENTRY_DEFAULTS.alphaMode) own.push(["alphaMode", entry.alphaMode]);
+  if (entry.mips !== ENTRY_DEFAULTS.mips) own.push(["mips", entry.mips]);
   return own;
 }
 
@@ -378,6 +379,7 @@ export function textureInput(entry) {
     customWidth: entry.customWidth,
     customHeight: entry.customHeight,
     compression: entry.compression,
+    mips: entry.mips ?? "auto",
   };
 }
 

@@ -12,6 +12,7 @@ import { groupingOf, tableItems } from "./groups.js";
 import { convertTaken } from "./taken.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
+import { renderMips } from "./mips.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
@@ -243,12 +244,14 @@ export function renderInspector(app, entry, facts) {
   const { state, els } = app;
   if (!entry) {
     renderBlankInspector(els);
+    renderMips(els, null, app.desktop);
     return null;
   }
   setMarkup(els.previewName, middleMarkup(entry.name));
   setTitle(els.previewName, entry.relativePath);
   renderProblem(els, entry);
   renderSettings(els, entry);
+  renderMips(els, entry, app.desktop);
   const { mode, picture, need } = shownPicture(entry, state.previewMode);
   const folder = facts.folders.get(entry.folder) ?? null;
   renderFacts(els, entry, mode, folder, facts.costs.get(entry.id) ?? null);

@@ -226,6 +226,7 @@ const OWN_SETTING_TEXTS = {
   resolution: (e) => (e.resolution === "custom" ? `size ${e.customWidth}×${e.customHeight}` : `size ${e.resolution}`),
   compression: (e) => `compression ${e.compression.toUpperCase()}`,
   alphaMode: (e) => `alpha ${e.alphaMode === "yes" ? "yes" : e.alphaMode === "no" ? "no" : e.alphaMode}`,
+  mips: (e) => `mipmaps ${e.mips}`,
 };
 
 /** "Own settings: size 1024, compression BC3" for the marker of a row. */

@@ -199,6 +199,9 @@ function wireInspector(app) {
   on(els.compression, "change", withActive((entry) => {
     entry.compression = els.compression.value;
   }));
+  on(els.mipsSelect, "change", withActive((entry) => {
+    entry.mips = els.mipsSelect.value;
+  }));
   on(els.customW, "change", withActive((entry) => {
     entry.customWidth = parseCustomDimension(els.customW.value);
   }));

@@ -360,8 +360,8 @@ describe("desktop mode", () => {
     const sent = (await calls(page, "convert_textures"))[0].args;
     assert.deepEqual(sent, {
       files: [
-        { path: path("body_d.png"), type: "diffuse", hasAlpha: false, resolution: "custom", customWidth: 4, customHeight: 512.5, compression: "bc1" },
-        { path: path("glass.png"), type: "unclassified", hasAlpha: true, resolution: "original", customWidth: 1024, customHeight: 1024, compression: "auto" },
+        { path: path("body_d.png"), type: "diffuse", hasAlpha: false, resolution: "custom", customWidth: 4, customHeight: 512.5, compression: "bc1", mips: "auto" },
+        { path: path("glass.png"), type: "unclassified", hasAlpha: true, resolution: "original", customWidth: 1024, customHeight: 1024, compression: "auto", mips: "auto" },
       ],
       options: { outputMode: "custom", existingMode: "skip", customOutputDir: "D:\\out" },
     });
@@ -570,6 +570,53 @@ describe("desktop mode", () => {
     await page.click("#convert");
     await result(page, "Converted 0 of 1 textures. 1 failed.");
     assert.equal(await rowOf(page, "glass.png").getAttribute("title"), "Conversion failed");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("the inspector's mipmaps: what Auto makes of the texture under its type, and a mode of its own", async () => {
+    const byType = (normal) => ({
+      diffuse: { mode: "colour", reason: "Colour in linear light." },
+      normal: { mode: normal, reason: normal === "normal" ? "Its pixels hold unit vectors." : "Not vectors." },
+      specular: { mode: "plain", reason: "Data." },
+      emissive: { mode: "colour", reason: "Colour in linear light." },
+      unclassified: { mode: "colour", reason: "Colour in linear light." },
+    });
+    const page = await openDesktop({ mips: { [path("trim_n.png")]: byType("normal"), [path("body_d.png")]: byType("plain") } });
+    await addAll(page);
+    await pick(page, "trim_n.png");
+    await page.locator("#mipsNote", { hasText: "Auto: Normal map. Its pixels hold unit vectors." }).waitFor();
+    assert.equal(await page.inputValue("#mipsSelect"), "auto");
+    // The type decides what Auto makes of it, without asking the file again.
+    await page.selectOption("#typeSelect", "specular");
+    await page.locator("#mipsNote", { hasText: "Auto: Plain. Data." }).waitFor();
+    await page.selectOption("#typeSelect", "normal");
+    await page.selectOption("#mipsSelect", "plain");
+    await page.locator("#mipsNote", { hasText: "Chosen for this texture." }).waitFor();
+    await pick(page, "body_d.png");
+    await page.locator("#mipsNote", { hasText: "Auto: Colour (linear light)." }).waitFor();
+    // Each file is asked once (the first texture while it was the inspector's, then the one picked).
+    const asked = (await calls(page, "inspect_textures")).filter((c) => c.args.mips === true).map((c) => c.args.paths);
+    assert.deepEqual(asked.flat().sort(), [path("body_d.png"), path("trim_n.png")]);
+    await screenshot(page, "desktop-mipmaps-1440");
+
+    await rowOf(page, "trim_n.png").locator(".rowCheck").check();
+    await rowOf(page, "body_d.png").locator(".rowCheck").check();
+    await queue(page, "convert_textures", {
+      value: {
+        converted: [path("body_d.png"), path("trim_n.png")], failed: [], skipped: [],
+        outputs: [
+          { source: path("body_d.png"), output: `${DIR}DDS Output\\body_d.dds`, compression: "DXT5 / BC3", mips: "colour" },
+          { source: path("trim_n.png"), output: `${DIR}DDS Output\\trim_n.dds`, compression: "DXT1 / BC1", mips: "plain" },
+        ],
+        message: "2 converted · 0 skipped · 0 failed",
+      },
+    });
+    await page.click("#convert");
+    await toast(page, "2 converted · 0 skipped · 0 failed");
+    const sent = (await calls(page, "convert_textures"))[0].args.files.map((f) => [f.path, f.mips]);
+    assert.deepEqual(sent, [[path("body_d.png"), "auto"], [path("trim_n.png"), "plain"]]);
+    await page.locator("#mipsNote", { hasText: "Last conversion: Colour (linear light)." }).waitFor();
     assert.deepEqual(page.problems, []);
     await page.close();
   });

@@ -5,9 +5,10 @@
 // Without a queued answer, `generate_thumbnail` answers from `thumbnails`
 // (path → PNG path), else fails with `thumbnailErrors` (path → error text) or
 // as a missing file, and `inspect_textures` from `pixels` (path → hasAlpha;
-// others unknown), both after `delayMs`.
+// others unknown) and, when asked for, `mips` (path → what auto makes of it
+// by type), both after `delayMs`.
 
-export function installBridge({ assetBase, thumbnails = {}, thumbnailErrors = {}, pixels = {}, delayMs = 0 }) {
+export function installBridge({ assetBase, thumbnails = {}, thumbnailErrors = {}, pixels = {}, mips = {}, delayMs = 0 }) {
   const calls = [];
   const queues = {};
   const held = [];
@@ -17,8 +18,10 @@ export function installBridge({ assetBase, thumbnails = {}, thumbnailErrors = {}
   const standing = {
     generate_thumbnail: ({ path }) =>
       path in thumbnails ? { value: thumbnails[path] } : { error: thumbnailErrors[path] ?? "Texture file was not found." },
-    inspect_textures: ({ paths }) => ({
-      value: paths.map((path) => ({ path, width: null, height: null, hasAlpha: pixels[path] ?? null })),
+    inspect_textures: ({ paths, mips: asked }) => ({
+      value: paths.map((path) => ({
+        path, width: null, height: null, hasAlpha: pixels[path] ?? null, mips: asked ? mips[path] ?? null : null,
+      })),
     }),
   };
 

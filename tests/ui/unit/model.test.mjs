@@ -231,7 +231,7 @@ test("texture input", () => {
   a.alphaMode = "yes";
   assert.deepEqual(textureInput(a), {
     path: "C:\\a.png", type: "diffuse", hasAlpha: true, resolution: "original",
-    customWidth: 1024, customHeight: 1024, compression: "auto",
+    customWidth: 1024, customHeight: 1024, compression: "auto", mips: "auto",
   });
 });
 
