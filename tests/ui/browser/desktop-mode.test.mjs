@@ -613,7 +613,7 @@ describe("desktop mode", () => {
       },
     });
     await page.click("#convert");
-    await toast(page, "2 converted · 0 skipped · 0 failed");
+    await result(page, `2 converted · 0 skipped · 0 failed · Saved in ${DIR}DDS Output`);
     const sent = (await calls(page, "convert_textures"))[0].args.files.map((f) => [f.path, f.mips]);
     assert.deepEqual(sent, [[path("body_d.png"), "auto"], [path("trim_n.png"), "plain"]]);
     await page.locator("#mipsNote", { hasText: "Last conversion: Colour (linear light)." }).waitFor();
