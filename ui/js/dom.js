@@ -11,6 +11,8 @@ const IDS = [
   "tableBox", "selectAll", "rows", "noMatch", "empty", "showAll",
   "previewName", "problemBox", "problemTitle", "problemText", "previewStage", "previewImg", "previewBlank", "previewTabs",
   "resultBox", "resultPath", "openFolder",
+  "compareBox", "compareToggle", "compareControls", "compareLevel", "compareLayout", "compareZoom", "compareAlpha",
+  "compareStage", "compareSource", "compareResult", "compareResultCaption", "compareSlider", "compareFigures",
   "metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget", "budgetBar", "fitFolder",
   "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "mipsSelect", "mipsNote", "checks",
   "footer", "outputText", "outputMode", "existing", "progress", "progressFill", "progressText",

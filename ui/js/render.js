@@ -13,6 +13,7 @@ import { convertTaken } from "./taken.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
 import { renderMips } from "./mips.js";
+import { renderCompare } from "./compare.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
@@ -245,6 +246,7 @@ export function renderInspector(app, entry, facts) {
   if (!entry) {
     renderBlankInspector(els);
     renderMips(els, null, app.desktop);
+    renderCompare(app, null, null);
     return null;
   }
   setMarkup(els.previewName, middleMarkup(entry.name));
@@ -262,6 +264,7 @@ export function renderInspector(app, entry, facts) {
   }
   renderPicture(els, picture);
   renderResult(els, entry, app.desktop);
+  renderCompare(app, entry, mode);
   setHidden(els.budgetBar, !folder?.over);
   renderChecks(els, entry, folder);
   return need;

@@ -8,6 +8,7 @@ import { activeEntry } from "./state.js";
 import { render, renderWindow } from "./render.js";
 import { requestResultPreview, requestSourcePreview } from "./previews.js";
 import { requestMipFacts, wantsMipFacts } from "./mips.js";
+import { requestComparison, wantsComparison } from "./compare.js";
 
 function followUp(app, { need, rows }) {
   const entry = activeEntry(app.state);
@@ -17,6 +18,7 @@ function followUp(app, { need, rows }) {
   }
   // Once the background checks have ended, so that the inspector's question waits behind theirs.
   if (app.checksEnded && wantsMipFacts(entry, app.desktop)) queueMicrotask(() => requestMipFacts(app, entry));
+  if (wantsComparison(app, entry)) queueMicrotask(() => requestComparison(app, entry));
   app.thumbs?.want(rows);
 }
 

@@ -2,6 +2,7 @@
 // handler changes the state and lets the page be drawn from it.
 
 import { parseCustomDimension, setType } from "./model.js";
+import { wireCompare } from "./compare.js";
 import { activeEntry, findEntry } from "./state.js";
 import {
   applyBulk, clearBatch, detectAll, fitActiveFolder, fitFolder, fitSelection, keepInView, removeSelected,
@@ -237,5 +238,6 @@ export function wirePage(app) {
   wireRows(app);
   wireBatch(app);
   wireInspector(app);
+  wireCompare(app, () => activeEntry(app.state));
   wireOutput(app);
 }
