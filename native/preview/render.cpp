@@ -29,8 +29,14 @@ Status render_into(const fs::path& engine, std::string_view path, const fs::path
     Result<fs::path> folder = runner::create_fresh_folder(preview_folder, path);
     if (!folder) return make_error("Could not create preview folder: " + folder.error());
     Status outcome = Done{};
-    if (!runner::run_engine(engine, preview_arguments(*folder, path, size)).ok) {
-        outcome = make_error("This texture could not be previewed.");
+    const runner::EngineRun run =
+        runner::run_engine(engine, preview_arguments(*folder, path, size));
+    if (!run.ok) {
+        // An engine that ran and failed could not read the file (truncated, empty, corrupt): say
+        // why in its own words, as a conversion would.
+        outcome = run.started && !run.cancelled
+                      ? make_error("The engine could not read this file: " + run.problem)
+                      : make_error("This texture could not be previewed.");
     } else if (std::optional<fs::path> png = find_png(*folder)) {
         // Two requests for one file may race: whichever finishes first provides the image.
         if (platform::move_file(*png, image, platform::MoveMode::kReplace)) {

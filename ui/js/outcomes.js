@@ -37,6 +37,8 @@ export function applyOutcome(sent, { verdict, output = null, label = null, reaso
   if (verdict === "converted") {
     entry.status = "converted";
     entry.failure = null;
+    // The engine read it after all.
+    entry.unreadable = null;
     if (output) {
       const same = entry.output?.path === output;
       entry.output = { ...expected, label: label ?? expected.label, path: output, mips: mips ?? entry.output?.mips ?? null };
