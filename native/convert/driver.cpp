@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "convert/decisions.h"
+#include "convert/output_folders.h"
 #include "convert/placement.h"
 #include "convert/scheduler.h"
 #include "convert/target_claims.h"
@@ -31,11 +32,13 @@ constexpr std::uint64_t kUnknownImageMemory = std::uint64_t{256} << 20;
 // What becomes of one texture: decided in request order before anything is encoded.
 struct Plan {
     enum class Kind { kEncode, kSkip, kFail } kind = Kind::kFail;
+    std::string folder;       // kEncode: the output folder (made as the file is placed)
     std::string target;       // kEncode: the path to write
     std::string base_target;  // kEncode with "rename": the name numbering starts from
     platform::MoveMode move = platform::MoveMode::kReplace;
-    std::string reason;        // kFail: why, in the user's words
-    std::uint64_t memory = 0;  // kEncode: what the engine will hold, roughly
+    std::string reason;             // kFail: why, in the user's words
+    std::uint64_t memory = 0;       // kEncode: what the engine will hold, roughly
+    std::uint64_t least_bytes = 0;  // kEncode: what the engine's file takes at least
 };
 
 struct Outcome {
@@ -60,17 +63,25 @@ std::uint64_t image_memory(std::uint64_t width, std::uint64_t height) {
     return width * height * 4 * 4 / 3;
 }
 
-// What the engine holds for `texture`: the decoded source and its resized copy with mips.
-std::uint64_t memory_estimate(const TextureInput& texture, std::string_view lower_ext) {
+// What the engine holds for `texture` (the decoded source and its resized copy with mips), and
+// the least its DDS file takes (the top level alone, at BC1's half a byte per texel).
+struct Estimate {
+    std::uint64_t memory = kUnknownImageMemory;
+    std::uint64_t least_bytes = 0;
+};
+
+Estimate estimate(const TextureInput& texture, std::string_view lower_ext) {
     const intake::HeaderFacts facts =
         intake::probe_header(platform::path_from_text(texture.path), lower_ext);
-    if (!facts.width || !facts.height) return kUnknownImageMemory;
-    std::uint64_t target = image_memory(*facts.width, *facts.height);
-    if (const auto edge = preset_edge(texture.resolution)) target = image_memory(*edge, *edge);
+    if (!facts.width || !facts.height) return {};
+    std::uint64_t width = *facts.width, height = *facts.height;
+    if (const auto edge = preset_edge(texture.resolution)) width = height = *edge;
     if (texture.resolution == Resolution::kCustom) {
-        target = image_memory(texture.custom_width, texture.custom_height);
+        width = texture.custom_width;
+        height = texture.custom_height;
     }
-    return image_memory(*facts.width, *facts.height) + target;
+    return {image_memory(*facts.width, *facts.height) + image_memory(width, height),
+            width * height / 2};
 }
 
 // The name a texture takes under the existing-file mode, knowing what the batch took before it.
@@ -122,11 +133,10 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
     const platform::PathParts source(texture.path);
     const std::string folder = output_folder_for(source, options);
     if (folder.find('\0') != std::string::npos) return fail("The output folder names no folder.");
-    std::error_code ec;
-    fs::create_directories(platform::path_from_text(folder), ec);
-    if (ec)
-        return fail("Could not create the output folder " + shown(folder) + ": " +
-                    platform::describe(ec));
+    // The folder is made only as the texture is placed; what surely stops that is told now.
+    if (const std::error_code ec = check_can_make(platform::path_from_text(folder))) {
+        return fail(output_folder_failure(folder, ec));
+    }
     std::string target = target_path_for(source, folder);
     if (claims.is_source(target)) {
         // Never write over a texture of this batch: take the name a DDS source would take.
@@ -142,8 +152,11 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
     Plan plan = plan_target(texture, std::move(target), options, claims);
     if (plan.kind == Plan::Kind::kEncode) {
         const auto ext = source.extension();
-        plan.memory =
-            memory_estimate(texture, ext ? platform::ascii_lower(*ext) : std::string_view{});
+        const Estimate size =
+            estimate(texture, ext ? platform::ascii_lower(*ext) : std::string_view{});
+        plan.folder = folder;
+        plan.memory = size.memory;
+        plan.least_bytes = size.least_bytes;
     }
     return plan;
 }
@@ -151,17 +164,16 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
 // Runs the engine into a fresh work folder and places its file, keeping to the plan.
 class TextureJob {
   public:
-    TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims)
-        : engine_(engine), settings_(settings), claims_(claims) {}
+    TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims,
+               OutputFolders& folders)
+        : engine_(engine), settings_(settings), claims_(claims), folders_(folders) {}
 
     Outcome run(const TextureInput& texture, const Plan& plan) const {
         if (cancelled()) return {Verdict::kCancelled, {}, {}, {}};
         const CompressionChoice choice = choose_compression(texture);
-        Result<fs::path> work = runner::create_work_folder(texture.path);
+        Result<runner::WorkFolder> work = runner::create_work_folder(texture.path);
         if (!work) return failed(work.error());
-        Outcome outcome = encode_and_place(texture, plan, choice, *work);
-        runner::remove_folder(*work);
-        return outcome;
+        return encode_and_place(texture, plan, choice, *work);  // the work folder goes after
     }
 
   private:
@@ -175,29 +187,48 @@ class TextureJob {
     // cores keep them all busy (one big texture with all of them while the small ones come and
     // go), where one core per engine left the big one to finish alone on one core.
     Outcome encode_and_place(const TextureInput& texture, const Plan& plan,
-                             const CompressionChoice& choice, const fs::path& work) const {
+                             const CompressionChoice& choice,
+                             const runner::WorkFolder& work) const {
         const runner::EngineRun run = runner::run_engine(
-            engine_, engine_arguments(texture, choice, work), {settings_.cancel, 0});
+            engine_, engine_arguments(texture, choice, work.path()), {settings_.cancel, 0});
         // An engine that ended because of the user's interrupt (the terminal sends it to the
         // whole process group) was cancelled too, not failed.
         if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}};
+        if (!run.ok && runner::has_no_room_for(work.path(), plan.least_bytes)) {
+            return failed(runner::work_volume_full_message(work.path().parent_path()));
+        }
         if (!run.ok) return failed("The engine could not read this file: " + run.problem);
-        const std::optional<fs::path> produced = find_engine_output(work);
+        const std::optional<fs::path> produced = find_engine_output(work.path());
         if (!produced) return failed("The engine wrote no DDS file.");
         if (cancelled()) return {Verdict::kCancelled, {}, {}, {}};
-        return place(texture, plan, *produced, std::string(choice.label));
+        return place(texture, plan, *produced, std::string(choice.label), work);
     }
 
-    // Moves the file in; a numbered name that another program took meanwhile gives way to the
-    // next free one, and a name another program wrote under "skip" makes the texture skipped.
+    // Makes the output folder and moves the file in; a numbered name that another program took
+    // meanwhile gives way to the next free one, a name another program wrote under "skip"
+    // makes the texture skipped, and a folder removed meanwhile is made again once.
     Outcome place(const TextureInput& texture, const Plan& plan, const fs::path& produced,
-                  std::string label) const {
+                  std::string label, const runner::WorkFolder& work) const {
+        const platform::TemporaryNote note = [&work](const fs::path& temporary) {
+            work.note_temporary(temporary);
+        };
         std::string target = plan.target;
+        bool folder_made_again = false;
+        if (const std::error_code ec = folders_.ensure(platform::path_from_text(plan.folder))) {
+            return failed(output_folder_failure(plan.folder, ec));
+        }
         for (int attempt = 0; attempt < kPlacementAttempts; ++attempt) {
             const PlaceResult placed =
-                place_output(produced, platform::path_from_text(target), plan.move);
+                place_output(produced, platform::path_from_text(target), plan.move, note);
             if (!placed.problem) {
                 return {Verdict::kConverted, platform::utf8_lossy(target), std::move(label), {}};
+            }
+            if (*placed.problem == PlaceProblem::kFolderMissing && !folder_made_again) {
+                folder_made_again = true;
+                if (folders_.ensure(platform::path_from_text(plan.folder))) {
+                    return failed(placed.message);
+                }
+                continue;
             }
             if (*placed.problem != PlaceProblem::kTaken) return failed(placed.message);
             if (plan.base_target.empty()) return {Verdict::kSkipped, {}, {}, {}};
@@ -212,6 +243,7 @@ class TextureJob {
     const fs::path& engine_;
     const BatchSettings& settings_;
     TargetClaims& claims_;
+    OutputFolders& folders_;
 };
 
 // Collects the outcomes and tells the progress callback, one texture at a time.
@@ -332,7 +364,8 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
         settings.jobs > 0 ? settings.jobs : default_workers(),
         settings.memory_budget > 0 ? settings.memory_budget : default_memory_budget(),
         settings.cancel};
-    const TextureJob job(*engine, settings, claims);
+    OutputFolders folders;
+    const TextureJob job(*engine, settings, claims, folders);
     run_side_by_side(
         memory, schedule,
         [&](std::size_t n) {
@@ -341,6 +374,7 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
             progress.end(i, job.run(files[i], plans[i]));
         },
         [&](std::size_t n) { progress.never_started(to_encode[n]); });
+    folders.remove_left_empty();
     return progress.report();
 }
 

@@ -86,7 +86,7 @@ Result<std::string> render_cached(const std::string& path, const EngineLocator& 
     }
     const fs::path image = folder / platform::path_from_text(expected_image_name(path));
     if (exists_at(image)) return platform::path_text_lossy(image);
-    if (Status rendered = render_into(*engine, path, folder, image, size); !rendered) {
+    if (Status rendered = render_into(*engine, path, image, size); !rendered) {
         return rendered.failure();
     }
     return platform::path_text_lossy(image);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "convert/driver.h"
 #include "platform/files.h"
@@ -23,13 +24,6 @@ std::string extension_of(const fs::path& path) {
     if (!ext.empty() && ext.front() == '.') ext.erase(ext.begin());
     return platform::ascii_lower(ext);
 }
-
-struct RemovedWhenDone {
-    fs::path folder;
-    ~RemovedWhenDone() {
-        if (!folder.empty()) runner::remove_folder(folder);
-    }
-};
 
 // The DDS file at `path` read whole: its texture when a dictionary holds its format as it is.
 Result<std::optional<DdsTexture>> read_dds_input(const fs::path& path) {
@@ -101,11 +95,11 @@ Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
         }
         if (!textures[i]) to_convert.push_back(i);
     }
-    RemovedWhenDone work;
+    std::optional<runner::WorkFolder> work;  // removed when done
     if (!to_convert.empty()) {
-        const auto folder = runner::create_work_folder("ytd pack");
+        auto folder = runner::create_work_folder("ytd pack");
         if (!folder) return folder.failure();
-        work.folder = *folder;
+        work = std::move(*folder);
         std::vector<TextureInput> batch;
         for (std::size_t i : to_convert) {
             TextureInput input = settings.settings;
@@ -114,7 +108,7 @@ Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
         }
         // Every stem is distinct (checked above), so one folder holds every result.
         const ConvertOptions options{OutputMode::kCustom, ExistingMode::kReplace,
-                                     platform::path_text_lossy(work.folder)};
+                                     platform::path_text_lossy(work->path())};
         convert::BatchSettings batch_settings;
         batch_settings.jobs = settings.jobs;
         batch_settings.cancel = settings.cancel;
