@@ -26,7 +26,8 @@ void print_help(std::ostream& out) {
             << subcommand.summary << '\n';
         if (subcommand.options) texmint::cli::print_options(out, subcommand.options());
     }
-    out << "\nExit status: 0 on success, 1 when the command failed (or a path given does not exist),\n"
+    out << "\nExit status: 0 on success, 1 when the command failed (or a path given does not "
+           "exist),\n"
            "2 for a wrong command line, 130 when Ctrl-C cancelled it (143 for SIGTERM).\n";
 }
 

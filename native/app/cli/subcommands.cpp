@@ -1,5 +1,7 @@
 #include "subcommands.h"
 
+#include "terminal_text.h"
+
 #include <algorithm>
 #include <array>
 #include <iostream>
@@ -9,7 +11,7 @@ namespace texmint::cli {
 namespace {
 
 const std::array<Subcommand, 6> kSubcommands{{
-    {"invoke", "<command> <json-arguments | ->",
+    {"invoke", "[--] <command> <json-arguments | ->",
      "run one of the page's commands (scan_paths, generate_preview, generate_thumbnail, "
      "inspect_textures, convert_textures, cancel_conversion) with JSON arguments (- reads them "
      "from standard input) and print the JSON result",
@@ -20,8 +22,8 @@ const std::array<Subcommand, 6> kSubcommands{{
      "convert the textures in files and folders to DDS and print the report; Ctrl-C cancels "
      "(textures not yet done are left as they were)",
      run_convert, convert_options},
-    {"preview", "FILE", "render a TGA or DDS file to a cached PNG and print its path", run_preview,
-     nullptr},
+    {"preview", "[--] FILE", "render a TGA or DDS file to a cached PNG and print its path",
+     run_preview, nullptr},
     {"budget", "[--json] [convert options] PATH...",
      "per folder (one texture dictionary): the textures, the bytes convert with the same options "
      "would write, the graphics memory FiveM counts, and whether that is over 16 MiB",
@@ -52,12 +54,14 @@ void print_options(std::ostream& out, const std::vector<OptionHelp>& options) {
 }
 
 int usage_error(std::string_view message) {
-    std::cerr << "texmint: " << message << "\nTry 'texmint --help' for more information.\n";
+    std::cerr << "texmint: " << terminal_safe(message)
+              << "\nTry 'texmint --help' for more information.\n";
     return kExitUsage;
 }
 
 void report_missing_path(std::string_view path) {
-    std::cerr << "texmint: " << path << ": no such file or folder, or it cannot be read\n";
+    std::cerr << "texmint: " << terminal_safe(path)
+              << ": no such file or folder, or it cannot be read\n";
 }
 
 }  // namespace texmint::cli
