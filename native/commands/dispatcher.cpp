@@ -8,8 +8,10 @@
 #include "commands/read_records.h"
 #include "commands/write_records.h"
 #include "convert/driver.h"
+#include "convert/mip_decision.h"
 #include "intake/inspect.h"
 #include "intake/scan.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 #include "preview/preview.h"
 
@@ -35,9 +37,15 @@ Result<ordered_json> run_generate_preview(const json& args, const CommandContext
 }
 
 Result<ordered_json> run_inspect_textures(const json& args, const CommandContext&) {
-    auto paths = read_inspect_args(args);
-    if (!paths) return paths.failure();
-    return to_json(intake::inspect_textures(*paths));
+    auto read = read_inspect_args(args);
+    if (!read) return read.failure();
+    std::vector<InspectedTexture> found = intake::inspect_textures(read->paths);
+    if (read->mips) {
+        platform::for_each_index(found.size(), platform::reading_threads(), [&](std::size_t i) {
+            found[i].mips = convert::mips_by_type(found[i].path, found[i].has_alpha);
+        });
+    }
+    return to_json(found);
 }
 
 Result<ordered_json> run_generate_thumbnail(const json& args, const CommandContext&) {
@@ -99,6 +107,12 @@ const Command* find_command(std::string_view name) {
 CommandKind command_kind(std::string_view name) {
     const Command* command = find_command(name);
     return command ? command->kind : CommandKind::kUnknown;
+}
+
+std::vector<std::string_view> command_names() {
+    std::vector<std::string_view> names;
+    for (const Command& command : kCommands) names.push_back(command.name);
+    return names;
 }
 
 Result<ordered_json> run_command(std::string_view name, const json& args,

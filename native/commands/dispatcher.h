@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "commands/conversions.h"
 #include "platform/result.h"
@@ -21,6 +22,9 @@ enum class CommandKind {
 
 // Looks the name up exactly and case-sensitively.
 CommandKind command_kind(std::string_view name);
+
+// The names of all the program's commands, in a fixed order.
+std::vector<std::string_view> command_names();
 
 // What a command may use beyond its arguments; the face that serves the commands provides it.
 struct CommandContext {

@@ -85,7 +85,7 @@ template <class Record>
 using Member =
     std::variant<std::string Record::*, std::uint32_t Record::*, AlphaKnowledge Record::*,
                  std::optional<std::string> Record::*, Resolution Record::*, Compression Record::*,
-                 OutputMode Record::*, ExistingMode Record::*>;
+                 OutputMode Record::*, ExistingMode Record::*, MipMode Record::*>;
 
 template <class Record>
 struct Field {
@@ -101,6 +101,7 @@ const Field<TextureInput> kTextureInputFields[] = {
     {"customWidth", &TextureInput::custom_width},
     {"customHeight", &TextureInput::custom_height},
     {"compression", &TextureInput::compression},
+    {"mips", &TextureInput::mips},
 };
 
 const Field<ConvertOptions> kConvertOptionsFields[] = {
@@ -111,8 +112,7 @@ const Field<ConvertOptions> kConvertOptionsFields[] = {
 
 // Reads one field into `record`.
 template <class Record>
-Status read_field(const json& object, const Field<Record>& field, const Place& at,
-                                Record& record) {
+Status read_field(const json& object, const Field<Record>& field, const Place& at, Record& record) {
     const json* value = find_key(object, field.key);
     const Place place = at.key(field.key);
     auto store = [&](auto read, auto Record::*member) -> Status {
@@ -136,6 +136,14 @@ Status read_field(const json& object, const Field<Record>& field, const Place& a
                 return store(present(read_u32), member);
             } else if constexpr (std::is_same_v<Value, AlphaKnowledge>) {
                 return store(read_alpha, member);
+            } else if constexpr (std::is_same_v<Value, MipMode>) {
+                // Added after the first version: a missing key reads as "auto".
+                return store(
+                    [](const json* v, const Place& p) -> Result<MipMode> {
+                        if (v == nullptr) return MipMode::kAuto;
+                        return read_setting<MipMode>(*v, p);
+                    },
+                    member);
             } else if constexpr (std::is_enum_v<Value>) {
                 return store(present(read_setting<Value>), member);
             } else {
@@ -180,11 +188,18 @@ Result<std::vector<std::string>> read_scan_args(const json& args) {
     return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
 }
 
-Result<std::vector<std::string>> read_inspect_args(const json& args) {
+Result<InspectArgs> read_inspect_args(const json& args) {
     constexpr std::string_view kCommand = "inspect_textures";
-    auto paths = top_level(args, "paths", kCommand);
+    auto paths_value = top_level(args, "paths", kCommand);
+    if (!paths_value) return paths_value.failure();
+    auto paths = read_array<std::string>(**paths_value, Place{kCommand, "paths"}, read_string);
     if (!paths) return paths.failure();
-    return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
+    bool mips = false;
+    if (const json* value = find_key(args, "mips"); value != nullptr && !value->is_null()) {
+        if (!value->is_boolean()) return Place{kCommand, "mips"}.fault("must be true or false");
+        mips = value->get<bool>();
+    }
+    return InspectArgs{std::move(*paths), mips};
 }
 
 Result<std::string> read_preview_args(const json& args) {

@@ -23,8 +23,13 @@ Result<std::vector<std::string>> read_scan_args(const nlohmann::json& args);
 // generate_preview: `path`, a string.
 Result<std::string> read_preview_args(const nlohmann::json& args);
 
-// inspect_textures: `paths`, an array of strings.
-Result<std::vector<std::string>> read_inspect_args(const nlohmann::json& args);
+struct InspectArgs {
+    std::vector<std::string> paths;
+    bool mips = false;  // also what "auto" makes of each file's mipmaps
+};
+
+// inspect_textures: `paths`, an array of strings; `mips`, true or false (optional).
+Result<InspectArgs> read_inspect_args(const nlohmann::json& args);
 
 // A command whose one argument is `path`, a string.
 Result<std::string> read_path_arg(const nlohmann::json& args, std::string_view command);

@@ -161,12 +161,28 @@ ordered_json to_json(const std::vector<ScannedTexture>& textures) {
     return array_of(textures);
 }
 
+ordered_json to_json(const MipChoice& choice) {
+    ordered_json record = ordered_json::object();
+    record["mode"] = choice_text(kMipModes, choice.mode);
+    record["reason"] = choice.reason;
+    return record;
+}
+
 ordered_json to_json(const InspectedTexture& texture) {
     ordered_json record = ordered_json::object();
     record["path"] = texture.path;
     record["width"] = or_null(texture.width);
     record["height"] = or_null(texture.height);
     record["hasAlpha"] = or_null(texture.has_alpha);
+    if (texture.mips) {
+        ordered_json by_type = ordered_json::object();
+        for (std::size_t i = 0; i < texture.mips->size(); ++i) {
+            by_type[std::string(kTextureTypes[i].text)] = to_json((*texture.mips)[i]);
+        }
+        record["mips"] = std::move(by_type);
+    } else {
+        record["mips"] = nullptr;
+    }
     return record;
 }
 
@@ -179,6 +195,7 @@ ordered_json to_json(const ConvertOutput& output) {
     record["source"] = output.source;
     record["output"] = output.output;
     record["compression"] = output.compression;
+    record["mips"] = choice_text(kMipModes, output.mips);
     return record;
 }
 
@@ -212,6 +229,7 @@ ordered_json to_json(const convert::TextureEnd& end) {
     event["verdict"] = kVerdicts[static_cast<int>(end.verdict)];
     event["output"] = or_null(end.output);
     event["reason"] = or_null(end.reason);
+    event["mips"] = end.mips ? to_json(*end.mips) : ordered_json(nullptr);
     return event;
 }
 

@@ -13,12 +13,13 @@ namespace texmint::commands {
 
 nlohmann::ordered_json to_json(const ScannedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<ScannedTexture>& textures);
+nlohmann::ordered_json to_json(const MipChoice& choice);  // {mode, reason}
 nlohmann::ordered_json to_json(const InspectedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<InspectedTexture>& textures);
 nlohmann::ordered_json to_json(const ConvertOutput& output);
 nlohmann::ordered_json to_json(const ConvertReport& report);
 
-// The payload of a "convert-progress" event: {done, total, path, verdict, output, reason}.
+// The payload of a "convert-progress" event: {done, total, path, verdict, output, reason, mips}.
 nlohmann::ordered_json to_json(const convert::TextureEnd& end);
 
 // The same text as to_json(textures).dump(), written record by record without building the

@@ -1,6 +1,7 @@
 // The records that travel between the page (or the command line) and the native side.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,13 +30,23 @@ struct ScannedTexture {
     AlphaKnowledge has_alpha;
 };
 
+// The mipmap mode "auto" picks for a texture, and why, in the user's words.
+struct MipChoice {
+    MipMode mode = MipMode::kPlain;
+    std::string reason;
+};
+
+// What "auto" picks for one file under each texture type, in the order of kTextureTypes.
+using MipChoicesByType = std::array<MipChoice, 5>;
+
 // What inspect_textures found out about one file: transparency from its pixels, size from
-// its header.
+// its header, and when asked, the mipmaps "auto" makes of it.
 struct InspectedTexture {
     std::string path;
     std::optional<std::uint32_t> width;
     std::optional<std::uint32_t> height;
     AlphaKnowledge has_alpha;
+    std::optional<MipChoicesByType> mips;
 };
 
 // One texture to convert, as the page chose its settings.
@@ -47,6 +58,7 @@ struct TextureInput {
     std::uint32_t custom_width = 0;
     std::uint32_t custom_height = 0;
     Compression compression = Compression::kAuto;
+    MipMode mips = MipMode::kAuto;  // optional on the wire
 };
 
 // The batch-wide options of convert_textures.
@@ -60,7 +72,8 @@ struct ConvertOptions {
 struct ConvertOutput {
     std::string source;
     std::string output;
-    std::string compression;  // the format's label, "DXT1 / BC1" and so on
+    std::string compression;         // the format's label, "DXT1 / BC1" and so on
+    MipMode mips = MipMode::kPlain;  // how its mipmaps were made (never "auto")
 };
 
 // Why one texture failed, in the user's words.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/window/call_limits.h"
 #include "commands/dispatcher.h"
 #include "support/files.h"
 #include "support/images.h"
@@ -35,6 +36,10 @@ class TestShell : public Shell {
                       std::function<void()> done) override {
         messages.push_back(title + ": " + message);
         done();
+    }
+    void confirm(const ConfirmRequest& request, std::function<void(bool)> done) override {
+        questions.push_back(request);
+        done(confirm_answer);
     }
     WindowState window_state() const override {
         WindowState state;
@@ -65,6 +70,8 @@ class TestShell : public Shell {
     std::vector<fs::path> chooser_answer;
     std::optional<ChooserRequest> last_request;
     std::vector<std::string> messages;
+    std::vector<ConfirmRequest> questions;
+    bool confirm_answer = false;
     bool maximized = false;
     std::vector<fs::path> opened;
     std::vector<std::pair<std::string, json>> events;
@@ -106,16 +113,62 @@ class BridgeTest : public ::testing::Test {
     Bridge bridge_{shell_, scope_, context_};
 };
 
-TEST_F(BridgeTest, ScanPathsIsAnsweredRightAway) {
+// A walk can take long: it runs in the background and answers on the main loop.
+TEST_F(BridgeTest, ScanPathsRunsInTheBackground) {
     const auto received = call(call_text("scan_paths", {{"paths", json::array()}}));
+    EXPECT_EQ(received->answers, 0);
+    ASSERT_EQ(shell_.background.size(), 1u);
+    TestShell::drain(shell_.background);
+    EXPECT_EQ(received->answers, 0);
+    TestShell::drain(shell_.main);
     EXPECT_EQ(received->answers, 1);
     ASSERT_TRUE(received->answer->ok());
     EXPECT_EQ(value_of(*received), json::array());
-    EXPECT_TRUE(shell_.background.empty());
 
     const auto bad = call(call_text("scan_paths", {{"paths", json::array({1})}}));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
     EXPECT_EQ(bad->answers, 1);
     EXPECT_FALSE(bad->answer->ok());
+}
+
+// The top of a disk, the home folder and the system's folders are walked only when the user
+// says so.
+TEST_F(BridgeTest, AWholeDiskIsWalkedOnlyOnceTheUserSaysSo) {
+    testing::TempFolder temp;
+    testing::write_file(temp / "home/mods/paint.bmp", testing::bmp_opaque(4, 4));
+    Bridge bridge{shell_, scope_, context_, platform::SystemFolders{{temp / "home"}, {}}};
+    scope_.admit(temp / "home");
+    const auto scan = [&](const fs::path& path, bool detail) {
+        auto received = std::make_shared<Received>();
+        bridge.handle(call_text("scan_paths", {{"paths", {path.string()}}, {"detail", detail}}),
+                      [received](Answer answer) {
+                          ++received->answers;
+                          received->answer = std::move(answer);
+                      });
+        TestShell::drain(shell_.background);
+        TestShell::drain(shell_.main);
+        return received;
+    };
+    const auto declined = scan(temp / "home", false);
+    ASSERT_EQ(shell_.questions.size(), 1u);
+    EXPECT_NE(shell_.questions[0].message.find("home folder"), std::string::npos);
+    EXPECT_NE(shell_.questions[0].message.find((temp / "home").string()), std::string::npos);
+    ASSERT_EQ(declined->answers, 1);
+    EXPECT_EQ(value_of(*declined), json::array());
+    const auto declined_detail = scan(temp / "home", true);
+    EXPECT_EQ(value_of(*declined_detail)["cancelled"], true);
+
+    shell_.confirm_answer = true;
+    const auto accepted = scan(temp / "home", false);
+    ASSERT_TRUE(accepted->answer->ok());
+    EXPECT_EQ(value_of(*accepted).size(), 1u);
+    // A folder below it is walked without a question.
+    const std::size_t asked = shell_.questions.size();
+    shell_.confirm_answer = false;
+    const auto below = scan(temp / "home/mods", false);
+    EXPECT_EQ(shell_.questions.size(), asked);
+    EXPECT_EQ(value_of(*below).size(), 1u);
 }
 
 TEST_F(BridgeTest, BackgroundCommandsAnswerOnTheMainLoopOnce) {
@@ -169,12 +222,13 @@ TEST_F(BridgeTest, InspectionReadsOnlyFilesInTheScope) {
     ASSERT_TRUE(received->answer->ok()) << received->answer->error();
     EXPECT_EQ(received->answer->value().text,
               "[{\"path\":\"" + outside.string() +
-                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null},"
+                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null},"
                   "{\"path\":\"" +
                   inside.string() +
-                  "\",\"width\":4,\"height\":4,\"hasAlpha\":true},"
+                  "\",\"width\":4,\"height\":4,\"hasAlpha\":true,\"mips\":null},"
                   "{\"path\":\"" +
-                  outside.string() + "\",\"width\":null,\"height\":null,\"hasAlpha\":null}]");
+                  outside.string() +
+                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null}]");
     fs::remove_all(folder);
     fs::remove(outside);
 }
@@ -215,6 +269,44 @@ TEST_F(BridgeTest, AConversionReportsEachTextureAndAdmitsItsResults) {
     fs::remove_all(folder);
 }
 
+// The page converts only what the user gave it, and writes only where the user chose.
+TEST_F(BridgeTest, AConversionTouchesNothingTheUserDidNotGive) {
+    testing::TempFolder temp;
+    const fs::path given = testing::write_file(temp / "given/paint.bmp", testing::bmp_opaque(8, 8));
+    const fs::path other =
+        testing::write_file(temp / "other/secret.bmp", testing::bmp_opaque(8, 8));
+    fs::create_directories(temp / "out");
+    scope_.admit(given);
+    const auto file = [](const fs::path& path) {
+        return json{{"path", path.string()}, {"type", "diffuse"}, {"resolution", "original"},
+                    {"customWidth", 0},      {"customHeight", 0}, {"compression", "auto"}};
+    };
+    const auto convert = [&](const json& files, const json& options) {
+        return call(call_text("convert_textures", {{"files", files}, {"options", options}}));
+    };
+    const json beside{{"outputMode", "dds-folder"}, {"existingMode", "replace"}};
+    const json custom{{"outputMode", "custom"},
+                      {"existingMode", "replace"},
+                      {"customOutputDir", (temp / "out").string()}};
+
+    const auto outside = convert(json::array({file(given), file(other)}), beside);
+    ASSERT_FALSE(outside->answer->ok());
+    EXPECT_NE(outside->answer->error().find(other.string()), std::string::npos);
+    const auto unchosen = convert(json::array({file(given)}), custom);
+    ASSERT_FALSE(unchosen->answer->ok());
+    EXPECT_NE(unchosen->answer->error().find((temp / "out").string()), std::string::npos);
+    EXPECT_TRUE(shell_.background.empty());
+    EXPECT_FALSE(fs::exists(temp / "other/DDS Output"));
+    EXPECT_FALSE(fs::exists(temp / "given/DDS Output"));
+
+    // Chosen in a folder chooser, the folder takes the results.
+    shell_.chooser_answer = {temp / "out"};
+    call(call_text("dialog|open", {{"directory", true}}));
+    const auto chosen = convert(json::array({file(given)}), custom);
+    EXPECT_EQ(chosen->answers, 0);
+    EXPECT_EQ(shell_.background.size(), 1u);
+}
+
 TEST_F(BridgeTest, CancelWithNothingRunningAnswersFalse) {
     const auto received = call(call_text("cancel_conversion", json::object()));
     EXPECT_EQ(received->answers, 1);
@@ -251,6 +343,44 @@ TEST_F(BridgeTest, UnknownAndMalformedCallsFailOnce) {
             << received->answer->error();
     }
     EXPECT_TRUE(shell_.background.empty());
+}
+
+// Whatever text a page sends, the window answers it once and stays up.
+TEST_F(BridgeTest, HostileMessagesAreAnsweredWithAnError) {
+    const auto nested = [](std::size_t depth) {
+        return R"({"cmd":"scan_paths","args":{"paths":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}}";
+    };
+    const std::string huge =
+        R"({"cmd":"scan_paths","args":{"paths":[")" + std::string(kMaxCallBytes, 'a') + R"("]}})";
+    const std::pair<std::string, std::string> refused[] = {
+        {nested(150'000), "nested deeper"},
+        {nested(kMaxCallDepth), "nested deeper"},  // with the call's own two levels
+        {huge, "larger than"},
+        {R"({"cmd":"scan_paths","args":{"paths":[)", "cannot read"},
+        {"{\"cmd\":\"scan_paths\",\"args\":{\"paths\":[\"/a\xff\xfe\"]}}", "cannot read"},
+        {R"({"cmd":"scan_paths","args":{"paths":["\ud800"]}})", "cannot read"},
+        {std::string("{\"cmd\":\"scan_\0paths\"}", 19), "cannot read"},
+        {"", "cannot read"},
+    };
+    for (const auto& [message, words] : refused) {
+        const auto received = call(message);
+        EXPECT_EQ(received->answers, 1) << message.substr(0, 80);
+        ASSERT_FALSE(received->answer->ok()) << message.substr(0, 80);
+        EXPECT_NE(received->answer->error().find(words), std::string::npos)
+            << received->answer->error();
+    }
+    // Brackets inside strings are text, and the nesting allowed is enough for any call.
+    const auto bracketed = call(R"({"cmd":"scan_paths","args":{"paths":[],"note":"[[[[{{{{"}})");
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
+    ASSERT_TRUE(bracketed->answer->ok()) << bracketed->answer->error();
+    const auto deep_enough = call(nested(kMaxCallDepth - 2));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
+    EXPECT_EQ(deep_enough->answers, 1);
+    EXPECT_FALSE(deep_enough->answer->ok());  // paths hold arrays, not strings: the scan says so
+    EXPECT_EQ(deep_enough->answer->error().find("nested deeper"), std::string::npos);
 }
 
 TEST_F(BridgeTest, RefusedOperationsHaveNoEffect) {

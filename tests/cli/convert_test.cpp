@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "platform/process.h"
+#include "support/image_files.h"
 #include "support/images.h"
 #include "support/tree.h"
 
@@ -62,6 +64,46 @@ TEST_F(Cli, ConvertPrintsTheReportAsJson) {
     EXPECT_EQ(glass->four_cc, "DXT5");
 }
 
+// The mipmaps each texture gets: normal maps by name and pixels, cutouts by their alpha, colour
+// otherwise; --mips makes every texture's one way. The report names the mode of each.
+TEST_F(Cli, ConvertPicksEachTexturesMipmaps) {
+    using testing::whole::Picture;
+    Picture bumps(16, 16), leaves(16, 16), paint(16, 16, {200, 90, 40, 255});
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            bumps.at(x, y) = x % 2 ? testing::whole::Texel{150, 128, 250, 255}
+                                   : testing::whole::Texel{128, 106, 250, 255};
+            leaves.at(x, y) = {60, 140, 40, static_cast<std::uint8_t>(x < 8 ? 0 : 255)};
+        }
+    }
+    write_file(root() / "mod" / "rock_n.png", testing::whole::png_image(bumps, 6, 8));
+    write_file(root() / "mod" / "leaves.png", testing::whole::png_image(leaves, 6, 8));
+    write_file(root() / "mod" / "paint.png", testing::whole::png_image(paint, 6, 8));
+    const auto modes = [&](const std::vector<std::string>& extra, const std::string& out) {
+        std::vector<std::string> arguments = {"convert", "--json", "--output-dir", at(out)};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.push_back(at("mod"));
+        const platform::ProcessOutcome run = texmint(arguments);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        std::map<std::string, std::string> found;
+        const nlohmann::json report = nlohmann::json::parse(run.out);
+        for (const auto& output : report["outputs"]) {
+            found[fs::path(output["source"].get<std::string>()).filename().string()] =
+                output["mips"].get<std::string>();
+        }
+        return found;
+    };
+    using Modes = std::map<std::string, std::string>;
+    EXPECT_EQ(modes({}, "auto"),
+              (Modes{{"leaves.png", "cutout"}, {"paint.png", "colour"}, {"rock_n.png", "normal"}}));
+    EXPECT_EQ(modes({"--mips", "plain"}, "plain"),
+              (Modes{{"leaves.png", "plain"}, {"paint.png", "plain"}, {"rock_n.png", "plain"}}));
+    // The options reached the engine: the normal map's lower levels differ from the plain ones.
+    EXPECT_NE(testing::read_file(root() / "auto" / "rock_n.dds"),
+              testing::read_file(root() / "plain" / "rock_n.dds"));
+    EXPECT_EQ(texmint({"convert", "--mips", "sharp", at("mod")}).exit_code, 2);
+}
+
 TEST_F(Cli, ConvertOptionsReachTheBatch) {
     write_file(root() / "mod" / "paint.tga", testing::tga_with_alpha(8, 8));
     write_file(root() / "mod" / "paint.dds", "an earlier result");
@@ -74,7 +116,8 @@ TEST_F(Cli, ConvertOptionsReachTheBatch) {
     run = texmint({"convert", "--output", "same", "--existing", "rename", "--alpha", "no",
                    "--compression", "auto", at("mod/paint.tga")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.out.find("-> " + at("mod/paint_1.dds") + "  (DXT1 / BC1)"), std::string::npos)
+    EXPECT_NE(run.out.find("-> " + at("mod/paint_1.dds") + "  (DXT1 / BC1, colour mipmaps)"),
+              std::string::npos)
         << run.out;
 }
 

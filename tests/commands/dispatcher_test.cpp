@@ -47,13 +47,34 @@ TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
         run_command("inspect_textures", json{{"paths", {missing, file.string(), missing}}});
     ASSERT_TRUE(found);
     using ordered = nlohmann::ordered_json;  // keys in the record's own order
-    EXPECT_EQ(
-        found->dump(),
-        ordered::array(
-            {{{"path", missing}, {"width", nullptr}, {"height", nullptr}, {"hasAlpha", nullptr}},
-             {{"path", file.string()}, {"width", 2}, {"height", 1}, {"hasAlpha", true}},
-             {{"path", missing}, {"width", nullptr}, {"height", nullptr}, {"hasAlpha", nullptr}}})
-            .dump());
+    EXPECT_EQ(found->dump(), ordered::array({{{"path", missing},
+                                              {"width", nullptr},
+                                              {"height", nullptr},
+                                              {"hasAlpha", nullptr},
+                                              {"mips", nullptr}},
+                                             {{"path", file.string()},
+                                              {"width", 2},
+                                              {"height", 1},
+                                              {"hasAlpha", true},
+                                              {"mips", nullptr}},
+                                             {{"path", missing},
+                                              {"width", nullptr},
+                                              {"height", nullptr},
+                                              {"hasAlpha", nullptr},
+                                              {"mips", nullptr}}})
+                                 .dump());
+    // Asked for, the mipmaps "auto" makes under each type: this TGA is soft glass, colour
+    // unless its type says otherwise.
+    const auto mips =
+        run_command("inspect_textures", json{{"paths", {file.string()}}, {"mips", true}});
+    ASSERT_TRUE(mips);
+    const ordered& by_type = (*mips)[0]["mips"];
+    EXPECT_EQ(by_type["diffuse"]["mode"], "colour");
+    EXPECT_EQ(by_type["normal"]["mode"], "plain");
+    EXPECT_EQ(by_type["specular"]["mode"], "plain");
+    EXPECT_EQ(by_type.size(), 5u);
+    EXPECT_FALSE(
+        run_command("inspect_textures", json{{"paths", {file.string()}}, {"mips", "yes"}}));
     const auto wrong = run_command("inspect_textures", json{{"paths", "a.png"}});
     ASSERT_FALSE(wrong);
     EXPECT_NE(wrong.error().find("inspect_textures: argument paths"), std::string::npos);

@@ -56,27 +56,30 @@ TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {
     ConvertReport report;
     report.converted = {"C:\\a b\\é.png"};
     report.failed = {"x"};
-    report.outputs = {{"C:\\a b\\é.png", "C:\\a b\\DDS Output\\é.dds", "DXT5 / BC3 (safe)"}};
+    report.outputs = {
+        {"C:\\a b\\é.png", "C:\\a b\\DDS Output\\é.dds", "DXT5 / BC3 (safe)", MipMode::kCutout}};
     report.message = "Converted 1 of 2 textures.";
     report.failures = {{"x", "The texture file was not found."}};
     report.cancelled = {"y"};
     EXPECT_EQ(to_json(report).dump(),
               R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":[],)"
               R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
-              R"x("compression":"DXT5 / BC3 (safe)"}],"message":"Converted 1 of 2 textures.",)x"
+              R"x("compression":"DXT5 / BC3 (safe)","mips":"cutout"}],)x"
+              R"("message":"Converted 1 of 2 textures.",)"
               R"("failures":[{"path":"x","reason":"The texture file was not found."}],)"
               R"("cancelled":["y"]})");
 }
 
 TEST(WriteRecords, AProgressEventCarriesEveryKey) {
-    convert::TextureEnd converted{2,          5,          1, convert::Verdict::kConverted,
-                                  "/m/a.png", "/m/a.dds", {}};
+    convert::TextureEnd converted{
+        2,          5,          1,  convert::Verdict::kConverted,
+        "/m/a.png", "/m/a.dds", {}, MipChoice{MipMode::kNormal, "Why so."}};
     EXPECT_EQ(to_json(converted).dump(),
               R"({"done":2,"total":5,"path":"/m/a.png","verdict":"converted",)"
-              R"("output":"/m/a.dds","reason":null})");
-    convert::TextureEnd failed{3, 5, 0, convert::Verdict::kFailed, "/m/b.png", {}, "Why."};
+              R"("output":"/m/a.dds","reason":null,"mips":{"mode":"normal","reason":"Why so."}})");
+    convert::TextureEnd failed{3, 5, 0, convert::Verdict::kFailed, "/m/b.png", {}, "Why.", {}};
     EXPECT_EQ(to_json(failed).dump(), R"({"done":3,"total":5,"path":"/m/b.png","verdict":"failed",)"
-                                      R"("output":null,"reason":"Why."})");
+                                      R"("output":null,"reason":"Why.","mips":null})");
 }
 
 }  // namespace

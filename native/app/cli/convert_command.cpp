@@ -25,6 +25,7 @@
 #include "platform/interrupts.h"
 #include "platform/text.h"
 #include "records/choices.h"
+#include "runner/engine.h"
 #include "subcommands.h"
 #include "terminal_text.h"
 
@@ -130,6 +131,15 @@ const std::vector<ValueOption>& value_options() {
              const auto compression = read_strict(kCompressions, v);
              if (!compression) return not_accepted("--compression", choice_list(kCompressions), v);
              c.settings.compression = *compression;
+             return std::nullopt;
+         }},
+        {"--mips", choice_list(kMipModes),
+         "mipmaps: auto picks per texture (normal maps by name and pixels, cutouts by alpha, "
+         "colour in linear light), or make every texture's one way; plain: as stored",
+         [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
+             const auto mode = read_strict(kMipModes, v);
+             if (!mode) return not_accepted("--mips", choice_list(kMipModes), v);
+             c.settings.mips = *mode;
              return std::nullopt;
          }},
         {"--alpha", "auto|yes|no",
@@ -307,7 +317,8 @@ class ProgressLine {
 void print_report(const ConvertReport& report, std::ostream& out) {
     for (const ConvertOutput& output : report.outputs) {
         out << "converted  " << terminal_safe(output.source) << " -> "
-            << terminal_safe(output.output) << "  (" << output.compression << ")\n";
+            << terminal_safe(output.output) << "  (" << output.compression << ", "
+            << choice_text(kMipModes, output.mips) << " mipmaps)\n";
     }
     for (const std::string& path : report.skipped) {
         out << "skipped    " << terminal_safe(path) << '\n';
@@ -361,6 +372,15 @@ int run_convert(const Arguments& arguments) {
     const std::vector<ScannedTexture> found =
         paths.empty() ? std::vector<ScannedTexture>{} : intake::scan_paths(paths);
     if (found.empty() && !missing) std::cerr << "texmint: no textures found in the given paths\n";
+
+    const MipMode asked = command->settings.mips;
+    if (asked != MipMode::kAuto && asked != MipMode::kPlain && !found.empty()) {
+        const auto engine = runner::locate_engine();
+        if (engine && !runner::engine_has_mip_options(*engine)) {
+            std::cerr << "texmint: the engine beside texmint makes plain mipmaps only: --mips "
+                      << choice_text(kMipModes, asked) << " is not applied\n";
+        }
+    }
 
     convert::BatchSettings settings;
     settings.jobs = command->jobs;
