@@ -22,10 +22,31 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-Result<ordered_json> run_scan_paths(const json& args, const CommandContext&) {
-    auto paths = read_scan_args(args);
-    if (!paths) return paths.failure();
-    return to_json(intake::scan_paths(*paths));
+// Runs the scan with the context's cancellation and progress. A cancelled scan has found
+// nothing (what it met so far is not all there is).
+ScanResult scan(const ScanArgs& args, const CommandContext& context) {
+    intake::ScanSettings settings;
+    std::optional<Conversions::Running> running;
+    if (context.scans != nullptr) {
+        running.emplace(*context.scans);
+        settings.cancel = &running->cancel();
+    }
+    if (context.on_scan_progress) {
+        settings.progress = [&context](const intake::ScanCounts& counts) {
+            context.on_scan_progress(to_json(counts));
+        };
+    }
+    std::optional<ScanResult> found = intake::scan_paths(args.paths, settings);
+    if (!found) return ScanResult{{}, {}, {}, true};
+    return std::move(*found);
+}
+
+Result<ordered_json> run_scan_paths(const json& args, const CommandContext& context) {
+    auto read = read_scan_args(args);
+    if (!read) return read.failure();
+    const ScanResult found = scan(*read, context);
+    if (read->detail) return to_json(found);
+    return to_json(found.textures);
 }
 
 Result<ordered_json> run_generate_preview(const json& args, const CommandContext&) {
@@ -80,19 +101,25 @@ Result<ordered_json> run_cancel_conversion(const json&, const CommandContext& co
     return ordered_json(running);
 }
 
+Result<ordered_json> run_cancel_scan(const json&, const CommandContext& context) {
+    const bool running = context.scans != nullptr && context.scans->cancel_all();
+    return ordered_json(running);
+}
+
 struct Command {
     std::string_view name;
     CommandKind kind;
     Result<ordered_json> (*run)(const json& args, const CommandContext& context);
 };
 
-constexpr std::array<Command, 6> kCommands{{
+constexpr std::array<Command, 7> kCommands{{
     {"scan_paths", CommandKind::kMainThread, run_scan_paths},
     {"generate_preview", CommandKind::kBackground, run_generate_preview},
     {"inspect_textures", CommandKind::kBackground, run_inspect_textures},
     {"convert_textures", CommandKind::kBackground, run_convert_textures},
     {"cancel_conversion", CommandKind::kMainThread, run_cancel_conversion},
     {"generate_thumbnail", CommandKind::kBackground, run_generate_thumbnail},
+    {"cancel_scan", CommandKind::kMainThread, run_cancel_scan},
 }};
 
 const Command* find_command(std::string_view name) {
@@ -126,9 +153,14 @@ Result<ordered_json> run_command(std::string_view name, const json& args,
 Status run_command_to(std::ostream& out, std::string_view name, const json& args,
                       const CommandContext& context) {
     if (name == "scan_paths") {
-        auto paths = read_scan_args(args);
-        if (!paths) return paths.failure();
-        write_json(out, intake::scan_paths(*paths));
+        auto read = read_scan_args(args);
+        if (!read) return read.failure();
+        const ScanResult found = scan(*read, context);
+        if (read->detail) {
+            write_json(out, found);
+        } else {
+            write_json(out, found.textures);
+        }
         return Done{};
     }
     auto result = run_command(name, args, context);

@@ -15,7 +15,7 @@ namespace texmint::commands {
 
 // How the shell must run a command.
 enum class CommandKind {
-    kMainThread,  // scan_paths, cancel_conversion: run to completion where received
+    kMainThread,  // scan_paths, cancel_conversion, cancel_scan: run to completion where received
     kBackground,  // generate_preview, inspect_textures, convert_textures, …: run on a worker
     kUnknown,     // not one of ours: the shell answers with its own error
 };
@@ -34,6 +34,13 @@ struct CommandContext {
     // Receives the payload of each "convert-progress" event while convert_textures runs
     // (from the batch's threads, one at a time).
     std::function<void(const nlohmann::ordered_json&)> on_progress;
+    // The scans of this process, kept as the conversions are: scan_paths registers itself,
+    // cancel_scan stops them (the scan then answers nothing found: [] or, in detail, empty
+    // lists and "cancelled": true).
+    Conversions* scans = nullptr;
+    // Receives the payload of each "scan-progress" event while scan_paths walks (from the
+    // walking thread, about every 100 ms).
+    std::function<void(const nlohmann::ordered_json&)> on_scan_progress;
 };
 
 // Reads the arguments and does the command's work, answering with the JSON result or

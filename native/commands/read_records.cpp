@@ -181,11 +181,17 @@ Result<std::vector<Element>> read_array(const json& value, const Place& place,
 
 }  // namespace
 
-Result<std::vector<std::string>> read_scan_args(const json& args) {
+Result<ScanArgs> read_scan_args(const json& args) {
     constexpr std::string_view kCommand = "scan_paths";
     auto paths = top_level(args, "paths", kCommand);
     if (!paths) return paths.failure();
-    return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
+    auto read = read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
+    if (!read) return read.failure();
+    const json* detail = find_key(args, "detail");
+    if (detail != nullptr && !detail->is_boolean()) {
+        return Place{kCommand, "detail"}.fault("must be true or false");
+    }
+    return ScanArgs{std::move(*read), detail != nullptr && detail->get<bool>()};
 }
 
 Result<InspectArgs> read_inspect_args(const json& args) {

@@ -17,8 +17,13 @@ struct ConvertArgs {
     ConvertOptions options;
 };
 
-// scan_paths: `paths`, an array of strings.
-Result<std::vector<std::string>> read_scan_args(const nlohmann::json& args);
+struct ScanArgs {
+    std::vector<std::string> paths;
+    bool detail = false;  // answer {textures, dictionaries, problems} rather than the textures
+};
+
+// scan_paths: `paths`, an array of strings; `detail`, true or false (missing: false).
+Result<ScanArgs> read_scan_args(const nlohmann::json& args);
 
 // generate_preview: `path`, a string.
 Result<std::string> read_preview_args(const nlohmann::json& args);

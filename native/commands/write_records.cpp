@@ -132,6 +132,18 @@ void append_record(std::string& out, const ScannedTexture& texture) {
 
 }  // namespace
 
+void write_json(std::ostream& out, const ScanResult& scan) {
+    out << "{\"textures\":";
+    write_json(out, scan.textures);
+    ordered_json rest = ordered_json::object();
+    rest["dictionaries"] = array_of(scan.dictionaries);
+    rest["problems"] = array_of(scan.problems);
+    rest["cancelled"] = scan.cancelled;
+    // The rest of the object after the textures, without its opening brace.
+    const std::string text = rest.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    out << ',' << std::string_view(text).substr(1);
+}
+
 void write_json(std::ostream& out, const std::vector<ScannedTexture>& textures) {
     std::string record;
     out.put('[');
@@ -159,6 +171,38 @@ ordered_json to_json(const ScannedTexture& texture) {
 
 ordered_json to_json(const std::vector<ScannedTexture>& textures) {
     return array_of(textures);
+}
+
+ordered_json to_json(const FoundDictionary& dictionary) {
+    ordered_json record = ordered_json::object();
+    record["path"] = dictionary.path;
+    record["name"] = dictionary.name;
+    record["relativePath"] = dictionary.relative_path;
+    record["size"] = dictionary.size;
+    return record;
+}
+
+ordered_json to_json(const ScanProblem& problem) {
+    ordered_json record = ordered_json::object();
+    record["path"] = problem.path;
+    record["reason"] = problem.reason;
+    return record;
+}
+
+ordered_json to_json(const ScanResult& scan) {
+    ordered_json record = ordered_json::object();
+    record["textures"] = array_of(scan.textures);
+    record["dictionaries"] = array_of(scan.dictionaries);
+    record["problems"] = array_of(scan.problems);
+    record["cancelled"] = scan.cancelled;
+    return record;
+}
+
+ordered_json to_json(const intake::ScanCounts& counts) {
+    ordered_json event = ordered_json::object();
+    event["folders"] = counts.folders;
+    event["files"] = counts.files;
+    return event;
 }
 
 ordered_json to_json(const MipChoice& choice) {

@@ -7,12 +7,20 @@
 #include <vector>
 
 #include "convert/driver.h"
+#include "intake/scan.h"
 #include "records/records.h"
 
 namespace texmint::commands {
 
 nlohmann::ordered_json to_json(const ScannedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<ScannedTexture>& textures);
+nlohmann::ordered_json to_json(const FoundDictionary& dictionary);
+nlohmann::ordered_json to_json(const ScanProblem& problem);
+// scan_paths's detailed answer: {textures, dictionaries, problems, cancelled}.
+nlohmann::ordered_json to_json(const ScanResult& scan);
+// The payload of a "scan-progress" event: {folders, files}.
+nlohmann::ordered_json to_json(const intake::ScanCounts& counts);
+
 nlohmann::ordered_json to_json(const MipChoice& choice);  // {mode, reason}
 nlohmann::ordered_json to_json(const InspectedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<InspectedTexture>& textures);
@@ -25,5 +33,7 @@ nlohmann::ordered_json to_json(const convert::TextureEnd& end);
 // The same text as to_json(textures).dump(), written record by record without building the
 // whole JSON tree first: the command line's way with scans of many thousand files.
 void write_json(std::ostream& out, const std::vector<ScannedTexture>& textures);
+// The same for the detailed answer: the text of to_json(scan).dump().
+void write_json(std::ostream& out, const ScanResult& scan);
 
 }  // namespace texmint::commands

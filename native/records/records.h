@@ -30,6 +30,33 @@ struct ScannedTexture {
     AlphaKnowledge has_alpha;
 };
 
+// A texture dictionary (a .ytd file, any letter case) that scan_paths met in a walk or was
+// given; named as a ScannedTexture is.
+struct FoundDictionary {
+    std::string path;
+    std::string name;
+    std::string relative_path;
+    std::uint64_t size = 0;
+};
+
+// Something scan_paths met and could not take (a folder it could not read, a file that is not
+// a regular one, a name that is not valid text, a texture FiveM does not take), with why, in
+// the user's words.
+struct ScanProblem {
+    std::string path;
+    std::string reason;
+    bool is_folder = false;  // the path names a folder (for the command line; not on the wire)
+};
+
+// The detailed answer of scan_paths: each list in the order the walk met its entries. A
+// cancelled scan answers empty lists and `cancelled`.
+struct ScanResult {
+    std::vector<ScannedTexture> textures;
+    std::vector<FoundDictionary> dictionaries;
+    std::vector<ScanProblem> problems;
+    bool cancelled = false;
+};
+
 // The mipmap mode "auto" picks for a texture, and why, in the user's words.
 struct MipChoice {
     MipMode mode = MipMode::kPlain;

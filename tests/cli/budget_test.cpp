@@ -138,7 +138,8 @@ TEST_F(Budget, FlagsFoldersOverSixteenMebibytesAndSaysWhatIsUnknown) {
                                 {"graphicsBytes", 32 << 20},
                                 {"overBudget", true},
                                 {"unknown", 0},
-                                {"kind", "sources"}}));
+                                {"kind", "sources"},
+                                {"incomplete", false}}));
     EXPECT_EQ(folders[1]["textures"], 2);
     EXPECT_EQ(folders[1]["unknown"], 1);
     EXPECT_EQ(folders[1]["bytes"], nullptr);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "support/closed_folders.h"
 #include "support/image_files.h"
 #include "support/images.h"
 #include "support/tree.h"
@@ -36,10 +37,80 @@ class Cli : public testing::TempTreeTest {
         return platform::run_process(texmint_, arguments);
     }
 
+    // Runs texmint unable to read what is closed to its user (root included).
+    platform::ProcessOutcome texmint_closed(const std::vector<std::string>& arguments) {
+        const testing::ClosedAccessCommand command =
+            testing::closed_access_command(texmint_, arguments);
+        return platform::run_process(command.program, command.arguments);
+    }
+
     std::string at(const std::string& relative) const { return (root() / relative).string(); }
 
     fs::path texmint_;
 };
+
+// What the walk cannot take fails scan and convert with its path and reason: a folder that
+// cannot be read, a named pipe with a texture's name; the rest is still scanned and converted.
+TEST_F(Cli, ScanAndConvertSayWhatTheWalkCouldNotTake) {
+    write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(8, 8));
+    write_file(root() / "mod" / "closed" / "hidden.bmp", testing::bmp_opaque(8, 8));
+    ASSERT_EQ(::mkfifo((root() / "mod" / "pipe.png").c_str(), 0600), 0);
+    const testing::ClosedPath closed(root() / "mod" / "closed");
+    const std::string unreadable =
+        "texmint: " + at("mod/closed") + ": The folder could not be read: Permission denied\n";
+    const std::string pipe =
+        "texmint: " + at("mod/pipe.png") + ": Not a regular file: a named pipe.\n";
+
+    platform::ProcessOutcome run = texmint_closed({"scan", at("mod")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(unreadable), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(pipe), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("1 texture\n"), std::string::npos) << run.out;
+
+    run = texmint_closed({"convert", "--output-dir", at("out"), at("mod")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(unreadable), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(pipe), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("1 converted"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(root() / "out" / "paint.dds"));
+}
+
+// A folder budget could not read is incomplete, never "ok", in the table and in the JSON.
+TEST_F(Cli, BudgetMarksAFolderItCouldNotReadIncomplete) {
+    write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(8, 8));
+    write_file(root() / "mod" / "closed" / "hidden.bmp", testing::bmp_opaque(8, 8));
+    write_file(root() / "mod" / "sky.dds",
+               testing::dds_caps2(testing::dds(8, 8, "DXT5", 0, 0) + std::string(64, '\0'), 0x200));
+    const testing::ClosedPath closed(root() / "mod" / "closed");
+
+    platform::ProcessOutcome run = texmint_closed({"budget", "--json", at("mod")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(at("mod/closed")), std::string::npos) << run.err;
+    const nlohmann::json rows = nlohmann::json::parse(run.out);
+    ASSERT_EQ(rows.size(), 2u) << rows;
+    EXPECT_EQ(rows[0]["folder"], at("mod"));
+    EXPECT_EQ(rows[0]["textures"], 1);
+    EXPECT_EQ(rows[0]["incomplete"], true) << "the cube map was not counted";
+    EXPECT_EQ(rows[0]["overBudget"], nullptr);
+    EXPECT_EQ(rows[1], (nlohmann::json{{"folder", at("mod/closed")},
+                                       {"textures", 0},
+                                       {"bytes", nullptr},
+                                       {"graphicsBytes", nullptr},
+                                       {"overBudget", nullptr},
+                                       {"unknown", 0},
+                                       {"kind", "sources"},
+                                       {"incomplete", true}}));
+
+    run = texmint_closed({"budget", at("mod")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.out.find("incomplete: The folder could not be read: Permission denied"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("incomplete: A cube map: FiveM takes 2D textures here."),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find(" ok"), std::string::npos) << run.out;
+}
 
 TEST_F(Cli, ConvertPrintsTheReportAsJson) {
     write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(16, 8));

@@ -37,6 +37,29 @@ TEST(WriteRecords, StreamedScanTextEqualsTheJsonTree) {
     }
 }
 
+TEST(WriteRecords, TheDetailedScanCarriesItsListsInOrder) {
+    const ScanResult scan{
+        {{"/m/a.png", "a.png", "a.png", "png", 3, 1, 2, false}},
+        {{"/m/\"hud\".ytd", "\"hud\".ytd", "\"hud\".ytd", 9}},
+        {{"/m/closed", "The folder could not be read: Permission denied"}},
+    };
+    const std::string expected =
+        R"({"textures":[{"path":"/m/a.png","name":"a.png","relativePath":"a.png","ext":"png",)"
+        R"("size":3,"width":1,"height":2,"hasAlpha":false}],)"
+        R"("dictionaries":[{"path":"/m/\"hud\".ytd","name":"\"hud\".ytd",)"
+        R"("relativePath":"\"hud\".ytd","size":9}],)"
+        R"("problems":[{"path":"/m/closed","reason":"The folder could not be read: )"
+        R"(Permission denied"}],"cancelled":false})";
+    EXPECT_EQ(to_json(scan).dump(), expected);
+    std::ostringstream streamed;
+    write_json(streamed, scan);
+    EXPECT_EQ(streamed.str(), expected);
+    std::ostringstream empty;
+    write_json(empty, ScanResult{});
+    EXPECT_EQ(empty.str(), R"({"textures":[],"dictionaries":[],"problems":[],"cancelled":false})");
+    EXPECT_EQ(to_json(intake::ScanCounts{3, 40}).dump(), R"({"folders":3,"files":40})");
+}
+
 // Every character class at every offset of a longer run, so that each lane of the
 // eight-at-a-time search meets each: what must be escaped, and what must be kept as it is.
 TEST(WriteRecords, EscapesWhereverTheCharacterSits) {

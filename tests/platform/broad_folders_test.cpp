@@ -30,8 +30,9 @@ TEST(BroadFolders, ThisSystemKnowsItsHomeAndSystemFolders) {
     const SystemFolders known = system_folders();
     ASSERT_FALSE(known.system.empty());
     EXPECT_EQ(classify_folder("/usr", known), BroadFolder::kSystem);
-    if (!known.homes.empty())
+    if (!known.homes.empty()) {
         EXPECT_EQ(classify_folder(known.homes.front(), known), BroadFolder::kHome);
+    }
 }
 
 }  // namespace

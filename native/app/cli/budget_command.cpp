@@ -2,8 +2,9 @@
 // `texmint ytd pack` with the same options makes of each folder of sources (DDS files in a
 // dictionary's formats as they are, the other textures as `texmint convert` writes them): how
 // many textures, the bytes of their texture data, the graphics memory FiveM counts, and whether
-// that is over 16 MiB; and the .ytd files found, by what their headers declare. Nothing is
-// converted or written.
+// that is over 16 MiB; and the .ytd files found, by what their headers declare. A folder the
+// walk could not read whole (or one holding a file it could not take) is marked incomplete,
+// never "ok". Nothing is converted or written.
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -23,13 +24,14 @@
 #include "convert_options.h"
 #include "intake/pixel_alpha.h"
 #include "intake/scan.h"
+#include "platform/cancel.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
 #include "subcommands.h"
 #include "terminal_text.h"
 #include "ytd/dds_file.h"
-#include "ytd/find_dictionaries.h"
 #include "ytd/read_dictionary.h"
 
 namespace texmint::cli {
@@ -43,6 +45,7 @@ struct Folder {
     std::size_t textures = 0;
     std::size_t unknown = 0;  // textures whose output size cannot be told
     std::vector<std::uint64_t> sizes;
+    std::vector<std::string> problems = {};  // why the count may leave something out
 };
 
 struct FolderBudget {
@@ -53,6 +56,7 @@ struct FolderBudget {
     std::optional<std::uint64_t> graphics_bytes;  // likewise
     std::optional<bool> over_budget;  // known when all sizes are, or the known ones already are
     std::string kind = "sources";     // or "ytd": a dictionary counted by its header
+    std::vector<std::string> problems = {};  // incomplete: what the walk could not take
 };
 
 // The alpha verdict the conversion would reach: the option's, else the file's own (the
@@ -113,15 +117,17 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, root ? last + 1 : last);
 }
 
-std::vector<FolderBudget> folder_budgets(const std::vector<ScannedTexture>& found,
+std::vector<FolderBudget> folder_budgets(const ScanResult& found,
                                          const std::vector<std::optional<std::uint64_t>>& sizes) {
     std::vector<Folder> folders;
     std::unordered_map<std::string, std::size_t> index;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const std::string folder = folder_of(found[i].path);
+    auto folder_named = [&](const std::string& folder) -> Folder& {
         const auto [at, added] = index.try_emplace(folder, folders.size());
-        if (added) folders.push_back({folder, 0, 0, {}});
-        Folder& entry = folders[at->second];
+        if (added) folders.push_back({folder, 0, 0, {}, {}});
+        return folders[at->second];
+    };
+    for (std::size_t i = 0; i < found.textures.size(); ++i) {
+        Folder& entry = folder_named(folder_of(found.textures[i].path));
         ++entry.textures;
         if (sizes[i]) {
             entry.sizes.push_back(*sizes[i]);
@@ -129,18 +135,26 @@ std::vector<FolderBudget> folder_budgets(const std::vector<ScannedTexture>& foun
             ++entry.unknown;
         }
     }
+    // A folder that could not be read is a dictionary nothing is known of; a file that could
+    // not be taken leaves its folder's count short.
+    for (const ScanProblem& problem : found.problems) {
+        folder_named(problem.is_folder ? problem.path : folder_of(problem.path))
+            .problems.push_back(problem.reason);
+    }
     std::vector<FolderBudget> budgets;
     for (const Folder& folder : folders) {
         FolderBudget budget{folder.path, folder.textures, folder.unknown, {}, {}, {}};
+        budget.problems = folder.problems;
+        const bool complete = folder.unknown == 0 && folder.problems.empty();
         const std::uint64_t graphics = budget::graphics_bytes(folder.sizes);
-        if (folder.unknown == 0) {
+        if (complete) {
             std::uint64_t bytes = 0;
             for (std::uint64_t size : folder.sizes) bytes += size;
             budget.bytes = bytes;
             budget.graphics_bytes = graphics;
         }
         // More textures never take fewer pages: a known part above the limit settles it.
-        if (folder.unknown == 0 || graphics > budget::kDictionaryLimit) {
+        if (complete || graphics > budget::kDictionaryLimit) {
             budget.over_budget = graphics > budget::kDictionaryLimit;
         }
         budgets.push_back(std::move(budget));
@@ -164,6 +178,7 @@ void print_json(const std::vector<FolderBudget>& budgets, std::ostream& out) {
         record["overBudget"] = or_null(budget.over_budget);
         record["unknown"] = budget.unknown;
         record["kind"] = budget.kind;
+        record["incomplete"] = !budget.problems.empty();
         list.push_back(std::move(record));
     }
     out << list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -188,6 +203,11 @@ std::string verdict(const FolderBudget& budget) {
         text += (text.empty() ? "" : ", ") + std::to_string(budget.unknown) +
                 (budget.unknown == 1 ? " texture" : " textures") + " of unknown size";
     }
+    if (!budget.problems.empty()) {
+        const std::size_t more = budget.problems.size() - 1;
+        text += (text.empty() ? "" : ", ") + std::string("incomplete: ") + budget.problems[0];
+        if (more > 0) text += " (and " + std::to_string(more) + " more)";
+    }
     return text;
 }
 
@@ -209,18 +229,20 @@ void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
     for (std::size_t i = 0; i < budgets.size(); ++i) {
         const FolderBudget& budget = budgets[i];
         row(folders[i], std::to_string(budget.textures), readable(budget.bytes),
-            readable(budget.graphics_bytes), verdict(budget));
+            readable(budget.graphics_bytes), terminal_safe(verdict(budget)));
         if (budget.over_budget == true) ++over;
     }
     out << budgets.size() << (budgets.size() == 1 ? " folder" : " folders") << ", " << over
         << (over == 1 ? " folder" : " folders") << " over 16 MiB\n";
 }
 
-// A row per .ytd file among the paths, from its header and its system pages; false when one
+// A row per .ytd file the scan met, from its header and its system pages; false when one
 // could not be read (said on standard error).
-bool add_dictionaries(const std::vector<std::string>& paths, std::vector<FolderBudget>& budgets) {
+bool add_dictionaries(const std::vector<FoundDictionary>& found,
+                      std::vector<FolderBudget>& budgets) {
     bool all_read = true;
-    for (const std::filesystem::path& path : ytd::find_dictionaries(paths)) {
+    for (const FoundDictionary& entry : found) {
+        const std::filesystem::path path = platform::path_from_text(entry.path);
         const auto dictionary = ytd::read_dictionary_summary_file(path);
         if (!dictionary) {
             std::cerr << "texmint: " << terminal_safe(dictionary.error()) << '\n';
@@ -231,8 +253,14 @@ bool add_dictionaries(const std::vector<std::string>& paths, std::vector<FolderB
         for (const ytd::DictionaryTexture& texture : dictionary->textures)
             bytes += texture.data.size;
         const std::uint64_t graphics = dictionary->graphics_bytes;
-        budgets.push_back({platform::path_text_lossy(path), dictionary->textures.size(), 0, bytes,
-                           graphics, graphics > budget::kDictionaryLimit, "ytd"});
+        budgets.push_back({entry.path,
+                           dictionary->textures.size(),
+                           0,
+                           bytes,
+                           graphics,
+                           graphics > budget::kDictionaryLimit,
+                           "ytd",
+                           {}});
     }
     return all_read;
 }
@@ -242,27 +270,33 @@ bool add_dictionaries(const std::vector<std::string>& paths, std::vector<FolderB
 std::vector<OptionHelp> budget_options() {
     std::vector<OptionHelp> help = convert_options();
     help.back() = {"--json", "",
-                   "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown, kind}] "
-                   "(kind \"sources\" for a folder, \"ytd\" for a .ytd file)"};
+                   "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown, kind, "
+                   "incomplete}] (kind \"sources\" for a folder, \"ytd\" for a .ytd file; "
+                   "incomplete: the walk could not read all of it)"};
     return help;
 }
 
 int run_budget(const Arguments& arguments) {
     const Result<ConvertCommand> command = parse_convert_command("budget", arguments);
     if (!command) return usage_error(command.error());
-    const std::vector<ScannedTexture> found = intake::scan_paths(command->paths);
-    if (found.empty() && ytd::find_dictionaries(command->paths).empty()) {
+    platform::CancelSource cancel;
+    const platform::InterruptCatcher interrupts(cancel);
+    const std::optional<ScanResult> found = intake::scan_paths(command->paths, {&cancel, {}});
+    if (!found) return interrupts.exit_status();
+    report_problems(found->problems);
+    if (found->textures.empty() && found->dictionaries.empty() && found->problems.empty()) {
         std::cerr << "texmint: no textures found in the given paths\n";
     }
-    const std::vector<TextureInput> textures = textures_for(*command, found);
-    std::vector<FolderBudget> budgets = folder_budgets(found, output_sizes(textures, found));
-    const bool dictionaries_read = add_dictionaries(command->paths, budgets);
+    const std::vector<TextureInput> textures = textures_for(*command, found->textures);
+    std::vector<FolderBudget> budgets =
+        folder_budgets(*found, output_sizes(textures, found->textures));
+    const bool dictionaries_read = add_dictionaries(found->dictionaries, budgets);
     if (command->json) {
         print_json(budgets, std::cout);
     } else {
         print_table(budgets, std::cout);
     }
-    return dictionaries_read ? kExitOk : kExitFailed;
+    return dictionaries_read && found->problems.empty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace texmint::cli

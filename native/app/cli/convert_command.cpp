@@ -1,5 +1,7 @@
 // texmint convert [options] PATH...: scans the paths, converts every texture found with the
-// chosen settings, textures side by side, and prints the report (or its JSON). While it runs,
+// chosen settings, textures side by side, and prints the report (or its JSON). What the scan
+// could not take (a folder it could not read, a file that is not a regular one...) is said on
+// standard error first, and fails the run. While it runs,
 // a progress line on standard error (when that is a terminal) names the texture at work and
 // the time left; Ctrl-C cancels: textures not yet done are left as they were.
 #include <algorithm>
@@ -333,23 +335,6 @@ void print_report(const ConvertReport& report, std::ostream& out) {
     out << report.message << '\n';
 }
 
-// The paths that exist; each one that does not is reported on standard error.
-std::vector<std::string> existing_paths(const std::vector<std::string>& paths, bool& missing) {
-    std::vector<std::string> found;
-    for (const std::string& path : paths) {
-        std::error_code ec;
-        const bool exists = path.find('\0') == std::string::npos &&
-                            std::filesystem::exists(platform::path_from_text(path), ec) && !ec;
-        if (exists) {
-            found.push_back(path);
-        } else {
-            report_missing_path(path);
-            missing = true;
-        }
-    }
-    return found;
-}
-
 }  // namespace
 
 std::vector<OptionHelp> convert_options() {
@@ -367,11 +352,13 @@ int run_convert(const Arguments& arguments) {
 
     platform::CancelSource cancel;
     const platform::InterruptCatcher interrupts(cancel);
-    bool missing = false;
-    const std::vector<std::string> paths = existing_paths(command->paths, missing);
-    const std::vector<ScannedTexture> found =
-        paths.empty() ? std::vector<ScannedTexture>{} : intake::scan_paths(paths);
-    if (found.empty() && !missing) std::cerr << "texmint: no textures found in the given paths\n";
+    std::optional<ScanResult> scanned = intake::scan_paths(command->paths, {&cancel, {}});
+    if (!scanned) return interrupts.exit_status();
+    // What the scan could not take fails the run, said before the conversion starts.
+    report_problems(scanned->problems);
+    const bool problems = !scanned->problems.empty();
+    const std::vector<ScannedTexture> found = std::move(scanned->textures);
+    if (found.empty() && !problems) std::cerr << "texmint: no textures found in the given paths\n";
 
     const MipMode asked = command->settings.mips;
     if (asked != MipMode::kAuto && asked != MipMode::kPlain && !found.empty()) {
@@ -406,7 +393,7 @@ int run_convert(const Arguments& arguments) {
         print_report(*report, std::cout);
     }
     if (interrupts.exit_status() != 0) return interrupts.exit_status();
-    return report->failed.empty() && !missing ? kExitOk : kExitFailed;
+    return report->failed.empty() && !problems ? kExitOk : kExitFailed;
 }
 
 }  // namespace texmint::cli

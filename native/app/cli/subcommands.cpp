@@ -59,9 +59,11 @@ int usage_error(std::string_view message) {
     return kExitUsage;
 }
 
-void report_missing_path(std::string_view path) {
-    std::cerr << "texmint: " << terminal_safe(path)
-              << ": no such file or folder, or it cannot be read\n";
+void report_problems(const std::vector<ScanProblem>& problems) {
+    for (const ScanProblem& problem : problems) {
+        std::cerr << "texmint: " << terminal_safe(problem.path) << ": "
+                  << terminal_safe(problem.reason) << '\n';
+    }
 }
 
 }  // namespace texmint::cli

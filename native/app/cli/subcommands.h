@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/records.h"
+
 namespace texmint::cli {
 
 inline constexpr int kExitOk = 0;
@@ -39,9 +41,9 @@ void print_options(std::ostream& out, const std::vector<OptionHelp>& options);
 // Writes "texmint: <message>" and a pointer to --help on standard error; gives kExitUsage.
 int usage_error(std::string_view message);
 
-// Writes "texmint: <message>" on standard error for a path given on the command line that does
-// not exist or cannot be read.
-void report_missing_path(std::string_view path);
+// Writes "texmint: <path>: <reason>" on standard error for each thing a scan met and could not
+// take.
+void report_problems(const std::vector<ScanProblem>& problems);
 
 int run_invoke(const Arguments& arguments);   // invoke_command.cpp
 int run_scan(const Arguments& arguments);     // scan_command.cpp

@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::array<CommandAdmission, 6> kAdmissions{{
+const std::array<CommandAdmission, 7> kAdmissions{{
     {"scan_paths", {{"paths/*", PathUse::kSource}}},
     {"generate_preview", {{"path", PathUse::kRender}}},
     {"generate_thumbnail", {{"path", PathUse::kRender}}},
@@ -18,6 +18,7 @@ const std::array<CommandAdmission, 6> kAdmissions{{
     {"convert_textures",
      {{"files/*/path", PathUse::kSource}, {"options/customOutputDir", PathUse::kOutputFolder}}},
     {"cancel_conversion", {}},
+    {"cancel_scan", {}},
 }};
 
 // Collects the strings at `parts` below `value`.
