@@ -37,9 +37,9 @@ struct Plan {
     std::string target;       // kEncode: the path to write
     std::string base_target;  // kEncode with "rename": the name numbering starts from
     platform::MoveMode move = platform::MoveMode::kReplace;
-    std::string reason;             // kFail: why, in the user's words
-    std::uint64_t memory = 0;       // kEncode: what the engine will hold, roughly
-    std::uint64_t least_bytes = 0;  // kEncode: what the engine's file takes at least
+    std::string reason;                   // kFail: why, in the user's words
+    std::uint64_t memory = 0;             // kEncode: what the engine will hold, roughly
+    std::uint32_t width = 0, height = 0;  // kEncode: the size written, roughly; 0 when unknown
 };
 
 struct Outcome {
@@ -66,24 +66,37 @@ std::uint64_t image_memory(std::uint64_t width, std::uint64_t height) {
 }
 
 // What the engine holds for `texture` (the decoded source and its resized copy with mips), and
-// the least its DDS file takes (the top level alone, at BC1's half a byte per texel).
+// the size it writes (the nearest powers of two aside).
 struct Estimate {
     std::uint64_t memory = kUnknownImageMemory;
-    std::uint64_t least_bytes = 0;
+    std::uint32_t width = 0, height = 0;
 };
 
 Estimate estimate(const TextureInput& texture, std::string_view lower_ext) {
     const intake::HeaderFacts facts =
         intake::probe_header(platform::path_from_text(texture.path), lower_ext);
     if (!facts.width || !facts.height) return {};
-    std::uint64_t width = *facts.width, height = *facts.height;
+    std::uint32_t width = *facts.width, height = *facts.height;
     if (const auto edge = preset_edge(texture.resolution)) width = height = *edge;
     if (texture.resolution == Resolution::kCustom) {
         width = texture.custom_width;
         height = texture.custom_height;
     }
-    return {image_memory(*facts.width, *facts.height) + image_memory(width, height),
-            width * height / 2};
+    return {image_memory(*facts.width, *facts.height) + image_memory(width, height), width, height};
+}
+
+// The bytes of a DDS file of `width` x `height` with its full chain in `choice`'s format.
+std::uint64_t dds_bytes(std::uint32_t width, std::uint32_t height,
+                        const CompressionChoice& choice) {
+    if (width == 0 || height == 0) return 0;
+    const std::uint64_t block = choice.format == kOpaque.format ? 8 : 16;
+    std::uint64_t bytes = 148;  // the header with its DX10 part, at most
+    for (std::uint64_t w = width, h = height;;
+         w = std::max<std::uint64_t>(1, w / 2), h = std::max<std::uint64_t>(1, h / 2)) {
+        bytes += (w + 3) / 4 * ((h + 3) / 4) * block;
+        if (w == 1 && h == 1) break;
+    }
+    return bytes;
 }
 
 // The name a texture takes under the existing-file mode, knowing what the batch took before it.
@@ -158,7 +171,8 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
             estimate(texture, ext ? platform::ascii_lower(*ext) : std::string_view{});
         plan.folder = folder;
         plan.memory = size.memory;
-        plan.least_bytes = size.least_bytes;
+        plan.width = size.width;
+        plan.height = size.height;
     }
     return plan;
 }
@@ -206,7 +220,10 @@ class TextureJob {
         // An engine that ended because of the user's interrupt (the terminal sends it to the
         // whole process group) was cancelled too, not failed.
         if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}, {}};
-        if (!run.ok && runner::has_no_room_for(work.path(), plan.least_bytes)) {
+        // An engine that could not write its file on a full volume says so in its own words,
+        // if at all: what tells is that its file does not fit in the room that is left.
+        if (!run.ok &&
+            runner::has_no_room_for(work.path(), dds_bytes(plan.width, plan.height, choice))) {
             return failed(runner::work_volume_full_message(work.path().parent_path()));
         }
         if (!run.ok) return failed("The engine could not read this file: " + run.problem);
