@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -14,6 +15,10 @@
 #include "platform/parallel.h"
 #include "platform/text.h"
 #include "preview/preview.h"
+#include "runner/engine.h"
+#include "ytd/fit_file.h"
+#include "ytd/pack_folders.h"
+#include "ytd/read_dictionary.h"
 
 namespace texmint::commands {
 
@@ -50,9 +55,9 @@ Result<ordered_json> run_scan_paths(const json& args, const CommandContext& cont
 }
 
 Result<ordered_json> run_generate_preview(const json& args, const CommandContext&) {
-    auto path = read_preview_args(args);
-    if (!path) return path.failure();
-    auto png = preview::generate_preview(*path);
+    auto read = read_render_args(args, "generate_preview");
+    if (!read) return read.failure();
+    auto png = preview::generate_preview(read->path, read->texture);
     if (!png) return png.failure();
     return ordered_json(*png);
 }
@@ -70,9 +75,9 @@ Result<ordered_json> run_inspect_textures(const json& args, const CommandContext
 }
 
 Result<ordered_json> run_generate_thumbnail(const json& args, const CommandContext&) {
-    auto path = read_path_arg(args, "generate_thumbnail");
-    if (!path) return path.failure();
-    auto png = preview::generate_thumbnail(*path);
+    auto read = read_render_args(args, "generate_thumbnail");
+    if (!read) return read.failure();
+    auto png = preview::generate_thumbnail(read->path, read->texture);
     if (!png) return png.failure();
     return ordered_json(*png);
 }
@@ -91,7 +96,10 @@ Result<ordered_json> run_convert_textures(const json& args, const CommandContext
             context.on_progress(to_json(end));
         };
     }
-    auto report = convert::convert_textures(read->files, read->options, settings);
+    auto report = read->options.pack == PackMode::kYtd
+                      ? ytd::convert_into_dictionaries(runner::locate_engine(), read->files,
+                                                       read->options, settings)
+                      : convert::convert_textures(read->files, read->options, settings);
     if (!report) return report.failure();
     return to_json(*report);
 }
@@ -99,6 +107,55 @@ Result<ordered_json> run_convert_textures(const json& args, const CommandContext
 Result<ordered_json> run_cancel_conversion(const json&, const CommandContext& context) {
     const bool running = context.conversions != nullptr && context.conversions->cancel_all();
     return ordered_json(running);
+}
+
+Result<ordered_json> run_read_dictionaries(const json& args, const CommandContext&) {
+    auto paths = read_paths_arg(args, "read_dictionaries");
+    if (!paths) return paths.failure();
+    ordered_json records = ordered_json::array();
+    for (const std::string& path : *paths) {
+        const std::filesystem::path file = platform::path_from_text(path);
+        std::error_code ec;
+        const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+        const std::optional<std::uint64_t> size =
+            ec ? std::nullopt : std::optional<std::uint64_t>(bytes);
+        records.push_back(dictionary_facts_json(path, ytd::read_dictionary_file(file), size));
+    }
+    return records;
+}
+
+Result<ordered_json> run_fit_dictionary(const json& args, const CommandContext& context) {
+    auto read = read_fit_args(args);
+    if (!read) return read.failure();
+    ytd::FitFileSettings settings;
+    settings.limit = read->limit;
+    if (read->output == FitOutput::kInPlace) {
+        settings.destination = ytd::FitDestination::kInPlace;
+    } else if (read->output == FitOutput::kCustom) {
+        if (!read->custom_output_dir || read->custom_output_dir->empty()) {
+            return make_error("Choose an output folder first.");
+        }
+        settings.destination = ytd::FitDestination::kFolder;
+        settings.folder = platform::path_from_text(*read->custom_output_dir);
+    }
+    std::optional<Conversions::Running> running;
+    if (context.fits != nullptr) {
+        running.emplace(*context.fits);
+        settings.cancel = &running->cancel();
+    }
+    if (context.on_progress) {
+        settings.stage = [&context, &read](ytd::FitStage stage) {
+            context.on_progress(fit_progress_json(read->path, stage));
+        };
+    }
+    settings.engine = runner::locate_engine();
+    auto report = ytd::fit_file(platform::path_from_text(read->path), settings);
+    if (!report) return report.failure();
+    return to_json(read->path, read->limit, *report);
+}
+
+Result<ordered_json> run_cancel_fit(const json&, const CommandContext& context) {
+    return ordered_json(context.fits != nullptr && context.fits->cancel_all());
 }
 
 Result<ordered_json> run_cancel_scan(const json&, const CommandContext& context) {
@@ -112,7 +169,7 @@ struct Command {
     Result<ordered_json> (*run)(const json& args, const CommandContext& context);
 };
 
-constexpr std::array<Command, 7> kCommands{{
+constexpr std::array<Command, 10> kCommands{{
     {"scan_paths", CommandKind::kMainThread, run_scan_paths},
     {"generate_preview", CommandKind::kBackground, run_generate_preview},
     {"inspect_textures", CommandKind::kBackground, run_inspect_textures},
@@ -120,6 +177,9 @@ constexpr std::array<Command, 7> kCommands{{
     {"cancel_conversion", CommandKind::kMainThread, run_cancel_conversion},
     {"generate_thumbnail", CommandKind::kBackground, run_generate_thumbnail},
     {"cancel_scan", CommandKind::kMainThread, run_cancel_scan},
+    {"read_dictionaries", CommandKind::kBackground, run_read_dictionaries},
+    {"fit_dictionary", CommandKind::kBackground, run_fit_dictionary},
+    {"cancel_fit", CommandKind::kMainThread, run_cancel_fit},
 }};
 
 const Command* find_command(std::string_view name) {

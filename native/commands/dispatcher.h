@@ -31,8 +31,11 @@ struct CommandContext {
     // The conversions of this process: convert_textures registers itself, cancel_conversion
     // stops them. Without it nothing can be cancelled.
     Conversions* conversions = nullptr;
-    // Receives the payload of each "convert-progress" event while convert_textures runs
-    // (from the batch's threads, one at a time).
+    // The fits of this process, likewise: fit_dictionary registers, cancel_fit stops them.
+    Conversions* fits = nullptr;
+    // Receives the payload of each progress event while the command runs: "convert-progress"
+    // for convert_textures (from the batch's threads, one at a time), "fit-progress" for
+    // fit_dictionary.
     std::function<void(const nlohmann::ordered_json&)> on_progress;
     // The scans of this process, kept as the conversions are: scan_paths registers itself,
     // cancel_scan stops them (the scan then answers nothing found: [] or, in detail, empty

@@ -1,10 +1,13 @@
 #include "commands/read_records.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <type_traits>
 #include <variant>
+
+#include "budget/pages.h"
 
 namespace texmint::commands {
 
@@ -79,13 +82,14 @@ Result<const json*> top_level(const json& args, std::string_view name, std::stri
 }
 
 // A record's fields as data: each key with the member it fills; the member's type says how
-// the value is read. Strings and numbers are required; alpha and the optional string may be
-// missing or null.
+// the value is read. Strings and numbers are required; alpha, the optional string and the pack mode
+// may be missing or null.
 template <class Record>
 using Member =
     std::variant<std::string Record::*, std::uint32_t Record::*, AlphaKnowledge Record::*,
                  std::optional<std::string> Record::*, Resolution Record::*, Compression Record::*,
-                 OutputMode Record::*, ExistingMode Record::*, MipMode Record::*>;
+                 OutputMode Record::*, ExistingMode Record::*, MipMode Record::*,
+                 PackMode Record::*>;
 
 template <class Record>
 struct Field {
@@ -108,6 +112,7 @@ const Field<ConvertOptions> kConvertOptionsFields[] = {
     {"outputMode", &ConvertOptions::output_mode},
     {"existingMode", &ConvertOptions::existing_mode},
     {"customOutputDir", &ConvertOptions::custom_output_dir},
+    {"pack", &ConvertOptions::pack},
 };
 
 // Reads one field into `record`.
@@ -142,6 +147,14 @@ Status read_field(const json& object, const Field<Record>& field, const Place& a
                     [](const json* v, const Place& p) -> Result<MipMode> {
                         if (v == nullptr) return MipMode::kAuto;
                         return read_setting<MipMode>(*v, p);
+                    },
+                    member);
+            } else if constexpr (std::is_same_v<Value, PackMode>) {
+                // Added after the first version: a missing key or null is "none".
+                return store(
+                    [](const json* v, const Place& p) -> Result<PackMode> {
+                        if (v == nullptr || v->is_null()) return PackMode::kNone;
+                        return read_setting<PackMode>(*v, p);
                     },
                     member);
             } else if constexpr (std::is_enum_v<Value>) {
@@ -216,6 +229,49 @@ Result<std::string> read_path_arg(const json& args, std::string_view command) {
     auto path = top_level(args, "path", command);
     if (!path) return path.failure();
     return read_string(**path, Place{command, "path"});
+}
+
+Result<std::vector<std::string>> read_paths_arg(const json& args, std::string_view command) {
+    auto paths = top_level(args, "paths", command);
+    if (!paths) return paths.failure();
+    return read_array<std::string>(**paths, Place{command, "paths"}, read_string);
+}
+
+Result<RenderArgs> read_render_args(const json& args, std::string_view command) {
+    auto path = read_path_arg(args, command);
+    if (!path) return path.failure();
+    auto texture = read_optional_string(find_key(args, "texture"), Place{command, "texture"});
+    if (!texture) return texture.failure();
+    return RenderArgs{std::move(*path), std::move(*texture)};
+}
+
+Result<FitArgs> read_fit_args(const json& args) {
+    constexpr std::string_view kCommand = "fit_dictionary";
+    constexpr double kMostMiB = 1048576;
+    FitArgs fit;
+    auto path = read_path_arg(args, kCommand);
+    if (!path) return path.failure();
+    fit.path = std::move(*path);
+    fit.limit = budget::kDictionaryLimit;
+    if (const json* limit = find_key(args, "limitMiB"); limit != nullptr && !limit->is_null()) {
+        if (!limit->is_number() || !(limit->get<double>() > 0) || limit->get<double>() > kMostMiB) {
+            return Place{kCommand, "limitMiB"}.fault(
+                "must be a number of mebibytes above 0 and at most 1048576");
+        }
+        fit.limit = static_cast<std::uint64_t>(std::llround(limit->get<double>() * 1048576.0));
+    }
+    auto output = top_level(args, "output", kCommand);
+    if (!output) return output.failure();
+    auto text = read_string(**output, Place{kCommand, "output"});
+    if (!text) return text.failure();
+    fit.output = *text == "custom"     ? FitOutput::kCustom
+                 : *text == "in-place" ? FitOutput::kInPlace
+                                       : FitOutput::kFitted;
+    auto folder =
+        read_optional_string(find_key(args, "customOutputDir"), Place{kCommand, "customOutputDir"});
+    if (!folder) return folder.failure();
+    fit.custom_output_dir = std::move(*folder);
+    return fit;
 }
 
 Result<ConvertArgs> read_convert_args(const json& args) {

@@ -313,7 +313,7 @@ class Progress {
                 case Verdict::kConverted:
                     report.converted.push_back(path);
                     report.outputs.push_back(
-                        {path, outcome.output, outcome.label, outcome.mips.mode});
+                        {path, outcome.output, outcome.label, outcome.mips.mode, std::nullopt});
                     break;
                 case Verdict::kSkipped:
                     report.skipped.push_back(path);

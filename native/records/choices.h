@@ -17,6 +17,11 @@ enum class OutputMode { kDdsFolder, kSame, kCustom };
 // What happens when the target file exists already. Any other text: "replace".
 enum class ExistingMode { kRename, kReplace, kSkip };
 
+// What a conversion writes: one DDS file per texture, or each source folder's textures packed
+// into one texture dictionary ("<folder name>.ytd") in the output location. Any other text:
+// "none".
+enum class PackMode { kNone, kYtd };
+
 // The block format asked for: decided by transparency, or forced. Any other text (also
 // "BC1" in capitals): "auto".
 enum class Compression { kAuto, kBc1, kBc3 };
@@ -51,6 +56,11 @@ inline constexpr Choice<ExistingMode> kExistingModes[] = {
     {"rename", ExistingMode::kRename},
     {"replace", ExistingMode::kReplace},
     {"skip", ExistingMode::kSkip},
+};
+
+inline constexpr Choice<PackMode> kPackModes[] = {
+    {"none", PackMode::kNone},
+    {"ytd", PackMode::kYtd},
 };
 
 inline constexpr Choice<Compression> kCompressions[] = {
@@ -100,6 +110,9 @@ constexpr OutputMode read_choice(std::string_view text, OutputMode*) {
 }
 constexpr ExistingMode read_choice(std::string_view text, ExistingMode*) {
     return find_choice(kExistingModes, text).value_or(ExistingMode::kReplace);
+}
+constexpr PackMode read_choice(std::string_view text, PackMode*) {
+    return find_choice(kPackModes, text).value_or(PackMode::kNone);
 }
 constexpr Compression read_choice(std::string_view text, Compression*) {
     return find_choice(kCompressions, text).value_or(Compression::kAuto);

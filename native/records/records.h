@@ -1,6 +1,7 @@
 // The records that travel between the page (or the command line) and the native side.
 #pragma once
 
+#include <cstddef>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -93,6 +94,7 @@ struct ConvertOptions {
     OutputMode output_mode = OutputMode::kDdsFolder;
     ExistingMode existing_mode = ExistingMode::kRename;
     std::optional<std::string> custom_output_dir;
+    PackMode pack = PackMode::kNone;  // optional on the wire: missing or null reads as "none"
 };
 
 // One DDS file produced by convert_textures.
@@ -101,12 +103,23 @@ struct ConvertOutput {
     std::string output;
     std::string compression;         // the format's label, "DXT1 / BC1" and so on
     MipMode mips = MipMode::kPlain;  // how its mipmaps were made (never "auto")
+    // Packed into a dictionary: the texture's name in it (`output` is the dictionary).
+    std::optional<std::string> texture;
 };
 
 // Why one texture failed, in the user's words.
 struct Failure {
     std::string path;
     std::string reason;
+};
+
+// One texture dictionary written by a conversion that packs each folder ("pack": "ytd").
+struct PackedDictionary {
+    std::string folder;  // the source folder, as the textures' paths name it
+    std::string output;  // the .ytd written
+    std::size_t textures = 0;
+    std::uint64_t graphics_bytes = 0;
+    bool over_budget = false;  // its graphics memory is above FiveM's 16 MiB
 };
 
 // The result of convert_textures. Every texture sent is in exactly one of converted, failed,
@@ -117,8 +130,9 @@ struct ConvertReport {
     std::vector<std::string> skipped;
     std::vector<ConvertOutput> outputs;  // one per converted texture
     std::string message;
-    std::vector<Failure> failures;       // one per failed texture
-    std::vector<std::string> cancelled;  // not converted because the batch was cancelled
+    std::vector<Failure> failures;               // one per failed texture
+    std::vector<std::string> cancelled;          // not converted because the batch was cancelled
+    std::vector<PackedDictionary> dictionaries;  // with "pack": "ytd", one per folder written
 };
 
 }  // namespace texmint

@@ -269,6 +269,60 @@ TEST_F(BridgeTest, AConversionReportsEachTextureAndAdmitsItsResults) {
     fs::remove_all(folder);
 }
 
+// Dictionaries: read and fitted only in the scope, fitted folders only beside them or where
+// the user chose; a fit tells its stages and its result may then be read.
+TEST_F(BridgeTest, DictionariesAreReadAndFittedOnlyInTheScope) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("texmint-bridge-ytd-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "stream");
+    const fs::path car = folder / "stream/car.ytd";
+    fs::copy_file(
+        fs::path(TEXMINT_YTD_SAMPLES) / "25danijelmesec03_FiveM-Car-Pack-1_stradale18.ytd", car);
+    const fs::path outside = folder.string() + "-outside.ytd";
+    fs::copy_file(car, outside, fs::copy_options::overwrite_existing);
+    scope_.admit(folder / "stream");
+
+    const auto read =
+        call(call_text("read_dictionaries", {{"paths", {outside.string(), car.string()}}}));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
+    ASSERT_TRUE(read->answer->ok()) << read->answer->error();
+    const json records = value_of(*read);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["error"], "Texture file was not found.");
+    EXPECT_TRUE(records[0]["textures"].is_null());
+    EXPECT_EQ(records[1]["textures"].size(), 62u);
+
+    const auto refused =
+        call(call_text("fit_dictionary", {{"path", outside.string()}, {"output", "fitted"}}));
+    ASSERT_FALSE(refused->answer->ok());
+    EXPECT_EQ(refused->answer->error(), "Texture file was not found.");
+    const auto elsewhere = call(call_text(
+        "fit_dictionary",
+        {{"path", car.string()}, {"output", "custom"}, {"customOutputDir", "/tmp/elsewhere"}}));
+    ASSERT_FALSE(elsewhere->answer->ok());
+    EXPECT_NE(elsewhere->answer->error().find("/tmp/elsewhere"), std::string::npos);
+    EXPECT_TRUE(shell_.background.empty());
+
+    const auto fitted =
+        call(call_text("fit_dictionary", {{"path", car.string()}, {"output", "fitted"}}));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
+    ASSERT_TRUE(fitted->answer->ok()) << fitted->answer->error();
+    const std::string output = (folder / "stream/Fitted/car.ytd").string();
+    EXPECT_EQ(value_of(*fitted)["output"], output);
+    std::vector<std::string> stages;
+    for (const auto& [name, payload] : shell_.events) {
+        EXPECT_EQ(name, "fit-progress");
+        stages.push_back(payload["stage"]);
+    }
+    EXPECT_EQ(stages, (std::vector<std::string>{"reading", "shrinking", "writing"}));
+    EXPECT_TRUE(scope_.may_read(output));
+    fs::remove_all(folder);
+    fs::remove(outside);
+}
+
 // The page converts only what the user gave it, and writes only where the user chose.
 TEST_F(BridgeTest, AConversionTouchesNothingTheUserDidNotGive) {
     testing::TempFolder temp;

@@ -80,17 +80,25 @@ TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {
     report.converted = {"C:\\a b\\é.png"};
     report.failed = {"x"};
     report.outputs = {
-        {"C:\\a b\\é.png", "C:\\a b\\DDS Output\\é.dds", "DXT5 / BC3 (safe)", MipMode::kCutout}};
+        {"C:\\a b\\é.png", "C:\\a b\\DDS Output\\é.dds", "DXT5 / BC3 (safe)", MipMode::kCutout, {}},
+        {"C:\\m\\hud\\a.png", "C:\\m\\hud\\DDS Output\\hud.ytd", "DXT1 / BC1", MipMode::kPlain,
+         "a"}};
+    report.dictionaries = {{"C:\\m\\hud", "C:\\m\\hud\\DDS Output\\hud.ytd", 1, 8192, false}};
     report.message = "Converted 1 of 2 textures.";
     report.failures = {{"x", "The texture file was not found."}};
     report.cancelled = {"y"};
-    EXPECT_EQ(to_json(report).dump(),
-              R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":[],)"
-              R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
-              R"x("compression":"DXT5 / BC3 (safe)","mips":"cutout"}],)x"
-              R"("message":"Converted 1 of 2 textures.",)"
-              R"("failures":[{"path":"x","reason":"The texture file was not found."}],)"
-              R"("cancelled":["y"]})");
+    EXPECT_EQ(
+        to_json(report).dump(),
+        R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":[],)"
+        R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
+        R"x("compression":"DXT5 / BC3 (safe)","mips":"cutout","texture":null},)x"
+        R"({"source":"C:\\m\\hud\\a.png","output":"C:\\m\\hud\\DDS Output\\hud.ytd",)"
+        R"("compression":"DXT1 / BC1","mips":"plain","texture":"a"}],)"
+        R"("message":"Converted 1 of 2 textures.",)"
+        R"("failures":[{"path":"x","reason":"The texture file was not found."}],)"
+        R"("cancelled":["y"],"dictionaries":[{"folder":"C:\\m\\hud",)"
+        R"("output":"C:\\m\\hud\\DDS Output\\hud.ytd","textures":1,"graphicsBytes":8192,)"
+        R"("overBudget":false}]})");
 }
 
 TEST(WriteRecords, AProgressEventCarriesEveryKey) {

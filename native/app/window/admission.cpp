@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::array<CommandAdmission, 7> kAdmissions{{
+const std::array<CommandAdmission, 10> kAdmissions{{
     {"scan_paths", {{"paths/*", PathUse::kSource}}},
     {"generate_preview", {{"path", PathUse::kRender}}},
     {"generate_thumbnail", {{"path", PathUse::kRender}}},
@@ -19,6 +19,11 @@ const std::array<CommandAdmission, 7> kAdmissions{{
      {{"files/*/path", PathUse::kSource}, {"options/customOutputDir", PathUse::kOutputFolder}}},
     {"cancel_conversion", {}},
     {"cancel_scan", {}},
+    {"read_dictionaries", {{"paths/*", PathUse::kInspect}}},
+    // Reads a dictionary the user gave (or one this run wrote) and writes beside it, over it,
+    // or into a chosen folder.
+    {"fit_dictionary", {{"path", PathUse::kRender}, {"customOutputDir", PathUse::kOutputFolder}}},
+    {"cancel_fit", {}},
 }};
 
 // Collects the strings at `parts` below `value`.

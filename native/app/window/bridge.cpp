@@ -86,9 +86,23 @@ ordered_json chosen_paths(const std::vector<std::filesystem::path>& paths, bool 
     return list;
 }
 
-// inspect_textures in the window reads only the files in the scope: the paths sent, and which
-// of them are inside.
+// The progress event each command emits while it runs.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kProgressEvents{{
+    {"convert_textures", "convert-progress"},
+    {"fit_dictionary", "fit-progress"},
+}};
+
+std::optional<std::string_view> progress_event_of(std::string_view name) {
+    for (const auto& [command, event] : kProgressEvents) {
+        if (command == name) return event;
+    }
+    return std::nullopt;
+}
+
+// inspect_textures and read_dictionaries in the window read only the files in the scope: the
+// paths sent, and which of them are inside.
 struct Inspection {
+    std::string command;
     std::vector<std::string> sent;
     std::vector<bool> inside;
 };
@@ -97,10 +111,11 @@ struct Inspection {
 // inspect_textures or its paths are malformed (the command then says what is wrong).
 std::optional<Inspection> narrow_inspection(const AssetScope& scope, const std::string& name,
                                             json& args) {
-    if (name != "inspect_textures") return std::nullopt;
+    if (name != "inspect_textures" && name != "read_dictionaries") return std::nullopt;
     const auto paths = args.find("paths");
     if (paths == args.end() || !paths->is_array()) return std::nullopt;
     Inspection inspection;
+    inspection.command = name;
     json inside = json::array();
     for (const json& path : *paths) {
         if (!path.is_string()) return std::nullopt;
@@ -122,7 +137,12 @@ ordered_json widen_inspection(const Inspection& inspection, const ordered_json& 
         if (inspection.inside[i] && next < inspected.size()) {
             records.push_back(inspected[next++]);
         } else {
-            records.push_back(commands::to_json(InspectedTexture{inspection.sent[i], {}, {}, {}, {}}));
+            records.push_back(
+                inspection.command == "read_dictionaries"
+                    ? commands::dictionary_facts_json(inspection.sent[i],
+                                                      make_error("Texture file was not found."),
+                                                      std::nullopt)
+                    : commands::to_json(InspectedTexture{inspection.sent[i], {}, {}, {}, {}}));
         }
     }
     return records;
@@ -211,20 +231,25 @@ void Bridge::handle(std::string_view message, Reply reply) {
 }
 
 void Bridge::shut_down(std::chrono::milliseconds limit) {
-    if (conversions_.cancel_all()) conversions_.wait_idle(limit);
+    const bool converting = conversions_.cancel_all();
+    const bool fitting = fits_.cancel_all();
+    if (converting) conversions_.wait_idle(limit);
+    if (fitting) fits_.wait_idle(limit);
 }
 
 commands::CommandContext Bridge::context_for(const std::string& name) {
     commands::CommandContext context;
     context.conversions = &conversions_;
-    if (name != "convert_textures") return context;
-    context.on_progress = [this](const ordered_json& event) {
-        shell_.post_to_main([this, event] {
+    context.fits = &fits_;
+    const auto event_name = progress_event_of(name);
+    if (!event_name) return context;
+    context.on_progress = [this, event_name = std::string(*event_name)](const ordered_json& event) {
+        shell_.post_to_main([this, event_name, event] {
             // A result of this run may be rendered and its folder opened.
-            if (event["output"].is_string()) {
+            if (event.contains("output") && event["output"].is_string()) {
                 scope_.admit_output(platform::path_from_text(event["output"].get<std::string>()));
             }
-            shell_.emit("convert-progress", json(event));
+            shell_.emit(event_name, json(event));
         });
     };
     return context;
@@ -289,6 +314,12 @@ void Bridge::run_admitted(const std::string& name, json args, Reply reply) {
                         scope_.admit_output(
                             platform::path_from_text(output["output"].get<std::string>()));
                     }
+                }
+                // A fitted dictionary of this run may be read and rendered.
+                if (answer->ok() && (*answer)->is_object() &&
+                    (*answer)->contains("graphicsAfter") && (**answer)["output"].is_string()) {
+                    scope_.admit_output(
+                        platform::path_from_text((**answer)["output"].get<std::string>()));
                 }
                 if (!answer->ok()) return (*pending)(answer->failure());
                 (*pending)(JsonText(**answer));

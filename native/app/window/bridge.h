@@ -51,7 +51,7 @@ class Bridge {
     // Handles one message, the JSON text {"cmd": name, "args": {...}}.
     void handle(std::string_view message, Reply reply);
 
-    // The window is closing: running conversions are cancelled (their engines ended, their
+    // The window is closing: running conversions and fits are cancelled (their engines ended, their
     // work folders removed), waiting for them at most `limit`.
     void shut_down(std::chrono::milliseconds limit);
 
@@ -70,6 +70,7 @@ class Bridge {
     const AppContext& context_;
     platform::SystemFolders system_folders_;
     commands::Conversions conversions_;
+    commands::Conversions fits_;
 };
 
 // Answers a read-only window query ("window|inner_size", ...) from the window's state;
