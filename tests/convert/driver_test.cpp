@@ -549,17 +549,22 @@ TEST_F(Driver, ACancelledBatchStopsItsEnginesAndLeavesTargetsAsTheyWere) {
     BatchSettings settings;
     settings.jobs = 2;
     settings.cancel = &cancel;
+    // Cancel once both engines have started. The watchers are joined before the test's
+    // locals go (a detached one read `pids` after the test had ended).
+    std::mutex watchers_lock;
+    std::vector<std::thread> watchers;
     settings.started = [&](std::size_t) {
-        // Cancel once both engines have started.
-        std::thread([&] {
+        const std::lock_guard<std::mutex> guard(watchers_lock);
+        watchers.emplace_back([&] {
             for (int i = 0; i < 2000 && read_lines(pids).size() < 2; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             cancel.cancel();
-        }).detach();
+        });
     };
     const auto start = std::chrono::steady_clock::now();
     Result<ConvertReport> report = run(files, options("same", "replace"), settings);
+    for (std::thread& watcher : watchers) watcher.join();
     ASSERT_TRUE(report.ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
     expect_adds_up(*report, files.size());
