@@ -30,9 +30,15 @@ Status render_into(const fs::path& engine, std::string_view path, const fs::path
     Result<runner::WorkFolder> work = runner::create_work_folder(path);
     if (!work) return work.failure();
     const fs::path& folder = work->path();
-    if (!runner::run_engine(engine, preview_arguments(folder, path, size)).ok) {
+    const runner::EngineRun run = runner::run_engine(engine, preview_arguments(folder, path, size));
+    if (!run.ok) {
         if (runner::has_no_room_for(folder, 0)) {
             return make_error(runner::work_volume_full_message(folder.parent_path()));
+        }
+        // An engine that ran and failed could not read the file (truncated, empty, corrupt): say
+        // why in its own words, as a conversion would.
+        if (run.started && !run.cancelled) {
+            return make_error("The engine could not read this file: " + run.problem);
         }
         return make_error("This texture could not be previewed.");
     }

@@ -265,6 +265,7 @@ TEST_F(Cli, DoubleDashEndsTheOptionsOfEverySubcommand) {
         {{"scan", "--", "-x.tga"}, 0},
         {{"budget", "--", "-x.tga"}, 0},
         {{"convert", "--output", "same", "--", "-x.tga"}, 0},
+        {{"compare", "--", "-x.tga", "-x.dds"}, 0},
         {{"preview", "--", "-x.tga"}, 0},
         {{"preview", "-x.tga"}, 2},  // without it, an unknown option
         {{"invoke", "--", "scan_paths", scan_args.dump()}, 0},

@@ -154,9 +154,12 @@ TEST_F(Preview, FailuresAreWordedForTheUser) {
         std::string message;
     };
     const Case cases[] = {
-        {"exit 2\n", "This texture could not be previewed."},
+        // An engine that fails says why, in its own words when it has any.
+        {"exit 2\n", "The engine could not read this file: it ended with exit code 2"},
+        {"echo 'texconv: error: paint.tga: bad TGA: end of stream' >&2; exit 1\n",
+         "The engine could not read this file: paint.tga: bad TGA: end of stream"},
         {"for a; do o=$p; p=$a; done; echo > \"$o/paint.png\"; exit 1\n",
-         "This texture could not be previewed."},
+         "The engine could not read this file: it ended with exit code 1"},
         {"exit 0\n", "Preview image was not created."},
         {"for a; do o=$p; p=$a; done; echo > \"$o/paint.pngx\"\n",
          "Preview image was not created."},
@@ -198,7 +201,7 @@ TEST_F(Preview, AFolderPassesTheExistenceTest) {
     write_script(engine_, "exit 1\n");
     Result<std::string> answer = preview((root() / "folder.dds").string());
     ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(answer.error(), "This texture could not be previewed.");
+    EXPECT_EQ(answer.error(), "The engine could not read this file: it ended with exit code 1");
 }
 
 TEST_F(Preview, AMissingEngineFailsBeforeAnyFolderIsMade) {

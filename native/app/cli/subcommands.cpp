@@ -10,10 +10,11 @@ namespace texmint::cli {
 
 namespace {
 
-const std::array<Subcommand, 6> kSubcommands{{
+const std::array<Subcommand, 7> kSubcommands{{
     {"invoke", "[--] <command> <json-arguments | ->",
      "run one of the page's commands (scan_paths, generate_preview, generate_thumbnail, "
-     "inspect_textures, convert_textures, cancel_conversion) with JSON arguments (- reads them "
+     "inspect_textures, convert_textures, cancel_conversion, compare_textures) with JSON arguments "
+     "(- reads them "
      "from standard input) and print the JSON result",
      run_invoke, nullptr},
     {"scan", "[--json] PATH...", "list the textures in files and folders with their header facts",
@@ -24,6 +25,10 @@ const std::array<Subcommand, 6> kSubcommands{{
      run_convert, convert_options},
     {"preview", "[--] FILE", "render a TGA or DDS file to a cached PNG and print its path",
      run_preview, nullptr},
+    {"compare", "[--json] [--] SOURCE RESULT.dds",
+     "how near each mip level of a DDS result comes to its source: PSNR of the colour (averaged "
+     "in linear light) and of the alpha",
+     run_compare, compare_options},
     {"budget", "[--json] [convert options] PATH...",
      "per folder (one texture dictionary): the textures, the bytes convert with the same options "
      "would write, the graphics memory FiveM counts, and whether that is over 16 MiB",
