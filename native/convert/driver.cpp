@@ -11,6 +11,7 @@
 #include "convert/placement.h"
 #include "convert/scheduler.h"
 #include "convert/target_claims.h"
+#include "intake/file_kind.h"
 #include "intake/probe.h"
 #include "platform/path_parts.h"
 #include "platform/system.h"
@@ -144,6 +145,9 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
                   TargetClaims& claims) {
     if (!exists_at(platform::path_from_text(texture.path))) {
         return fail("The texture file was not found.");
+    }
+    if (auto special = intake::not_a_regular_file(platform::path_from_text(texture.path))) {
+        return fail(std::move(*special));
     }
     const platform::PathParts source(texture.path);
     const std::string folder = output_folder_for(source, options);

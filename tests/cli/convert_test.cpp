@@ -72,6 +72,8 @@ TEST_F(Cli, ScanAndConvertSayWhatTheWalkCouldNotTake) {
     EXPECT_NE(run.err.find(unreadable), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(pipe), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("1 converted"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("texmint: 2 items the walk met could not be taken"), std::string::npos)
+        << run.err;
     EXPECT_TRUE(fs::exists(root() / "out" / "paint.dds"));
 }
 

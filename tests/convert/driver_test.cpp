@@ -1,6 +1,7 @@
 // The batch driver with fake engines: every output and existing-file mode, the report,
 // and the failures of single textures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <signal.h>
 #include "convert/decisions.h"
@@ -408,6 +409,18 @@ TEST_F(Driver, AMissingSourceFailsAloneInRequestOrder) {
     EXPECT_EQ(report->outputs[1].compression, "DXT5 / BC3");
     EXPECT_EQ(report->message, "2 converted \u00b7 0 skipped \u00b7 1 failed");
     EXPECT_EQ(engine_runs(), 2u);
+}
+
+// A named pipe fails with what it is, and no engine is run for it (reading it would wait).
+TEST_F(Driver, ANamedPipeIsNotARegularFile) {
+    std::filesystem::create_directories(root() / "car");
+    ASSERT_EQ(::mkfifo(at("car/pipe.png").c_str(), 0600), 0);
+    Result<ConvertReport> report =
+        run({texture(at("car/pipe.png"))}, options("dds-folder", "rename"));
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(report->failures.size(), 1u);
+    EXPECT_EQ(report->failures[0].reason, "Not a regular file: a named pipe.");
+    EXPECT_EQ(engine_runs(), 0u);
 }
 
 TEST_F(Driver, EngineFailuresFailTheTextureAndLeaveNoWorkFolder) {

@@ -392,6 +392,11 @@ int run_convert(const Arguments& arguments) {
     } else {
         print_report(*report, std::cout);
     }
+    // The summary counts the textures; what the walk could not take is counted here.
+    if (const std::size_t count = scanned->problems.size(); count > 0) {
+        std::cerr << "texmint: " << count << (count == 1 ? " item" : " items")
+                  << " the walk met could not be taken (each named above with its reason)\n";
+    }
     if (interrupts.exit_status() != 0) return interrupts.exit_status();
     return report->failed.empty() && !problems ? kExitOk : kExitFailed;
 }
