@@ -516,17 +516,23 @@ TEST_F(Driver, ACancelledBatchStopsItsEnginesAndLeavesTargetsAsTheyWere) {
     BatchSettings settings;
     settings.jobs = 2;
     settings.cancel = &cancel;
+    // Cancels once both engines have started; started once, and joined before the test's
+    // locals go (a thread per started texture, detached, outlived them).
+    std::thread canceller;
+    std::once_flag once;
     settings.started = [&](std::size_t) {
-        // Cancel once both engines have started.
-        std::thread([&] {
-            for (int i = 0; i < 2000 && read_lines(pids).size() < 2; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            cancel.cancel();
-        }).detach();
+        std::call_once(once, [&] {
+            canceller = std::thread([&] {
+                for (int i = 0; i < 2000 && read_lines(pids).size() < 2; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                cancel.cancel();
+            });
+        });
     };
     const auto start = std::chrono::steady_clock::now();
     Result<ConvertReport> report = run(files, options("same", "replace"), settings);
+    if (canceller.joinable()) canceller.join();
     ASSERT_TRUE(report.ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
     expect_adds_up(*report, files.size());
