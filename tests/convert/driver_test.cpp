@@ -562,22 +562,23 @@ TEST_F(Driver, ACancelledBatchStopsItsEnginesAndLeavesTargetsAsTheyWere) {
     BatchSettings settings;
     settings.jobs = 2;
     settings.cancel = &cancel;
-    // Cancel once both engines have started. The watchers are joined before the test's
-    // locals go (a detached one read `pids` after the test had ended).
-    std::mutex watchers_lock;
-    std::vector<std::thread> watchers;
+    // Cancels once both engines have started; started once, and joined before the test's
+    // locals go (a thread per started texture, detached, outlived them).
+    std::thread canceller;
+    std::once_flag once;
     settings.started = [&](std::size_t) {
-        const std::lock_guard<std::mutex> guard(watchers_lock);
-        watchers.emplace_back([&] {
-            for (int i = 0; i < 2000 && read_lines(pids).size() < 2; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            cancel.cancel();
+        std::call_once(once, [&] {
+            canceller = std::thread([&] {
+                for (int i = 0; i < 2000 && read_lines(pids).size() < 2; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                cancel.cancel();
+            });
         });
     };
     const auto start = std::chrono::steady_clock::now();
     Result<ConvertReport> report = run(files, options("same", "replace"), settings);
-    for (std::thread& watcher : watchers) watcher.join();
+    if (canceller.joinable()) canceller.join();
     ASSERT_TRUE(report.ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
     expect_adds_up(*report, files.size());
