@@ -85,11 +85,10 @@ Result<const json*> top_level(const json& args, std::string_view name, std::stri
 // the value is read. Strings and numbers are required; alpha, the optional string and the pack mode
 // may be missing or null.
 template <class Record>
-using Member =
-    std::variant<std::string Record::*, std::uint32_t Record::*, AlphaKnowledge Record::*,
-                 std::optional<std::string> Record::*, Resolution Record::*, Compression Record::*,
-                 OutputMode Record::*, ExistingMode Record::*, MipMode Record::*,
-                 PackMode Record::*>;
+using Member = std::variant<std::string Record::*, std::uint32_t Record::*,
+                            AlphaKnowledge Record::*, std::optional<std::string> Record::*,
+                            Resolution Record::*, Compression Record::*, OutputMode Record::*,
+                            ExistingMode Record::*, MipMode Record::*, PackMode Record::*>;
 
 template <class Record>
 struct Field {
@@ -229,6 +228,19 @@ Result<std::string> read_path_arg(const json& args, std::string_view command) {
     auto path = top_level(args, "path", command);
     if (!path) return path.failure();
     return read_string(**path, Place{command, "path"});
+}
+
+Result<CompareArgs> read_compare_args(const json& args) {
+    constexpr std::string_view kCommand = "compare_textures";
+    auto source = top_level(args, "source", kCommand);
+    if (!source) return source.failure();
+    auto source_text = read_string(**source, Place{kCommand, "source"});
+    if (!source_text) return source_text.failure();
+    auto result = top_level(args, "result", kCommand);
+    if (!result) return result.failure();
+    auto result_text = read_string(**result, Place{kCommand, "result"});
+    if (!result_text) return result_text.failure();
+    return CompareArgs{std::move(*source_text), std::move(*result_text)};
 }
 
 Result<std::vector<std::string>> read_paths_arg(const json& args, std::string_view command) {

@@ -29,7 +29,8 @@ BroadFolder classify_folder(const fs::path& folder, const SystemFolders& known) 
     const fs::path normal = tidy(folder);
     if (normal.has_root_path() && normal == normal.root_path()) return BroadFolder::kDiskRoot;
     if (!normal.has_relative_path() && normal.has_root_name()) return BroadFolder::kDiskRoot;
-    if (among(normal, known.homes)) return BroadFolder::kHome;
+    if (!known.homes.empty() && same_folder(normal, known.homes.front())) return BroadFolder::kHome;
+    if (among(normal, known.homes)) return BroadFolder::kHomes;
     if (among(normal, known.system)) return BroadFolder::kSystem;
     return BroadFolder::kNone;
 }

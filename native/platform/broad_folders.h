@@ -11,7 +11,8 @@ namespace texmint::platform {
 enum class BroadFolder {
     kNone,      // an ordinary folder
     kDiskRoot,  // the top of a disk ("/", "C:\")
-    kHome,      // the user's home folder, or the folder holding the users' home folders
+    kHome,      // the user's home folder
+    kHomes,     // the folder holding the users' home folders
     kSystem,    // a folder of the operating system or of installed programs
 };
 

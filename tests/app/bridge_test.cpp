@@ -26,7 +26,10 @@ class TestShell : public Shell {
     void run_in_background(std::function<void()> work) override {
         background.push_back(std::move(work));
     }
-    void post_to_main(std::function<void()> task) override { main.push_back(std::move(task)); }
+    void post_to_main(std::function<void()> task) override {
+        main.push_back(std::move(task));
+        if (on_post) on_post();
+    }
     void choose(const ChooserRequest& request,
                 std::function<void(std::vector<fs::path>)> done) override {
         last_request = request;
@@ -65,6 +68,7 @@ class TestShell : public Shell {
         }
     }
 
+    std::function<void()> on_post;  // called as a task is posted, on the posting thread
     std::deque<std::function<void()>> background;
     std::deque<std::function<void()>> main;
     std::vector<fs::path> chooser_answer;
@@ -130,6 +134,38 @@ TEST_F(BridgeTest, ScanPathsRunsInTheBackground) {
     TestShell::drain(shell_.main);
     EXPECT_EQ(bad->answers, 1);
     EXPECT_FALSE(bad->answer->ok());
+}
+
+// A walk tells how far it has got, and stops when cancelled.
+TEST_F(BridgeTest, AWalkReportsItsProgressAndStopsWhenCancelled) {
+    testing::TempFolder temp;
+    for (int i = 0; i < 300; ++i) {
+        testing::write_file(temp / ("many/f" + std::to_string(i) + ".txt"), "x");
+    }
+    testing::write_file(temp / "many/paint.bmp", testing::bmp_opaque(4, 4));
+    scope_.admit(temp / "many");
+    // The first progress posted from the walk cancels it, before the walk goes on.
+    std::optional<bool> cancel_answer;
+    shell_.on_post = [&] {
+        if (cancel_answer) return;
+        shell_.on_post = nullptr;
+        const auto cancelled = call(call_text("cancel_scan", json::object()));
+        cancel_answer = value_of(*cancelled).get<bool>();
+    };
+    const auto received =
+        call(call_text("scan_paths", {{"paths", {(temp / "many").string()}}, {"detail", true}}));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
+    ASSERT_EQ(cancel_answer, std::optional<bool>(true));
+    ASSERT_EQ(received->answers, 1);
+    const json answer = value_of(*received);
+    EXPECT_EQ(answer["cancelled"], true);
+    EXPECT_EQ(answer["textures"], json::array());
+    ASSERT_FALSE(shell_.events.empty());
+    EXPECT_EQ(shell_.events[0].first, "scan-progress");
+    EXPECT_GT(shell_.events[0].second["files"].get<int>(), 0);
+    // With nothing walking, there is nothing to cancel.
+    EXPECT_EQ(value_of(*call(call_text("cancel_scan", json::object()))), false);
 }
 
 // The top of a disk, the home folder and the system's folders are walked only when the user
@@ -220,15 +256,17 @@ TEST_F(BridgeTest, InspectionReadsOnlyFilesInTheScope) {
     TestShell::drain(shell_.main);
     ASSERT_EQ(received->answers, 1);
     ASSERT_TRUE(received->answer->ok()) << received->answer->error();
-    EXPECT_EQ(received->answer->value().text,
-              "[{\"path\":\"" + outside.string() +
-                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null},"
-                  "{\"path\":\"" +
-                  inside.string() +
-                  "\",\"width\":4,\"height\":4,\"hasAlpha\":true,\"mips\":null},"
-                  "{\"path\":\"" +
-                  outside.string() +
-                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null}]");
+    EXPECT_EQ(
+        received->answer->value().text,
+        "[{\"path\":\"" + outside.string() +
+            "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null,\"problem\":null},"
+            "{\"path\":\"" +
+            inside.string() +
+            "\",\"width\":4,\"height\":4,\"hasAlpha\":true,\"mips\":null,\"problem\":null},"
+            "{\"path\":\"" +
+            outside.string() +
+            "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null,"
+            "\"problem\":null}]");
     fs::remove_all(folder);
     fs::remove(outside);
 }

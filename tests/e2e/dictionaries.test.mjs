@@ -150,8 +150,8 @@ describe("texture dictionaries in the window", () => {
     await press("#convert");
     const packed = join(hud, "DDS Output", "hud.ytd");
     await session.waitFor("return Boolean(document.querySelector(arguments[0]))", 60000, `#dictRows tr.dictHead[data-path='${packed}']`);
-    const toast = await session.run("return document.getElementById('toast').textContent");
-    assert.match(toast, /^3 converted · 0 skipped · 0 failed.*1 dictionary written/);
+    const result = await session.run("return document.getElementById('resultText').textContent");
+    assert.match(result, /^3 converted · 0 skipped · 0 failed.*1 dictionary written/);
     const listed = listJson(packed);
     assert.deepEqual(listed.textures.map((t) => t.name).sort(), ["bar_d", "glow", "icon"]);
     // The graphics size written is the one the footer showed before converting.

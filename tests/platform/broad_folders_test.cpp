@@ -11,7 +11,7 @@ TEST(BroadFolders, TheTopOfADiskTheHomesAndTheSystemsFolders) {
         {"/", BroadFolder::kDiskRoot},
         {"/home/me", BroadFolder::kHome},
         {"/home/me/", BroadFolder::kHome},
-        {"/home", BroadFolder::kHome},
+        {"/home", BroadFolder::kHomes},
         {"/usr", BroadFolder::kSystem},
         {"/usr/share", BroadFolder::kSystem},
         {"/etc/", BroadFolder::kSystem},

@@ -94,8 +94,14 @@ export function renderTextureInspector({ els }, { dictionary, texture }) {
   const set = (el, text) => {
     if (el.textContent !== text) el.textContent = text;
   };
-  set(els.previewName, texture.name);
+  // Drawn as the inspector draws a name (its markup kept), so that an entry shown next is drawn afresh.
+  const name = escapeHtml(texture.name);
+  if (els.previewName.__markup !== name) {
+    els.previewName.innerHTML = name;
+    els.previewName.__markup = name;
+  }
   els.previewName.title = `${texture.name} in ${dictionary.path}`;
+  els.problemBox.hidden = true;
   const { url, loading, error } = texture.picture;
   if (url && !error) {
     if (els.previewImg.getAttribute("src") !== url) els.previewImg.src = url;

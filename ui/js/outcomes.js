@@ -32,15 +32,17 @@ export function sentRecord(entry) {
  * "failed", "skipped" or "cancelled"; `output` the DDS path; `label` the
  * compression label when known; `reason` why it failed.
  */
-export function applyOutcome(sent, { verdict, output = null, label = null, reason = null, texture = null }) {
+export function applyOutcome(sent, { verdict, output = null, label = null, reason = null, mips = null, texture = null }) {
   const { entry, expected } = sent;
   if (verdict === "converted") {
     entry.status = "converted";
     entry.failure = null;
+    // The engine read it after all.
+    entry.unreadable = null;
     if (output) {
       const same = entry.output?.path === output;
       const before = same ? entry.output.texture : null;
-      entry.output = { ...expected, label: label ?? expected.label, path: output };
+      entry.output = { ...expected, label: label ?? expected.label, path: output, mips: mips ?? entry.output?.mips ?? null };
       // Packed into a dictionary: the texture's name in it.
       const packed = texture ?? before;
       if (packed) entry.output.texture = packed;
@@ -77,7 +79,8 @@ export function applyReport(sent, report) {
     const output = outputs.get(path);
     for (const record of paths.get(path) ?? []) {
       applyOutcome(record, {
-        verdict: "converted", output: output?.output ?? null, label: output?.compression ?? null, texture: output?.texture ?? null,
+        verdict: "converted", output: output?.output ?? null, label: output?.compression ?? null, mips: output?.mips ?? null,
+        texture: output?.texture ?? null,
       });
     }
   }

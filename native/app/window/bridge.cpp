@@ -231,6 +231,7 @@ void Bridge::handle(std::string_view message, Reply reply) {
 }
 
 void Bridge::shut_down(std::chrono::milliseconds limit) {
+    scans_.cancel_all();
     const bool converting = conversions_.cancel_all();
     const bool fitting = fits_.cancel_all();
     if (converting) conversions_.wait_idle(limit);
@@ -240,7 +241,14 @@ void Bridge::shut_down(std::chrono::milliseconds limit) {
 commands::CommandContext Bridge::context_for(const std::string& name) {
     commands::CommandContext context;
     context.conversions = &conversions_;
+    context.scans = &scans_;
     context.fits = &fits_;
+    if (name == "scan_paths") {
+        context.on_scan_progress = [this](const ordered_json& counts) {
+            shell_.post_to_main([this, counts] { shell_.emit("scan-progress", json(counts)); });
+        };
+        return context;
+    }
     const auto event_name = progress_event_of(name);
     if (!event_name) return context;
     context.on_progress = [this, event_name = std::string(*event_name)](const ordered_json& event) {

@@ -70,7 +70,8 @@ class Bridge {
     const AppContext& context_;
     platform::SystemFolders system_folders_;
     commands::Conversions conversions_;
-    commands::Conversions fits_;
+    commands::Conversions scans_;  // the walks under way, for cancel_scan
+    commands::Conversions fits_;   // the dictionaries being fitted, for cancel_fit
 };
 
 // Answers a read-only window query ("window|inner_size", ...) from the window's state;

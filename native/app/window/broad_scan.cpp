@@ -15,7 +15,9 @@ std::string what_it_is(platform::BroadFolder kind) {
         case platform::BroadFolder::kDiskRoot:
             return "is the top of a disk";
         case platform::BroadFolder::kHome:
-            return "is your home folder, or the folder that holds it";
+            return "is your home folder";
+        case platform::BroadFolder::kHomes:
+            return "holds the home folders of everyone on this computer";
         case platform::BroadFolder::kSystem:
             return "is a system folder";
         case platform::BroadFolder::kNone:

@@ -84,7 +84,7 @@ describe("texture dictionaries", () => {
     await header.waitFor();
     const text = await header.textContent();
     assert.match(text, /res\\stream\\car\.ytd/);
-    assert.match(text, /2 textures · 3\.3 MB file/);
+    assert.match(text, /2 textures · 3\.3 MiB file/);
     assert.match(text, /17\.0 MiB, over 16 MiB/);
     assert.equal(await header.locator(".dictFit").textContent(), "Fit under 16 MiB");
     assert.deepEqual(await texts(page, "#dictRows tr.dictTex .texName"), ["Leather_2", "21"]);
@@ -104,7 +104,7 @@ describe("texture dictionaries", () => {
     await screenshot(page, "dictionaries-group");
 
     // Back to the batch: its entry in the inspector, its settings usable again.
-    await page.locator("#rows tr[data-id] td").nth(3).click();
+    await page.locator("#rows tr[data-id] .texName").first().click();
     await page.locator("#previewName", { hasText: "bar_d.png" }).waitFor();
     assert.equal(await page.isDisabled("#resolution"), false);
 
@@ -180,12 +180,12 @@ describe("texture dictionaries", () => {
       value: [{ ...carRecord(packed, 4096), textures: [texture("bar_d", "DXT1", 64, 32, 7)] }],
     });
     await page.click("#convert");
-    await toast(page, "1 converted · 0 skipped · 0 failed · Saved in C:\\mods\\res\\hud\\DDS Output · 1 dictionary written");
+    await page.locator("#resultText", { hasText: "1 converted · 0 skipped · 0 failed · Saved in C:\\mods\\res\\hud\\DDS Output · 1 dictionary written" }).waitFor();
     assert.equal((await calls(page, "convert_textures"))[0].args.options.pack, "ytd");
     await head(page, packed).waitFor();
     // The result's preview comes from its texture in the dictionary.
     await queue(page, "generate_preview", { value: PREVIEW });
-    await page.locator("#rows tr[data-id] td").nth(3).click();
+    await page.locator("#rows tr[data-id] .texName").first().click();
     await page.click("#previewTabs [data-mode=converted]");
     await page.waitForFunction(() => window.__mock.calls.some((c) => c.cmd === "generate_preview"));
     assert.deepEqual((await calls(page, "generate_preview"))[0].args, { path: packed, texture: "bar_d" });

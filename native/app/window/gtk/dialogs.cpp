@@ -103,7 +103,9 @@ void open_confirm_box(GtkWindow* parent, const ConfirmRequest& request,
                                             GTK_BUTTONS_NONE, "%s", request.message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), request.title.c_str());
     gtk_dialog_add_button(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(box), request.accept.c_str(), GTK_RESPONSE_ACCEPT);
+    // Its first letter is the button's access key (Alt+A for "Add Folder").
+    const std::string accept = "_" + request.accept;
+    gtk_dialog_add_button(GTK_DIALOG(box), accept.c_str(), GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
     using Done = std::function<void(bool)>;
     g_signal_connect_data(
