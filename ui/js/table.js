@@ -170,7 +170,8 @@ export function createTable(box, body) {
   }
 
   function groupRow(item, facts, row) {
-    const markup = groupRowMarkup(item, facts);
+    // A row whose whole markup its item brings (a dictionary's texture), or a group's header.
+    const markup = item.type === "markup" ? item.markup : groupRowMarkup(item, facts);
     if (row?.markup === markup) return row;
     const tr = parseRow(markup);
     if (row) row.tr.replaceWith(tr);
@@ -196,7 +197,7 @@ export function createTable(box, body) {
     let cursor = top;
     for (const item of shown) {
       let row = rows.get(item.id);
-      if (item.type === "group") {
+      if (item.type === "group" || item.type === "markup") {
         row = groupRow(item, facts, row);
       } else {
         const flags = { active: item.id === state.active, selected: state.selected.has(item.id) };
