@@ -229,6 +229,7 @@ ordered_json to_json(const InspectedTexture& texture) {
     } else {
         record["mips"] = nullptr;
     }
+    record["problem"] = or_null(texture.problem);
     return record;
 }
 

@@ -7,9 +7,11 @@
 
 #include "convert/decisions.h"
 #include "convert/mip_decision.h"
+#include "convert/output_folders.h"
 #include "convert/placement.h"
 #include "convert/scheduler.h"
 #include "convert/target_claims.h"
+#include "intake/file_kind.h"
 #include "intake/probe.h"
 #include "platform/path_parts.h"
 #include "platform/system.h"
@@ -32,11 +34,13 @@ constexpr std::uint64_t kUnknownImageMemory = std::uint64_t{256} << 20;
 // What becomes of one texture: decided in request order before anything is encoded.
 struct Plan {
     enum class Kind { kEncode, kSkip, kFail } kind = Kind::kFail;
+    std::string folder;       // kEncode: the output folder (made as the file is placed)
     std::string target;       // kEncode: the path to write
     std::string base_target;  // kEncode with "rename": the name numbering starts from
     platform::MoveMode move = platform::MoveMode::kReplace;
-    std::string reason;        // kFail: why, in the user's words
-    std::uint64_t memory = 0;  // kEncode: what the engine will hold, roughly
+    std::string reason;                   // kFail: why, in the user's words
+    std::uint64_t memory = 0;             // kEncode: what the engine will hold, roughly
+    std::uint32_t width = 0, height = 0;  // kEncode: the size written, roughly; 0 when unknown
 };
 
 struct Outcome {
@@ -62,17 +66,38 @@ std::uint64_t image_memory(std::uint64_t width, std::uint64_t height) {
     return width * height * 4 * 4 / 3;
 }
 
-// What the engine holds for `texture`: the decoded source and its resized copy with mips.
-std::uint64_t memory_estimate(const TextureInput& texture, std::string_view lower_ext) {
+// What the engine holds for `texture` (the decoded source and its resized copy with mips), and
+// the size it writes (the nearest powers of two aside).
+struct Estimate {
+    std::uint64_t memory = kUnknownImageMemory;
+    std::uint32_t width = 0, height = 0;
+};
+
+Estimate estimate(const TextureInput& texture, std::string_view lower_ext) {
     const intake::HeaderFacts facts =
         intake::probe_header(platform::path_from_text(texture.path), lower_ext);
-    if (!facts.width || !facts.height) return kUnknownImageMemory;
-    std::uint64_t target = image_memory(*facts.width, *facts.height);
-    if (const auto edge = preset_edge(texture.resolution)) target = image_memory(*edge, *edge);
+    if (!facts.width || !facts.height) return {};
+    std::uint32_t width = *facts.width, height = *facts.height;
+    if (const auto edge = preset_edge(texture.resolution)) width = height = *edge;
     if (texture.resolution == Resolution::kCustom) {
-        target = image_memory(texture.custom_width, texture.custom_height);
+        width = texture.custom_width;
+        height = texture.custom_height;
     }
-    return image_memory(*facts.width, *facts.height) + target;
+    return {image_memory(*facts.width, *facts.height) + image_memory(width, height), width, height};
+}
+
+// The bytes of a DDS file of `width` x `height` with its full chain in `choice`'s format.
+std::uint64_t dds_bytes(std::uint32_t width, std::uint32_t height,
+                        const CompressionChoice& choice) {
+    if (width == 0 || height == 0) return 0;
+    const std::uint64_t block = choice.format == kOpaque.format ? 8 : 16;
+    std::uint64_t bytes = 148;  // the header with its DX10 part, at most
+    for (std::uint64_t w = width, h = height;;
+         w = std::max<std::uint64_t>(1, w / 2), h = std::max<std::uint64_t>(1, h / 2)) {
+        bytes += (w + 3) / 4 * ((h + 3) / 4) * block;
+        if (w == 1 && h == 1) break;
+    }
+    return bytes;
 }
 
 // The name a texture takes under the existing-file mode, knowing what the batch took before it.
@@ -121,14 +146,16 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
     if (!exists_at(platform::path_from_text(texture.path))) {
         return fail("The texture file was not found.");
     }
+    if (auto special = intake::not_a_regular_file(platform::path_from_text(texture.path))) {
+        return fail(std::move(*special));
+    }
     const platform::PathParts source(texture.path);
     const std::string folder = output_folder_for(source, options);
     if (folder.find('\0') != std::string::npos) return fail("The output folder names no folder.");
-    std::error_code ec;
-    fs::create_directories(platform::path_from_text(folder), ec);
-    if (ec)
-        return fail("Could not create the output folder " + shown(folder) + ": " +
-                    platform::describe(ec));
+    // The folder is made only as the texture is placed; what surely stops that is told now.
+    if (const std::error_code ec = check_can_make(platform::path_from_text(folder))) {
+        return fail(output_folder_failure(folder, ec));
+    }
     std::string target = target_path_for(source, folder);
     if (claims.is_source(target)) {
         // Never write over a texture of this batch: take the name a DDS source would take.
@@ -144,8 +171,12 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
     Plan plan = plan_target(texture, std::move(target), options, claims);
     if (plan.kind == Plan::Kind::kEncode) {
         const auto ext = source.extension();
-        plan.memory =
-            memory_estimate(texture, ext ? platform::ascii_lower(*ext) : std::string_view{});
+        const Estimate size =
+            estimate(texture, ext ? platform::ascii_lower(*ext) : std::string_view{});
+        plan.folder = folder;
+        plan.memory = size.memory;
+        plan.width = size.width;
+        plan.height = size.height;
     }
     return plan;
 }
@@ -153,8 +184,9 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
 // Runs the engine into a fresh work folder and places its file, keeping to the plan.
 class TextureJob {
   public:
-    TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims)
-        : engine_(engine), settings_(settings), claims_(claims) {}
+    TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims,
+               OutputFolders& folders)
+        : engine_(engine), settings_(settings), claims_(claims), folders_(folders) {}
 
     Outcome run(const TextureInput& texture, const Plan& plan) const {
         if (cancelled()) return {Verdict::kCancelled, {}, {}, {}, {}};
@@ -168,11 +200,9 @@ class TextureJob {
             settings_.mip_options
                 ? decide_mips(texture, alpha)
                 : MipChoice{MipMode::kPlain, std::string(kEngineWithoutMipOptions)};
-        Result<fs::path> work = runner::create_work_folder(texture.path);
+        Result<runner::WorkFolder> work = runner::create_work_folder(texture.path);
         if (!work) return failed(work.error());
-        Outcome outcome = encode_and_place(texture, plan, choice, mips, *work);
-        runner::remove_folder(*work);
-        return outcome;
+        return encode_and_place(texture, plan, choice, mips, *work);  // the work folder goes after
     }
 
   private:
@@ -187,33 +217,54 @@ class TextureJob {
     // go), where one core per engine left the big one to finish alone on one core.
     Outcome encode_and_place(const TextureInput& texture, const Plan& plan,
                              const CompressionChoice& choice, const MipChoice& mips,
-                             const fs::path& work) const {
+                             const runner::WorkFolder& work) const {
         const runner::EngineRun run = runner::run_engine(
-            engine_, engine_arguments(texture, choice, work, mip_arguments(mips.mode)),
+            engine_, engine_arguments(texture, choice, work.path(), mip_arguments(mips.mode)),
             {settings_.cancel, 0});
         // An engine that ended because of the user's interrupt (the terminal sends it to the
         // whole process group) was cancelled too, not failed.
         if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}, {}};
+        // An engine that could not write its file on a full volume says so in its own words,
+        // if at all: what tells is that its file does not fit in the room that is left.
+        if (!run.ok &&
+            runner::has_no_room_for(work.path(), dds_bytes(plan.width, plan.height, choice))) {
+            return failed(runner::work_volume_full_message(work.path().parent_path()));
+        }
         if (!run.ok) return failed("The engine could not read this file: " + run.problem);
-        const std::optional<fs::path> produced = find_engine_output(work);
+        const std::optional<fs::path> produced = find_engine_output(work.path());
         if (!produced) return failed("The engine wrote no DDS file.");
         if (cancelled()) return {Verdict::kCancelled, {}, {}, {}, {}};
-        Outcome placed = place(texture, plan, *produced, std::string(choice.label));
+        Outcome placed = place(texture, plan, *produced, std::string(choice.label), work);
         placed.mips = mips;
         return placed;
     }
 
-    // Moves the file in; a numbered name that another program took meanwhile gives way to the
-    // next free one, and a name another program wrote under "skip" makes the texture skipped.
+    // Makes the output folder and moves the file in; a numbered name that another program took
+    // meanwhile gives way to the next free one, a name another program wrote under "skip"
+    // makes the texture skipped, and a folder removed meanwhile is made again once.
     Outcome place(const TextureInput& texture, const Plan& plan, const fs::path& produced,
-                  std::string label) const {
+                  std::string label, const runner::WorkFolder& work) const {
+        const platform::TemporaryNote note = [&work](const fs::path& temporary) {
+            work.note_temporary(temporary);
+        };
         std::string target = plan.target;
+        bool folder_made_again = false;
+        if (const std::error_code ec = folders_.ensure(platform::path_from_text(plan.folder))) {
+            return failed(output_folder_failure(plan.folder, ec));
+        }
         for (int attempt = 0; attempt < kPlacementAttempts; ++attempt) {
             const PlaceResult placed =
-                place_output(produced, platform::path_from_text(target), plan.move);
+                place_output(produced, platform::path_from_text(target), plan.move, note);
             if (!placed.problem) {
                 return {
                     Verdict::kConverted, platform::utf8_lossy(target), std::move(label), {}, {}};
+            }
+            if (*placed.problem == PlaceProblem::kFolderMissing && !folder_made_again) {
+                folder_made_again = true;
+                if (folders_.ensure(platform::path_from_text(plan.folder))) {
+                    return failed(placed.message);
+                }
+                continue;
             }
             if (*placed.problem != PlaceProblem::kTaken) return failed(placed.message);
             if (plan.base_target.empty()) return {Verdict::kSkipped, {}, {}, {}, {}};
@@ -228,6 +279,7 @@ class TextureJob {
     const fs::path& engine_;
     const BatchSettings& settings_;
     TargetClaims& claims_;
+    OutputFolders& folders_;
 };
 
 // Collects the outcomes and tells the progress callback, one texture at a time.
@@ -357,7 +409,8 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
         settings.jobs > 0 ? settings.jobs : default_workers(),
         settings.memory_budget > 0 ? settings.memory_budget : default_memory_budget(),
         settings.cancel};
-    const TextureJob job(*engine, settings, claims);
+    OutputFolders folders;
+    const TextureJob job(*engine, settings, claims, folders);
     run_side_by_side(
         memory, schedule,
         [&](std::size_t n) {
@@ -366,6 +419,7 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
             progress.end(i, job.run(files[i], plans[i]));
         },
         [&](std::size_t n) { progress.never_started(to_encode[n]); });
+    folders.remove_left_empty();
     return progress.report();
 }
 

@@ -173,7 +173,10 @@ Status render_levels(const std::string& result, const DdsLevels& dds, Comparison
         const std::string stem = "level-" + std::to_string(level.level);
         const fs::path image = folder / (stem + ".png");
         if (!exists_at(image)) {
-            const fs::path alone = folder / (stem + ".dds");
+            // The level's file goes into a work folder, removed when done (or by the next run).
+            const Result<runner::WorkFolder> work = runner::create_work_folder(result);
+            if (!work) return work.failure();
+            const fs::path alone = work->path() / (stem + ".dds");
             const std::vector<std::uint8_t> bytes = single_level_file(dds, level.level);
             {
                 std::ofstream out(alone, std::ios::binary | std::ios::trunc);
@@ -181,10 +184,7 @@ Status render_levels(const std::string& result, const DdsLevels& dds, Comparison
                           static_cast<std::streamsize>(bytes.size()));
                 if (!out.flush()) return make_error("Could not write the level to preview.");
             }
-            const Status rendered =
-                render_into(*engine, platform::path_text_lossy(alone), folder, image);
-            std::error_code ec;
-            fs::remove(alone, ec);
+            const Status rendered = render_into(*engine, platform::path_text_lossy(alone), image);
             if (!rendered) return rendered.failure();
         }
         level.image = platform::path_text_lossy(image);

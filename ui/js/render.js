@@ -14,6 +14,8 @@ import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
 import { renderMips } from "./mips.js";
 import { renderCompare } from "./compare.js";
+import { findTexture, packPlanText } from "./dictionaries.js";
+import { renderDictionaries, renderTextureInspector } from "./dictionaryView.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
@@ -186,6 +188,8 @@ function renderPicture(els, { url, loading, error }) {
 
 function renderSettings(els, entry) {
   els.typeSelect.disabled = false;
+  // A dictionary's texture shown before has none of these settings.
+  for (const control of [els.resolution, els.compression, els.customW, els.customH]) control.disabled = false;
   setValue(els.typeSelect, entry.type);
   setValue(els.resolution, entry.resolution);
   setValue(els.compression, entry.compression);
@@ -290,10 +294,18 @@ function renderResultBar({ state, els }) {
   setHidden(els.showFailed, result.failed === 0);
 }
 
+/** The footer's line: where the outputs go, and with "One .ytd per folder" each dictionary's budget first. */
+function footerText({ state }) {
+  const text = outputText(state.outputMode, state.customOutputDir);
+  if (state.packMode !== "ytd") return text;
+  return `${packPlanText(batchBudget(convertTaken(state).entries).folders)} · ${text}`;
+}
+
 export function renderFooter({ state, els }, scope = null) {
   setValue(els.outputMode, state.outputMode);
   setValue(els.existing, state.existingMode);
-  const text = outputText(state.outputMode, state.customOutputDir);
+  setValue(els.packMode, state.packMode);
+  const text = footerText({ state });
   setText(els.outputText, text);
   setTitle(els.outputText, text);
   setText(els.convertScope, scope ? convertScopeText(scope) : "");
@@ -321,20 +333,31 @@ export function render(app) {
   const hasFiles = state.files.length > 0;
   if (els.drop.classList.contains("compact") !== hasFiles) els.drop.classList.toggle("compact", hasFiles);
   setHidden(els.summary, !hasFiles);
-  setHidden(els.grid, !hasFiles);
+  setHidden(els.grid, !hasFiles && state.dictionaries.length === 0);
   setHidden(els.footer, !hasFiles);
   const facts = deriveFacts(app);
   view.facts = facts;
   renderFilterMarks(app);
   setValue(els.search, state.search);
+  // Texture dictionaries: their groups above the batch's rows, one of their textures in the inspector.
+  const textures = renderDictionaries(app);
+  setHidden(els.dictRows, state.dictionaries.length === 0);
+  const shownTexture = findTexture(state.dictionaries, state.activeTexture);
+  const inspect = (entry) => {
+    if (!shownTexture) return renderInspector(app, entry, facts);
+    renderMips(els, null, app.desktop);
+    renderCompare(app, null, null);
+    return renderTextureInspector(app, shownTexture) ? "texture" : null;
+  };
+  const dictionaryFacts = { textures, texture: shownTexture?.texture ?? null };
   if (!hasFiles) {
     view.listed = [];
     view.items = [];
     view.table.render([], state, facts);
-    renderInspector(app, null, facts);
+    const need = inspect(null);
     renderFooter(app);
     renderResultBar(app);
-    return { need: null, rows: [] };
+    return { need, rows: [], ...dictionaryFacts };
   }
   renderSummary(app, facts);
   const listed = visibleEntries(state, facts);
@@ -350,7 +373,7 @@ export function render(app) {
   renderNoMatch(app, listed.length === 0);
   renderSortMarks(app);
   const shownSelected = renderSelection(app, listed);
-  const need = renderInspector(app, activeEntry(state), facts);
+  const need = inspect(activeEntry(state));
   const taken = convertTaken(state);
   renderFooter(app, {
     total: state.files.length,
@@ -362,7 +385,7 @@ export function render(app) {
     upToDate: taken.upToDate,
   });
   renderResultBar(app);
-  return { need, rows };
+  return { need, rows, ...dictionaryFacts };
 }
 
 /** The grid's active descendant: the row the keys are on, while it has a row. */

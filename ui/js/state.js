@@ -33,6 +33,12 @@ export function createState() {
     conversion: null,
     /** The last conversion's summary for the result bar ({ text, failed }), until dismissed. */
     result: null,
+    /** What a conversion writes: "none" (DDS files) or "ytd" (one dictionary per folder). */
+    packMode: "none",
+    /** Texture dictionaries (.ytd) on the page (see dictionaries.js); not conversion sources. */
+    dictionaries: [],
+    /** The dictionary texture shown in the inspector (its id), or null: then the active entry. */
+    activeTexture: null,
   };
 }
 

@@ -13,7 +13,7 @@ import { cancelWalk } from "./walk.js";
 import { wireKeys } from "./keys.js";
 import {
   cancelConversion, conversionProgress, convertBatch, dismissResult, existingModeChanged, openOutputFolder,
-  outputModeChanged,
+  outputModeChanged, packModeChanged,
 } from "./convert.js";
 
 const on = (el, type, handler) => el.addEventListener(type, handler);
@@ -85,6 +85,7 @@ function guardWindowDrops(els) {
 function activate(app, id, resetMode) {
   app.state.active = id;
   app.state.cursor = id;
+  app.state.activeTexture = null;
   if (resetMode) app.state.previewMode = "original";
   app.refresh();
 }
@@ -208,6 +209,7 @@ function wireOutput(app) {
   const { els } = app;
   on(els.outputMode, "change", () => outputModeChanged(app, els.outputMode.value));
   on(els.existing, "change", () => existingModeChanged(app, els.existing.value));
+  on(els.packMode, "change", () => packModeChanged(app, els.packMode.value));
   on(els.convert, "click", () => convertBatch(app));
   on(els.cancelConvert, "click", () => cancelConversion(app));
   on(els.dismissResult, "click", () => dismissResult(app));

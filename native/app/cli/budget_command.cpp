@@ -30,6 +30,7 @@
 #include "platform/parallel.h"
 #include "platform/text.h"
 #include "subcommands.h"
+#include "terminal_text.h"
 #include "ytd/dds_file.h"
 #include "ytd/read_dictionary.h"
 
@@ -211,9 +212,11 @@ std::string verdict(const FolderBudget& budget) {
 }
 
 void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
+    std::vector<std::string> folders;
     std::size_t folder_width = 6;
     for (const FolderBudget& budget : budgets) {
-        folder_width = std::max(folder_width, budget.folder.size());
+        folders.push_back(terminal_safe(budget.folder));
+        folder_width = std::max(folder_width, folders.back().size());
     }
     auto row = [&](std::string_view folder, std::string_view textures, std::string_view data,
                    std::string_view graphics, std::string_view status) {
@@ -223,9 +226,10 @@ void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
     };
     row("FOLDER", "TEXTURES", "DATA", "GRAPHICS", "FIVEM BUDGET");
     std::size_t over = 0;
-    for (const FolderBudget& budget : budgets) {
-        row(budget.folder, std::to_string(budget.textures), readable(budget.bytes),
-            readable(budget.graphics_bytes), verdict(budget));
+    for (std::size_t i = 0; i < budgets.size(); ++i) {
+        const FolderBudget& budget = budgets[i];
+        row(folders[i], std::to_string(budget.textures), readable(budget.bytes),
+            readable(budget.graphics_bytes), terminal_safe(verdict(budget)));
         if (budget.over_budget == true) ++over;
     }
     out << budgets.size() << (budgets.size() == 1 ? " folder" : " folders") << ", " << over
@@ -241,7 +245,7 @@ bool add_dictionaries(const std::vector<FoundDictionary>& found,
         const std::filesystem::path path = platform::path_from_text(entry.path);
         const auto dictionary = ytd::read_dictionary_summary_file(path);
         if (!dictionary) {
-            std::cerr << "texmint: " << dictionary.error() << '\n';
+            std::cerr << "texmint: " << terminal_safe(dictionary.error()) << '\n';
             all_read = false;
             continue;
         }

@@ -12,6 +12,7 @@
 #include "platform/interrupts.h"
 #include "platform/text.h"
 #include "subcommands.h"
+#include "terminal_text.h"
 
 namespace texmint::cli {
 
@@ -52,9 +53,11 @@ std::string alpha(const AlphaKnowledge& has_alpha) {
 }
 
 void print_table(const std::vector<ScannedTexture>& textures, std::ostream& out) {
+    std::vector<std::string> paths;
     std::size_t path_width = 4;
     for (const ScannedTexture& texture : textures) {
-        path_width = std::max(path_width, texture.relative_path.size());
+        paths.push_back(terminal_safe(texture.relative_path));
+        path_width = std::max(path_width, paths.back().size());
     }
     auto row = [&](std::string_view path, std::string_view format, std::string_view size,
                    std::string_view dims, std::string_view has_alpha) {
@@ -63,8 +66,9 @@ void print_table(const std::vector<ScannedTexture>& textures, std::ostream& out)
             << std::setw(11) << dims << "  " << has_alpha << '\n';
     };
     row("PATH", "FORMAT", "SIZE", "DIMENSIONS", "ALPHA");
-    for (const ScannedTexture& texture : textures) {
-        row(texture.relative_path, texture.ext, std::to_string(texture.size), dimensions(texture),
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        const ScannedTexture& texture = textures[i];
+        row(paths[i], terminal_safe(texture.ext), std::to_string(texture.size), dimensions(texture),
             alpha(texture.has_alpha));
     }
     out << textures.size() << (textures.size() == 1 ? " texture\n" : " textures\n");

@@ -1,5 +1,7 @@
 #include "subcommands.h"
 
+#include "terminal_text.h"
+
 #include <algorithm>
 #include <array>
 #include <iostream>
@@ -9,7 +11,7 @@ namespace texmint::cli {
 namespace {
 
 const std::array<Subcommand, 7> kSubcommands{{
-    {"invoke", "<command> <json-arguments | ->",
+    {"invoke", "[--] <command> <json-arguments | ->",
      "run one of the page's commands (scan_paths, generate_preview, generate_thumbnail, "
      "inspect_textures, convert_textures, cancel_conversion, compare_textures) with JSON arguments "
      "(- reads them "
@@ -21,9 +23,9 @@ const std::array<Subcommand, 7> kSubcommands{{
      "convert the textures in files and folders to DDS and print the report; Ctrl-C cancels "
      "(textures not yet done are left as they were)",
      run_convert, convert_options},
-    {"preview", "FILE", "render a TGA or DDS file to a cached PNG and print its path", run_preview,
-     nullptr},
-    {"compare", "[--json] SOURCE RESULT.dds",
+    {"preview", "[--] FILE", "render a TGA or DDS file to a cached PNG and print its path",
+     run_preview, nullptr},
+    {"compare", "[--json] [--] SOURCE RESULT.dds",
      "how near each mip level of a DDS result comes to its source: PSNR of the colour (averaged "
      "in linear light) and of the alpha",
      run_compare, compare_options},
@@ -57,13 +59,15 @@ void print_options(std::ostream& out, const std::vector<OptionHelp>& options) {
 }
 
 int usage_error(std::string_view message) {
-    std::cerr << "texmint: " << message << "\nTry 'texmint --help' for more information.\n";
+    std::cerr << "texmint: " << terminal_safe(message)
+              << "\nTry 'texmint --help' for more information.\n";
     return kExitUsage;
 }
 
 void report_problems(const std::vector<ScanProblem>& problems) {
     for (const ScanProblem& problem : problems) {
-        std::cerr << "texmint: " << problem.path << ": " << problem.reason << '\n';
+        std::cerr << "texmint: " << terminal_safe(problem.path) << ": "
+                  << terminal_safe(problem.reason) << '\n';
     }
 }
 

@@ -39,7 +39,7 @@ async function loaded(records, viewport, { grouped = false } = {}) {
   const page = await newPage(browser.context, viewport);
   await page.addInitScript(installBridge, { assetBase: assets.base, thumbnails });
   await page.goto(server.url);
-  await page.waitForFunction(() => window.__mock?.listening().length === 5);
+  await page.waitForFunction(() => window.__mock?.listening().length === 6);
   await page.evaluate((value) => window.__mock.queue("scan_paths", { value }), records);
   await page.evaluate(() => window.__mock.emit("drag-drop", { paths: ["C:\\mods\\pack"], position: { x: 1, y: 1 } }));
   await page.locator("#toast.show", { hasText: `${records.length} textures added.` }).waitFor();
