@@ -69,18 +69,27 @@ function deriveFacts({ state, view }) {
   return { ...budget, ranks: view.ranks.map };
 }
 
+/** The filter bar: one stop of the keyboard (a toolbar: the arrows go from one filter to the next). */
 export function buildFilterBar(els) {
   els.filters.innerHTML = FILTERS.map(
     ([key, label]) =>
-      `<button type="button" class="filterBtn${key === "all" ? " active" : ""}" data-filter="${key}">${label}</button>`,
+      `<button type="button" class="filterBtn${key === "all" ? " active" : ""}" data-filter="${key}"` +
+      ` aria-pressed="${key === "all"}" tabindex="${key === "all" ? 0 : -1}">${label}</button>`,
   ).join("");
 }
 
 function renderFilterMarks({ state, els }) {
-  for (const button of els.filters.querySelectorAll("[data-filter]")) {
+  const buttons = [...els.filters.querySelectorAll("[data-filter]")];
+  const anyOn = buttons.some((button) => button.dataset.filter === state.filter);
+  buttons.forEach((button, i) => {
     const on = button.dataset.filter === state.filter;
     if (button.classList.contains("active") !== on) button.classList.toggle("active", on);
-  }
+    if (button.getAttribute("aria-pressed") !== String(on)) button.setAttribute("aria-pressed", String(on));
+    // The stop is the active filter's, or the first one's under a chip's filter; the arrows keep theirs.
+    const stop = on || (!anyOn && i === 0) || button === document.activeElement;
+    const index = stop ? "0" : "-1";
+    if (button.getAttribute("tabindex") !== index) button.setAttribute("tabindex", index);
+  });
 }
 
 function renderSortMarks({ state, els }) {
@@ -303,7 +312,9 @@ export function renderFooter({ state, els }, scope = null) {
   const run = state.conversion;
   setHidden(els.progress, !run);
   setHidden(els.cancelConvert, !run);
-  els.convert.disabled = Boolean(run);
+  // Not disabled while a batch runs: a disabled button would lose the keyboard's focus.
+  const busy = run ? "true" : "false";
+  if (els.convert.getAttribute("aria-disabled") !== busy) els.convert.setAttribute("aria-disabled", busy);
   setText(els.convert, run ? convertingText(run.total) : CONVERT_LABEL);
   if (!run) return;
   els.cancelConvert.disabled = run.cancelling;
@@ -359,6 +370,7 @@ export function render(app) {
     els.tableBox.classList.toggle("byFolder", grouping === "folder");
   }
   const rows = view.table.render(view.items, state, facts);
+  renderGridFocus(app);
   renderNoMatch(app, listed.length === 0);
   renderSortMarks(app);
   const shownSelected = renderSelection(app, listed);
@@ -377,10 +389,21 @@ export function render(app) {
   return { need, rows, ...dictionaryFacts };
 }
 
+/** The grid's active descendant: the row the keys are on, while it has a row. */
+function renderGridFocus({ state, els, view }) {
+  const id = view.table.domIdOf(state.cursor ?? state.active);
+  const current = els.batchTable.getAttribute("aria-activedescendant");
+  if (id && current !== id) els.batchTable.setAttribute("aria-activedescendant", id);
+  else if (!id && current !== null) els.batchTable.removeAttribute("aria-activedescendant");
+}
+
 /** The table's window alone, after a scroll: the list and facts of the last render. */
-export function renderWindow({ state, view }) {
+export function renderWindow(app) {
+  const { state, view } = app;
   if (!view.facts) return [];
-  return view.table.render(view.items, state, view.facts);
+  const rows = view.table.render(view.items, state, view.facts);
+  renderGridFocus(app);
+  return rows;
 }
 
 /** The drop zone's loading state: on with a line of text, or off (`line` null). */

@@ -8,6 +8,8 @@ export function createState() {
     /** Grows whenever entries join or leave the batch. */
     filesVersion: 0,
     active: null,
+    /** The row the grid's keys are on: a texture's id or a group header's (groups.js); null: the active texture. */
+    cursor: null,
     selected: new Set(),
     filter: "all",
     search: "",

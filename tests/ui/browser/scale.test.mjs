@@ -104,7 +104,7 @@ describe("thousands of textures", () => {
     for (let i = 0; i < 30; i += 1) await page.keyboard.press("ArrowDown");
     assert.equal(await page.textContent("#previewName"), records[2532].name);
     await frame(page);
-    assert.equal(await rowOf(page, records[2532].name).getAttribute("class"), "row active");
+    assert.equal(await rowOf(page, records[2532].name).getAttribute("class"), "row active cursor");
     assert.deepEqual(page.problems, []);
     await page.close();
   });
