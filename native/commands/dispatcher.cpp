@@ -7,6 +7,7 @@
 
 #include "commands/read_records.h"
 #include "commands/write_records.h"
+#include "convert/batch_plan.h"
 #include "convert/driver.h"
 #include "intake/inspect.h"
 #include "intake/scan.h"
@@ -67,6 +68,14 @@ Result<ordered_json> run_convert_textures(const json& args, const CommandContext
     return to_json(*report);
 }
 
+Result<ordered_json> run_plan_outputs(const json& args, const CommandContext&) {
+    auto read = read_convert_args(args, "plan_outputs");
+    if (!read) return read.failure();
+    auto plans = convert::plan_outputs(read->files, read->options);
+    if (!plans) return plans.failure();
+    return to_json(*plans);
+}
+
 Result<ordered_json> run_cancel_conversion(const json&, const CommandContext& context) {
     const bool running = context.conversions != nullptr && context.conversions->cancel_all();
     return ordered_json(running);
@@ -78,13 +87,14 @@ struct Command {
     Result<ordered_json> (*run)(const json& args, const CommandContext& context);
 };
 
-constexpr std::array<Command, 6> kCommands{{
+constexpr std::array<Command, 7> kCommands{{
     {"scan_paths", CommandKind::kMainThread, run_scan_paths},
     {"generate_preview", CommandKind::kBackground, run_generate_preview},
     {"inspect_textures", CommandKind::kBackground, run_inspect_textures},
     {"convert_textures", CommandKind::kBackground, run_convert_textures},
     {"cancel_conversion", CommandKind::kMainThread, run_cancel_conversion},
     {"generate_thumbnail", CommandKind::kBackground, run_generate_thumbnail},
+    {"plan_outputs", CommandKind::kBackground, run_plan_outputs},
 }};
 
 const Command* find_command(std::string_view name) {

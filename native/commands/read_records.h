@@ -29,7 +29,9 @@ Result<std::vector<std::string>> read_inspect_args(const nlohmann::json& args);
 // A command whose one argument is `path`, a string.
 Result<std::string> read_path_arg(const nlohmann::json& args, std::string_view command);
 
-// convert_textures: `files` (array of TextureInput) first, then `options` (ConvertOptions).
-Result<ConvertArgs> read_convert_args(const nlohmann::json& args);
+// convert_textures (and plan_outputs, which takes the same arguments): `files` (array of
+// TextureInput) first, then `options` (ConvertOptions).
+Result<ConvertArgs> read_convert_args(const nlohmann::json& args,
+                                      std::string_view command = "convert_textures");
 
 }  // namespace texmint::commands

@@ -17,6 +17,8 @@ nlohmann::ordered_json to_json(const InspectedTexture& texture);
 nlohmann::ordered_json to_json(const std::vector<InspectedTexture>& textures);
 nlohmann::ordered_json to_json(const ConvertOutput& output);
 nlohmann::ordered_json to_json(const ConvertReport& report);
+nlohmann::ordered_json to_json(const OutputPlan& plan);
+nlohmann::ordered_json to_json(const std::vector<OutputPlan>& plans);
 
 // The payload of a "convert-progress" event: {done, total, path, verdict, output, reason}.
 nlohmann::ordered_json to_json(const convert::TextureEnd& end);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "budget/target_size.h"
 #include "records/records.h"
 
 namespace texmint::convert {
@@ -28,12 +30,16 @@ inline constexpr CompressionChoice kAlphaUnknown{"BC3_UNORM", "DXT5 / BC3 (safe)
 // even that is silent).
 CompressionChoice choose_compression(const TextureInput& texture);
 
-// None, "-pow2", or "-w" W "-h" H, by the resolution choice.
-std::vector<std::string> size_arguments(const TextureInput& texture);
+// None, "-pow2", or "-w" W "-h" H, by the resolution choice. The "Up to" choices alone look at
+// the source's size (`source`, from its header): "-w" and "-h" of the source halved until it
+// fits, none when it fits already or its size is not known.
+std::vector<std::string> size_arguments(const TextureInput& texture,
+                                        std::optional<budget::Size> source = std::nullopt);
 
 // -ft dds -f FORMAT -if CUBIC -m 0 [size] -y -o WORK_FOLDER SOURCE
 std::vector<std::string> engine_arguments(const TextureInput& texture,
                                           const CompressionChoice& choice,
-                                          const std::filesystem::path& work_folder);
+                                          const std::filesystem::path& work_folder,
+                                          std::optional<budget::Size> source = std::nullopt);
 
 }  // namespace texmint::convert

@@ -5,11 +5,11 @@
 #include <system_error>
 #include <thread>
 
+#include "convert/batch_plan.h"
 #include "convert/decisions.h"
 #include "convert/placement.h"
 #include "convert/scheduler.h"
 #include "convert/target_claims.h"
-#include "intake/probe.h"
 #include "platform/path_parts.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -25,127 +25,16 @@ namespace {
 // How often a texture that another process beat to its numbered name tries the next one.
 constexpr int kPlacementAttempts = 32;
 
-// What the engine holds of an image of unknown size: a guess that lets a few run at once.
-constexpr std::uint64_t kUnknownImageMemory = std::uint64_t{256} << 20;
-
-// What becomes of one texture: decided in request order before anything is encoded.
-struct Plan {
-    enum class Kind { kEncode, kSkip, kFail } kind = Kind::kFail;
-    std::string target;       // kEncode: the path to write
-    std::string base_target;  // kEncode with "rename": the name numbering starts from
-    platform::MoveMode move = platform::MoveMode::kReplace;
-    std::string reason;        // kFail: why, in the user's words
-    std::uint64_t memory = 0;  // kEncode: what the engine will hold, roughly
-};
-
 struct Outcome {
     Verdict verdict = Verdict::kFailed;
-    std::string output;  // kConverted: the DDS written
-    std::string label;   // kConverted: the format's label
-    std::string reason;  // kFailed
+    std::string output;       // kConverted: the DDS written
+    std::string label;        // kConverted: the format's label
+    std::string reason;       // kFailed
+    bool up_to_date = false;  // kSkipped: its result was up to date
 };
-
-Plan fail(std::string reason) {
-    Plan plan;
-    plan.reason = std::move(reason);
-    return plan;
-}
 
 std::string shown(std::string_view text) {
     return platform::utf8_lossy(text);
-}
-
-// Bytes of an RGBA image with its mip chain.
-std::uint64_t image_memory(std::uint64_t width, std::uint64_t height) {
-    return width * height * 4 * 4 / 3;
-}
-
-// What the engine holds for `texture`: the decoded source and its resized copy with mips.
-std::uint64_t memory_estimate(const TextureInput& texture, std::string_view lower_ext) {
-    const intake::HeaderFacts facts =
-        intake::probe_header(platform::path_from_text(texture.path), lower_ext);
-    if (!facts.width || !facts.height) return kUnknownImageMemory;
-    std::uint64_t target = image_memory(*facts.width, *facts.height);
-    if (const auto edge = preset_edge(texture.resolution)) target = image_memory(*edge, *edge);
-    if (texture.resolution == Resolution::kCustom) {
-        target = image_memory(texture.custom_width, texture.custom_height);
-    }
-    return image_memory(*facts.width, *facts.height) + target;
-}
-
-// The name a texture takes under the existing-file mode, knowing what the batch took before it.
-Plan plan_target(const TextureInput& texture, std::string target, const ConvertOptions& options,
-                 TargetClaims& claims) {
-    Plan plan;
-    plan.kind = Plan::Kind::kEncode;
-    switch (options.existing_mode) {
-        case ExistingMode::kSkip:
-            // A file another texture of the batch writes is not there to be skipped for; one
-            // that was there before the batch is (and a skipped texture takes no name).
-            if (auto owner = claims.owner_of(target)) {
-                return fail("Another texture of this batch already wrote " + shown(target) + " (" +
-                            shown(*owner) + ").");
-            }
-            if (exists_at(platform::path_from_text(target))) {
-                plan.kind = Plan::Kind::kSkip;
-                return plan;
-            }
-            claims.claim(target, texture.path);
-            plan.move = platform::MoveMode::kNoReplace;
-            break;
-        case ExistingMode::kRename: {
-            const platform::PathParts base(target);
-            std::optional<std::string> free = claims.claim_free_name(base, texture.path);
-            if (!free) return fail("No free name is left beside " + shown(target) + ".");
-            plan.base_target = std::move(target);
-            target = std::move(*free);
-            plan.move = platform::MoveMode::kNoReplace;
-            break;
-        }
-        case ExistingMode::kReplace:
-            if (auto owner = claims.claim(target, texture.path)) {
-                return fail("Another texture of this batch already wrote " + shown(target) + " (" +
-                            shown(*owner) + ").");
-            }
-            plan.move = platform::MoveMode::kReplace;
-            break;
-    }
-    plan.target = std::move(target);
-    return plan;
-}
-
-Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
-                  TargetClaims& claims) {
-    if (!exists_at(platform::path_from_text(texture.path))) {
-        return fail("The texture file was not found.");
-    }
-    const platform::PathParts source(texture.path);
-    const std::string folder = output_folder_for(source, options);
-    if (folder.find('\0') != std::string::npos) return fail("The output folder names no folder.");
-    std::error_code ec;
-    fs::create_directories(platform::path_from_text(folder), ec);
-    if (ec)
-        return fail("Could not create the output folder " + shown(folder) + ": " +
-                    platform::describe(ec));
-    std::string target = target_path_for(source, folder);
-    if (claims.is_source(target)) {
-        // Never write over a texture of this batch: take the name a DDS source would take.
-        const std::string apart =
-            platform::join_path(folder, target_name_for(source, true), source.style());
-        if (apart == target || claims.is_source(apart)) {
-            return fail("Its output " + shown(target) +
-                        " would replace a texture of this batch, and so would " + shown(apart) +
-                        ".");
-        }
-        target = apart;
-    }
-    Plan plan = plan_target(texture, std::move(target), options, claims);
-    if (plan.kind == Plan::Kind::kEncode) {
-        const auto ext = source.extension();
-        plan.memory =
-            memory_estimate(texture, ext ? platform::ascii_lower(*ext) : std::string_view{});
-    }
-    return plan;
 }
 
 // Runs the engine into a fresh work folder and places its file, keeping to the plan.
@@ -176,8 +65,9 @@ class TextureJob {
     // go), where one core per engine left the big one to finish alone on one core.
     Outcome encode_and_place(const TextureInput& texture, const Plan& plan,
                              const CompressionChoice& choice, const fs::path& work) const {
-        const runner::EngineRun run = runner::run_engine(
-            engine_, engine_arguments(texture, choice, work), {settings_.cancel, 0});
+        const runner::EngineRun run =
+            runner::run_engine(engine_, engine_arguments(texture, choice, work, plan.source_size),
+                               {settings_.cancel, 0});
         // An engine that ended because of the user's interrupt (the terminal sends it to the
         // whole process group) was cancelled too, not failed.
         if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}};
@@ -248,6 +138,7 @@ class Progress {
                     break;
                 case Verdict::kSkipped:
                     report.skipped.push_back(path);
+                    if (outcome.up_to_date) report.up_to_date.push_back(path);
                     break;
                 case Verdict::kFailed:
                     report.failed.push_back(path);
@@ -299,6 +190,7 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
                                     const std::vector<TextureInput>& files,
                                     const ConvertOptions& options, const BatchSettings& settings) {
     if (!engine) return engine.failure();
+    if (Status checked = check_relative_paths(files); !checked) return checked.failure();
     TargetClaims claims(source_paths(files));
     Progress progress(files, settings.progress);
 
@@ -310,11 +202,11 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
             progress.never_started(i);
             continue;
         }
-        plans[i] = plan_texture(files[i], options, claims);
+        plans[i] = plan_texture(files[i], options, claims, Folders::kCreate);
         if (plans[i].kind == Plan::Kind::kEncode) {
             to_encode.push_back(i);
         } else if (plans[i].kind == Plan::Kind::kSkip) {
-            progress.end(i, {Verdict::kSkipped, {}, {}, {}});
+            progress.end(i, {Verdict::kSkipped, {}, {}, {}, plans[i].up_to_date});
         } else {
             progress.end(i, {Verdict::kFailed, {}, {}, plans[i].reason});
         }

@@ -47,6 +47,9 @@ struct TextureInput {
     std::uint32_t custom_width = 0;
     std::uint32_t custom_height = 0;
     Compression compression = Compression::kAuto;
+    // Its path below the folder it was found in (the scan's relativePath, "textures/body.png");
+    // with keep_folders its result goes into the same folders below the custom output folder.
+    std::optional<std::string> relative_path = std::nullopt;
 };
 
 // The batch-wide options of convert_textures.
@@ -54,6 +57,11 @@ struct ConvertOptions {
     OutputMode output_mode = OutputMode::kDdsFolder;
     ExistingMode existing_mode = ExistingMode::kRename;
     std::optional<std::string> custom_output_dir;
+    // With a custom output folder: each result below it in the folders of its texture's
+    // relative_path, instead of all side by side.
+    bool keep_folders = false;
+    // Leave alone each texture whose result is up to date (see OutputPlan).
+    bool skip_up_to_date = false;
 };
 
 // One DDS file produced by convert_textures.
@@ -77,8 +85,23 @@ struct ConvertReport {
     std::vector<std::string> skipped;
     std::vector<ConvertOutput> outputs;  // one per converted texture
     std::string message;
-    std::vector<Failure> failures;       // one per failed texture
-    std::vector<std::string> cancelled;  // not converted because the batch was cancelled
+    std::vector<Failure> failures;        // one per failed texture
+    std::vector<std::string> cancelled;   // not converted because the batch was cancelled
+    std::vector<std::string> up_to_date;  // of `skipped`: left alone as their result was up to date
+};
+
+// Where one texture's result goes, as plan_outputs tells it before anything is converted.
+struct OutputPlan {
+    std::string path;                   // as received
+    std::optional<std::string> target;  // its own name: where the result goes when nothing is there
+    bool exists = false;                // something is at `target`
+    // A file is at `target`, written later than the source was: converting again would
+    // make nothing new.
+    bool up_to_date = false;
+    // Where converting it now would write: `target`, or a numbered copy beside it with "rename";
+    // nothing when it would be skipped or fail.
+    std::optional<std::string> writes;
+    std::optional<std::string> problem;  // why converting it would fail
 };
 
 }  // namespace texmint

@@ -60,12 +60,26 @@ TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {
     report.message = "Converted 1 of 2 textures.";
     report.failures = {{"x", "The texture file was not found."}};
     report.cancelled = {"y"};
+    report.skipped = {"z"};
+    report.up_to_date = {"z"};
     EXPECT_EQ(to_json(report).dump(),
-              R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":[],)"
+              R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":["z"],)"
               R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
               R"x("compression":"DXT5 / BC3 (safe)"}],"message":"Converted 1 of 2 textures.",)x"
               R"("failures":[{"path":"x","reason":"The texture file was not found."}],)"
-              R"("cancelled":["y"]})");
+              R"("cancelled":["y"],"upToDate":["z"]})");
+}
+
+TEST(WriteRecords, AnOutputPlanCarriesEveryKey) {
+    const std::vector<OutputPlan> plans = {
+        {"/m/a.png", "/m/DDS Output/a.dds", true, false, "/m/DDS Output/a_1.dds", {}},
+        {"/m/gone.png", {}, false, false, {}, "The texture file was not found."},
+    };
+    EXPECT_EQ(to_json(plans).dump(),
+              R"([{"path":"/m/a.png","target":"/m/DDS Output/a.dds","exists":true,)"
+              R"("upToDate":false,"writes":"/m/DDS Output/a_1.dds","problem":null},)"
+              R"({"path":"/m/gone.png","target":null,"exists":false,"upToDate":false,)"
+              R"("writes":null,"problem":"The texture file was not found."}])");
 }
 
 TEST(WriteRecords, AProgressEventCarriesEveryKey) {

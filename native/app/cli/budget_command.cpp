@@ -6,6 +6,7 @@
 // converted or written.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iomanip>
@@ -21,12 +22,14 @@
 #include "budget/target_size.h"
 #include "budget/texture_data.h"
 #include "convert_options.h"
+#include "intake/completeness.h"
 #include "intake/pixel_alpha.h"
 #include "intake/scan.h"
 #include "platform/files.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
 #include "subcommands.h"
+#include "table.h"
 #include "ytd/dds_file.h"
 #include "ytd/find_dictionaries.h"
 #include "ytd/read_dictionary.h"
@@ -40,7 +43,8 @@ namespace {
 struct Folder {
     std::string path;
     std::size_t textures = 0;
-    std::size_t unknown = 0;  // textures whose output size cannot be told
+    std::size_t unknown = 0;     // textures whose output size cannot be told
+    std::size_t unreadable = 0;  // of those, the files that cannot be read as textures
     std::vector<std::uint64_t> sizes;
 };
 
@@ -52,52 +56,79 @@ struct FolderBudget {
     std::optional<std::uint64_t> graphics_bytes;  // likewise
     std::optional<bool> over_budget;  // known when all sizes are, or the known ones already are
     std::string kind = "sources";     // or "ytd": a dictionary counted by its header
+    std::size_t unreadable = 0;
 };
 
-// The alpha verdict the conversion would reach: the option's, else the file's own (the
-// header's answer comes from the scan).
-std::optional<bool> alpha_for(const TextureInput& texture, const ScannedTexture& scanned) {
-    if (texture.has_alpha) return texture.has_alpha;
-    if (texture.compression != Compression::kAuto) {
-        return std::nullopt;  // forced: the file is not read
-    }
-    return intake::resolved_alpha(platform::path_from_text(scanned.path), scanned.ext,
-                                  scanned.has_alpha);
+// What budget tells of one texture: its output's data size, or that it cannot be told, and
+// whether that is because the file cannot be read as a texture.
+struct TextureCost {
+    std::optional<std::uint64_t> bytes;
+    bool unreadable = false;
+    std::string_view why;  // when unreadable
+};
+
+constexpr std::string_view kCutShort = "the file is cut short";
+
+TextureCost unreadable(std::string_view why) {
+    return {{}, true, why};
 }
 
-// A DDS file in a format a dictionary holds goes into one as it is: its levels' bytes.
-std::optional<std::uint64_t> as_is_bytes(const ScannedTexture& scanned) {
+// A DDS file in a format a dictionary holds goes into one as it is: its levels' bytes. A DDS
+// file that declares more data than it holds cannot be packed (nor converted).
+std::optional<TextureCost> as_is_cost(const ScannedTexture& scanned) {
     if (scanned.ext != "dds") return std::nullopt;
     auto file = platform::InputFile::open(platform::path_from_text(scanned.path));
-    if (!file) return std::nullopt;
+    if (!file) return unreadable("the file cannot be opened");
     std::array<std::uint8_t, 148> head{};
     const auto read = file->read(head);
-    if (!read) return std::nullopt;
+    if (!read) return unreadable("the file cannot be read");
     const auto facts = ytd::read_dds_facts(std::span(head).first(*read));
     if (!facts || !facts->format || facts->levels > ytd::most_levels(facts->width, facts->height)) {
         return std::nullopt;
     }
-    return ytd::chain_bytes(*facts->format, facts->width, facts->height, facts->levels);
+    const std::uint64_t bytes =
+        ytd::chain_bytes(*facts->format, facts->width, facts->height, facts->levels);
+    const std::optional<std::uint64_t> size = file->size();
+    if (!size || *size < facts->data_offset + bytes) return unreadable(kCutShort);
+    return TextureCost{bytes, false, {}};
 }
 
-// The data size of each texture's output, nothing where it cannot be told.
-std::vector<std::optional<std::uint64_t>> output_sizes(const std::vector<TextureInput>& textures,
-                                                       const std::vector<ScannedTexture>& found) {
-    std::vector<std::optional<std::uint64_t>> sizes(textures.size());
+// The cost of one texture as convert writes it. The pixels are read where the header cannot
+// tell transparency (as the conversion reads them): a file whose pixels cannot be read, like
+// one whose header cannot or one plainly cut short, would fail to convert.
+TextureCost converted_cost(const TextureInput& texture, const ScannedTexture& scanned) {
+    if (!scanned.width || !scanned.height) {
+        return unreadable(scanned.size == 0 ? "the file is empty" : "its header cannot be read");
+    }
+    const std::filesystem::path path = platform::path_from_text(scanned.path);
+    const bool checked_whole =
+        scanned.ext == "png" || scanned.ext == "jpg" || scanned.ext == "jpeg";
+    if (checked_whole && !intake::looks_complete(path)) return unreadable(kCutShort);
+    AlphaKnowledge alpha = texture.has_alpha;
+    if (!alpha) {
+        const AlphaKnowledge pixels = intake::checked_alpha(path, scanned.ext, scanned.has_alpha);
+        if (!pixels) return unreadable("its pixels cannot be read");
+        // A forced format needs no verdict.
+        if (texture.compression == Compression::kAuto) alpha = pixels;
+    }
+    const auto target =
+        budget::target_size(budget::Size{*scanned.width, *scanned.height}, texture.resolution,
+                            texture.custom_width, texture.custom_height);
+    if (!target) return {};
+    return {budget::texture_bytes(*target, budget::block_format(texture.compression, alpha)),
+            false,
+            {}};
+}
+
+// The cost of each texture's output, read side by side.
+std::vector<TextureCost> output_costs(const std::vector<TextureInput>& textures,
+                                      const std::vector<ScannedTexture>& found) {
+    std::vector<TextureCost> costs(textures.size());
     platform::for_each_index(textures.size(), platform::reading_threads(), [&](std::size_t i) {
-        const TextureInput& texture = textures[i];
-        const ScannedTexture& scanned = found[i];
-        if ((sizes[i] = as_is_bytes(scanned))) return;
-        std::optional<budget::Size> source;
-        if (scanned.width && scanned.height) source = budget::Size{*scanned.width, *scanned.height};
-        const auto target = budget::target_size(source, texture.resolution, texture.custom_width,
-                                                texture.custom_height);
-        if (!target) return;
-        const budget::BlockFormat format =
-            budget::block_format(texture.compression, alpha_for(texture, scanned));
-        sizes[i] = budget::texture_bytes(*target, format);
+        const std::optional<TextureCost> as_is = as_is_cost(found[i]);
+        costs[i] = as_is ? *as_is : converted_cost(textures[i], found[i]);
     });
-    return sizes;
+    return costs;
 }
 
 // The folder part of a path text: up to its last separator ("/" here, "\\" too on Windows).
@@ -113,24 +144,26 @@ std::string folder_of(const std::string& path) {
 }
 
 std::vector<FolderBudget> folder_budgets(const std::vector<ScannedTexture>& found,
-                                         const std::vector<std::optional<std::uint64_t>>& sizes) {
+                                         const std::vector<TextureCost>& costs) {
     std::vector<Folder> folders;
     std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < found.size(); ++i) {
         const std::string folder = folder_of(found[i].path);
         const auto [at, added] = index.try_emplace(folder, folders.size());
-        if (added) folders.push_back({folder, 0, 0, {}});
+        if (added) folders.push_back({folder, 0, 0, 0, {}});
         Folder& entry = folders[at->second];
         ++entry.textures;
-        if (sizes[i]) {
-            entry.sizes.push_back(*sizes[i]);
+        if (costs[i].bytes) {
+            entry.sizes.push_back(*costs[i].bytes);
         } else {
             ++entry.unknown;
         }
+        if (costs[i].unreadable) ++entry.unreadable;
     }
     std::vector<FolderBudget> budgets;
     for (const Folder& folder : folders) {
-        FolderBudget budget{folder.path, folder.textures, folder.unknown, {}, {}, {}};
+        FolderBudget budget{folder.path, folder.textures, folder.unknown,   {}, {},
+                            {},          "sources",       folder.unreadable};
         const std::uint64_t graphics = budget::graphics_bytes(folder.sizes);
         if (folder.unknown == 0) {
             std::uint64_t bytes = 0;
@@ -163,6 +196,7 @@ void print_json(const std::vector<FolderBudget>& budgets, std::ostream& out) {
         record["overBudget"] = or_null(budget.over_budget);
         record["unknown"] = budget.unknown;
         record["kind"] = budget.kind;
+        record["unreadable"] = budget.unreadable;
         list.push_back(std::move(record));
     }
     out << list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -179,35 +213,37 @@ std::string readable(const std::optional<std::uint64_t>& bytes) {
     return text.str();
 }
 
+std::string count_of(std::size_t count, std::string_view what) {
+    return std::to_string(count) + (count == 1 ? " texture " : " textures ") + std::string(what);
+}
+
 std::string verdict(const FolderBudget& budget) {
-    std::string text;
-    if (budget.over_budget == true) text = "over 16 MiB";
-    if (budget.over_budget == false) text = "ok";
-    if (budget.unknown > 0) {
-        text += (text.empty() ? "" : ", ") + std::to_string(budget.unknown) +
-                (budget.unknown == 1 ? " texture" : " textures") + " of unknown size";
+    std::vector<std::string> parts;
+    if (budget.over_budget == true) parts.push_back("over 16 MiB");
+    if (budget.over_budget == false) parts.push_back("ok");
+    if (budget.unreadable > 0) parts.push_back(count_of(budget.unreadable, "unreadable"));
+    if (budget.unknown > budget.unreadable) {
+        parts.push_back(count_of(budget.unknown - budget.unreadable, "of unknown size"));
     }
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
 }
 
 void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
-    std::size_t folder_width = 6;
-    for (const FolderBudget& budget : budgets) {
-        folder_width = std::max(folder_width, budget.folder.size());
-    }
-    auto row = [&](std::string_view folder, std::string_view textures, std::string_view data,
-                   std::string_view graphics, std::string_view status) {
-        out << std::left << std::setw(static_cast<int>(folder_width)) << folder << std::right
-            << std::setw(10) << textures << std::setw(12) << data << std::setw(12) << graphics
-            << "  " << status << '\n';
-    };
-    row("FOLDER", "TEXTURES", "DATA", "GRAPHICS", "FIVEM BUDGET");
+    const std::vector<Column> columns = {{"FOLDER", Column::Align::kLeft, true},
+                                         {"TEXTURES", Column::Align::kRight},
+                                         {"DATA", Column::Align::kRight},
+                                         {"GRAPHICS", Column::Align::kRight},
+                                         {"FIVEM BUDGET"}};
+    std::vector<Row> rows;
     std::size_t over = 0;
     for (const FolderBudget& budget : budgets) {
-        row(budget.folder, std::to_string(budget.textures), readable(budget.bytes),
-            readable(budget.graphics_bytes), verdict(budget));
+        rows.push_back({budget.folder, std::to_string(budget.textures), readable(budget.bytes),
+                        readable(budget.graphics_bytes), verdict(budget)});
         if (budget.over_budget == true) ++over;
     }
+    print_table(out, columns, rows, output_width());
     out << budgets.size() << (budgets.size() == 1 ? " folder" : " folders") << ", " << over
         << (over == 1 ? " folder" : " folders") << " over 16 MiB\n";
 }
@@ -228,37 +264,69 @@ bool add_dictionaries(const std::vector<std::string>& paths, std::vector<FolderB
             bytes += texture.data.size;
         const std::uint64_t graphics = dictionary->graphics_bytes;
         budgets.push_back({platform::path_text_lossy(path), dictionary->textures.size(), 0, bytes,
-                           graphics, graphics > budget::kDictionaryLimit, "ytd"});
+                           graphics, graphics > budget::kDictionaryLimit, "ytd", 0});
     }
     return all_read;
+}
+
+const std::vector<FlagOption>& budget_flags() {
+    static const std::vector<FlagOption> flags{
+        {"--check", "exit with status 3 when a folder (or .ytd file) is over 16 MiB, for scripts",
+         [](ConvertCommand& c) { c.check = true; }},
+        {"--json",
+         "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown, kind, "
+         "unreadable}] (kind \"sources\" for a folder, \"ytd\" for a .ytd file)",
+         [](ConvertCommand& c) { c.json = true; }},
+    };
+    return flags;
 }
 
 }  // namespace
 
 std::vector<OptionHelp> budget_options() {
-    std::vector<OptionHelp> help = convert_options();
-    help.back() = {"--json", "",
-                   "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown, kind}] "
-                   "(kind \"sources\" for a folder, \"ytd\" for a .ytd file)"};
-    return help;
+    return option_help(budget_flags());
 }
 
 int run_budget(const Arguments& arguments) {
-    const Result<ConvertCommand> command = parse_convert_command("budget", arguments);
+    const Result<ConvertCommand> command =
+        parse_convert_command("budget", arguments, budget_flags());
     if (!command) return usage_error(command.error());
-    const std::vector<ScannedTexture> found = intake::scan_paths(command->paths);
-    if (found.empty() && ytd::find_dictionaries(command->paths).empty()) {
+    bool missing = false;
+    const std::vector<std::string> paths = existing_paths(command->paths, missing);
+    const std::vector<ScannedTexture> found =
+        paths.empty() ? std::vector<ScannedTexture>{} : intake::scan_paths(paths);
+    if (found.empty() && !missing && ytd::find_dictionaries(paths).empty()) {
         std::cerr << "texmint: no textures found in the given paths\n";
     }
     const std::vector<TextureInput> textures = textures_for(*command, found);
-    std::vector<FolderBudget> budgets = folder_budgets(found, output_sizes(textures, found));
-    const bool dictionaries_read = add_dictionaries(command->paths, budgets);
+    const std::vector<TextureCost> costs = output_costs(textures, found);
+    std::vector<std::size_t> unreadable_files;
+    for (std::size_t i = 0; i < costs.size(); ++i) {
+        if (costs[i].unreadable) unreadable_files.push_back(i);
+    }
+    std::stable_sort(
+        unreadable_files.begin(), unreadable_files.end(),
+        [&](std::size_t a, std::size_t b) { return path_less(found[a].path, found[b].path); });
+    for (std::size_t i : unreadable_files) {
+        std::cerr << "texmint: " << found[i].path << ": cannot be read as a texture ("
+                  << costs[i].why << "), so its folder's budget is incomplete\n";
+    }
+    std::vector<FolderBudget> budgets = folder_budgets(found, costs);
+    const bool dictionaries_read = add_dictionaries(paths, budgets);
+    std::stable_sort(
+        budgets.begin(), budgets.end(),
+        [](const FolderBudget& a, const FolderBudget& b) { return path_less(a.folder, b.folder); });
     if (command->json) {
         print_json(budgets, std::cout);
     } else {
         print_table(budgets, std::cout);
     }
-    return dictionaries_read ? kExitOk : kExitFailed;
+    const bool unreadable = std::any_of(budgets.begin(), budgets.end(),
+                                        [](const FolderBudget& b) { return b.unreadable > 0; });
+    if (missing || unreadable || !dictionaries_read) return kExitFailed;
+    const bool over = std::any_of(budgets.begin(), budgets.end(),
+                                  [](const FolderBudget& b) { return b.over_budget == true; });
+    return command->check && over ? kExitOverBudget : kExitOk;
 }
 
 }  // namespace texmint::cli

@@ -1,13 +1,13 @@
 // texmint scan [--json] PATH...: what scan_paths finds, as a table or as its JSON result.
 #include <algorithm>
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 
 #include "commands/write_records.h"
 #include "intake/scan.h"
 #include "platform/text.h"
 #include "subcommands.h"
+#include "table.h"
 
 namespace texmint::cli {
 
@@ -47,22 +47,22 @@ std::string alpha(const AlphaKnowledge& has_alpha) {
     return *has_alpha ? "yes" : "no";
 }
 
-void print_table(const std::vector<ScannedTexture>& textures, std::ostream& out) {
-    std::size_t path_width = 4;
+// One row per texture in path order; the paths give way to fit the width.
+void print_table(std::vector<ScannedTexture> textures, std::ostream& out) {
+    std::stable_sort(
+        textures.begin(), textures.end(),
+        [](const ScannedTexture& a, const ScannedTexture& b) { return path_less(a.path, b.path); });
+    const std::vector<Column> columns = {{"PATH", Column::Align::kLeft, true},
+                                         {"FORMAT"},
+                                         {"SIZE", Column::Align::kRight},
+                                         {"DIMENSIONS"},
+                                         {"ALPHA"}};
+    std::vector<Row> rows;
     for (const ScannedTexture& texture : textures) {
-        path_width = std::max(path_width, texture.relative_path.size());
+        rows.push_back({texture.relative_path, texture.ext, std::to_string(texture.size),
+                        dimensions(texture), alpha(texture.has_alpha)});
     }
-    auto row = [&](std::string_view path, std::string_view format, std::string_view size,
-                   std::string_view dims, std::string_view has_alpha) {
-        out << std::left << std::setw(static_cast<int>(path_width)) << path << "  " << std::setw(6)
-            << format << "  " << std::right << std::setw(12) << size << "  " << std::left
-            << std::setw(11) << dims << "  " << has_alpha << '\n';
-    };
-    row("PATH", "FORMAT", "SIZE", "DIMENSIONS", "ALPHA");
-    for (const ScannedTexture& texture : textures) {
-        row(texture.relative_path, texture.ext, std::to_string(texture.size), dimensions(texture),
-            alpha(texture.has_alpha));
-    }
+    print_table(out, columns, rows, output_width());
     out << textures.size() << (textures.size() == 1 ? " texture\n" : " textures\n");
 }
 

@@ -11,8 +11,9 @@
 namespace texmint::cli {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // the command ran and failed
-inline constexpr int kExitUsage = 2;   // the command line itself was wrong
+inline constexpr int kExitFailed = 1;      // the command ran and failed
+inline constexpr int kExitUsage = 2;       // the command line itself was wrong
+inline constexpr int kExitOverBudget = 3;  // budget --check: a folder is over 16 MiB
 
 using Arguments = std::vector<std::string>;  // the words after the subcommand's name
 
@@ -33,8 +34,12 @@ struct Subcommand {
 
 std::span<const Subcommand> subcommands();
 
-// Writes the options' lines, aligned.
-void print_options(std::ostream& out, const std::vector<OptionHelp>& options);
+// Writes the options' lines, their texts aligned and wrapped to `width` columns.
+void print_options(std::ostream& out, const std::vector<OptionHelp>& options, std::size_t width);
+
+// Writes `text` wrapped to `width` columns, each line indented by `indent` spaces.
+void print_paragraph(std::ostream& out, std::string_view text, std::size_t indent,
+                     std::size_t width);
 
 // Writes "texmint: <message>" and a pointer to --help on standard error; gives kExitUsage.
 int usage_error(std::string_view message);
@@ -42,6 +47,10 @@ int usage_error(std::string_view message);
 // Writes "texmint: <message>" on standard error for a path given on the command line that does
 // not exist or cannot be read.
 void report_missing_path(std::string_view path);
+
+// The paths that exist; each one that does not is reported (report_missing_path), and
+// `missing` is then set.
+std::vector<std::string> existing_paths(const std::vector<std::string>& paths, bool& missing);
 
 int run_invoke(const Arguments& arguments);   // invoke_command.cpp
 int run_scan(const Arguments& arguments);     // scan_command.cpp

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { entryFromScan } from "../../../ui/js/model.js";
 import {
   blankPreviewText, checksFor, countText, dimensionsText, escapeHtml, fivemBadge, hiddenSelectionText, outputText,
-  overBudgetText, rowTitle,
+  overBudgetText, ownSettingsText, rowTitle,
   statusBadge, summaryLineText, typeFactText, updatedText,
 } from "../../../ui/js/texts.js";
 
@@ -103,4 +103,14 @@ test("summary, output and preview texts", () => {
   assert.equal(blankPreviewText(true, false), "Loading preview…");
   assert.equal(blankPreviewText(false, true), "Preview unavailable for this texture.");
   assert.equal(blankPreviewText(false, false), "Loading preview…");
+});
+
+test("a row's own size reads as the user chose it", () => {
+  const own = [["resolution"]];
+  const cases = [
+    [{ resolution: "1024" }, "Own settings: size 1024"],
+    [{ resolution: "max1024" }, "Own settings: size up to 1024"],
+    [{ resolution: "custom", customWidth: 300, customHeight: 200 }, "Own settings: size 300×200"],
+  ];
+  for (const [settings, text] of cases) assert.equal(ownSettingsText({ ...entry(), ...settings }, own), text);
 });
