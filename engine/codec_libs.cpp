@@ -14,6 +14,7 @@
 #include <string>
 
 #include "image_codec.h"
+#include "jpeg_size.h"
 
 namespace texmint::engine {
 namespace {
@@ -158,11 +159,16 @@ void cmyk_row_to_rgba(const std::uint8_t* cmyk, std::uint8_t* rgba, std::uint32_
 
 // Everything between setjmp and the library's last call lives in plain structs or was built
 // before the jump point, so a failing file unwinds nothing that needs a destructor.
-bool jpeg_decode_into(jpeg_decompress_struct& cinfo, JpegErrors& errors, Image& image,
-                      std::vector<std::uint8_t>& row, RowReceiver* receiver) {
+bool jpeg_decode_into(jpeg_decompress_struct& cinfo, JpegErrors& errors, std::uint64_t file_size,
+                      Image& image, std::vector<std::uint8_t>& row, RowReceiver* receiver) {
     if (setjmp(errors.jump)) return false;
     jpeg_read_header(&cinfo, TRUE);
     if (auto problem = dimension_problem(cinfo.image_width, cinfo.image_height)) {
+        std::snprintf(errors.message, JMSG_LENGTH_MAX, "%s", problem->c_str());
+        return false;
+    }
+    if (auto problem =
+            jpeg_size_problem(cinfo.image_width, cinfo.image_height, file_size, cinfo.arith_code)) {
         std::snprintf(errors.message, JMSG_LENGTH_MAX, "%s", problem->c_str());
         return false;
     }
@@ -205,7 +211,7 @@ Result<Image> decode_jpeg(std::span<const std::uint8_t> file, RowReceiver* recei
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-    const bool ok = jpeg_decode_into(cinfo, errors, image, row, receiver);
+    const bool ok = jpeg_decode_into(cinfo, errors, file.size(), image, row, receiver);
     jpeg_destroy_decompress(&cinfo);
     if (!ok) {
         if (receiver) receiver->abandon();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "image_codec.h"
+#include "jpeg_size.h"
 #include "jpeg_tables.h"
 
 #define STBI_ONLY_PNG
@@ -41,6 +42,14 @@ Result<Image> decode_with_stb(std::span<const std::uint8_t> file, const char* ki
     const std::uint64_t texels = std::uint64_t(width) * std::uint64_t(height);
     if (std::strcmp(kind, "PNG") == 0 && texels > std::uint64_t{file.size()} * kMaxInflateRatio) {
         return make_error("bad PNG: the file is far too small for its stated size (truncated?)");
+    }
+    if (std::strcmp(kind, "JPEG") == 0) {
+        // stb_image reads Huffman-coded files only.
+        if (auto problem =
+                jpeg_size_problem(static_cast<std::uint32_t>(width),
+                                  static_cast<std::uint32_t>(height), file.size(), false)) {
+            return make_error("bad JPEG: " + *problem);
+        }
     }
     stbi_uc* pixels = stbi_load_from_memory(file.data(), length, &width, &height, &channels, 4);
     if (!pixels) return make_error(std::string("bad ") + kind + ": " + stbi_failure_reason());

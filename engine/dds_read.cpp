@@ -78,6 +78,38 @@ const DxgiEntry kDxgiFormats[] = {
     {65, 65, {std::nullopt, {0, 0, 0, 0xFF}, 8}},
 };
 
+constexpr std::uint32_t kDepthFlag = 0x800000;  // header flags: the depth field is valid
+constexpr std::uint32_t kCubeMap = 0x200, kVolume = 0x200000;  // caps2
+constexpr std::uint32_t kTexture3D = 4, kTextureCube = 0x4;    // DX10 dimension, misc flag
+
+Error not_2d(const std::string& what) {
+    return make_error(what + ": FiveM takes 2D textures here");
+}
+
+std::string counted(std::uint32_t count, const char* many) {
+    return std::to_string(count) + " " + many;
+}
+
+// Cube maps, volumes and arrays are refused rather than cut to their first image. A volume of
+// one slice and an array of one are 2D textures.
+Status check_2d(ByteReader& in, bool dx10) {
+    const std::uint32_t caps2 = in.u32(112);
+    bool cube = (caps2 & kCubeMap) != 0;
+    bool volume = (caps2 & kVolume) && (in.u32(8) & kDepthFlag);
+    std::uint32_t array = 1;
+    if (dx10) {
+        cube = (in.u32(kLegacyDataOffset + 8) & kTextureCube) != 0;
+        volume = in.u32(kLegacyDataOffset + 4) == kTexture3D;
+        array = in.u32(kLegacyDataOffset + 12);
+        if (in.overrun()) return dds_error("the DX10 header is cut short");
+    }
+    const std::uint32_t depth = volume ? in.u32(24) : 1;
+    if (cube) return not_2d("a cube map");
+    if (depth > 1) return not_2d("a volume texture of " + counted(depth, "slices"));
+    if (array > 1) return not_2d("a texture array of " + counted(array, "textures"));
+    return Done{};
+}
+
 Result<Layout> dx10_layout(ByteReader& in) {
     const std::uint32_t format = in.u32(kLegacyDataOffset);
     if (in.overrun()) return dds_error("the DX10 header is cut short");
@@ -166,7 +198,7 @@ std::uint64_t level_bytes(const Layout& l, std::uint32_t width, std::uint32_t he
     return std::uint64_t{width} * height * (l.bits / 8);
 }
 
-// The first image's bytes with all its levels.
+// The image's bytes with all its levels.
 std::uint64_t chain_bytes(const Layout& l, std::uint32_t width, std::uint32_t height,
                           std::uint32_t levels) {
     std::uint64_t total = 0;
@@ -188,6 +220,7 @@ Result<Image> decode_dds(std::span<const std::uint8_t> file) {
     if (header_size != 124 || format_size != 32) return dds_error("the header sizes are wrong");
     if (auto problem = dimension_problem(width, height)) return dds_error(*problem);
     const bool dx10 = (flags & kFourCC) && code == fourcc("DX10");
+    if (Status flat = check_2d(in, dx10); !flat) return flat.failure();
     auto layout = dx10 ? dx10_layout(in) : legacy_layout(in);
     if (!layout) return layout.failure();
     const std::size_t offset = dx10 ? kDx10DataOffset : kLegacyDataOffset;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -61,11 +62,30 @@ std::error_code move_into_place(const std::filesystem::path& from, const std::fi
 #endif
 }
 
+// Why what `path` names is no file to read whole: a folder, or a named pipe, socket or device
+// (reading one would wait for a writer, or never end).
+std::optional<std::string> not_a_file(const std::filesystem::path& path) {
+    std::error_code error;
+    switch (std::filesystem::status(path, error).type()) {
+        case std::filesystem::file_type::directory:
+            return "it is a folder, not a file";
+        case std::filesystem::file_type::fifo:
+            return "not a regular file: a named pipe";
+        case std::filesystem::file_type::socket:
+            return "not a regular file: a socket";
+        case std::filesystem::file_type::block:
+        case std::filesystem::file_type::character:
+            return "not a regular file: a device";
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 Result<InputFile> InputFile::open(const std::filesystem::path& path, std::uintmax_t max_bytes) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return make_error("it is a folder, not a file");
+    if (auto problem = not_a_file(path)) return make_error(*problem);
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return make_error("cannot read it: " + describe(error));
     if (size > max_bytes) return make_error("the file is too large to be an image we can read");

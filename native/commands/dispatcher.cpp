@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -9,10 +10,16 @@
 #include "commands/write_records.h"
 #include "convert/batch_plan.h"
 #include "convert/driver.h"
+#include "convert/mip_decision.h"
 #include "intake/inspect.h"
 #include "intake/scan.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 #include "preview/preview.h"
+#include "runner/engine.h"
+#include "ytd/fit_file.h"
+#include "ytd/pack_folders.h"
+#include "ytd/read_dictionary.h"
 
 namespace texmint::commands {
 
@@ -21,30 +28,57 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-Result<ordered_json> run_scan_paths(const json& args, const CommandContext&) {
-    auto paths = read_scan_args(args);
-    if (!paths) return paths.failure();
-    return to_json(intake::scan_paths(*paths));
+// Runs the scan with the context's cancellation and progress. A cancelled scan has found
+// nothing (what it met so far is not all there is).
+ScanResult scan(const ScanArgs& args, const CommandContext& context) {
+    intake::ScanSettings settings;
+    std::optional<Conversions::Running> running;
+    if (context.scans != nullptr) {
+        running.emplace(*context.scans);
+        settings.cancel = &running->cancel();
+    }
+    if (context.on_scan_progress) {
+        settings.progress = [&context](const intake::ScanCounts& counts) {
+            context.on_scan_progress(to_json(counts));
+        };
+    }
+    std::optional<ScanResult> found = intake::scan_paths(args.paths, settings);
+    if (!found) return ScanResult{{}, {}, {}, true};
+    return std::move(*found);
+}
+
+Result<ordered_json> run_scan_paths(const json& args, const CommandContext& context) {
+    auto read = read_scan_args(args);
+    if (!read) return read.failure();
+    const ScanResult found = scan(*read, context);
+    if (read->detail) return to_json(found);
+    return to_json(found.textures);
 }
 
 Result<ordered_json> run_generate_preview(const json& args, const CommandContext&) {
-    auto path = read_preview_args(args);
-    if (!path) return path.failure();
-    auto png = preview::generate_preview(*path);
+    auto read = read_render_args(args, "generate_preview");
+    if (!read) return read.failure();
+    auto png = preview::generate_preview(read->path, read->texture);
     if (!png) return png.failure();
     return ordered_json(*png);
 }
 
 Result<ordered_json> run_inspect_textures(const json& args, const CommandContext&) {
-    auto paths = read_inspect_args(args);
-    if (!paths) return paths.failure();
-    return to_json(intake::inspect_textures(*paths));
+    auto read = read_inspect_args(args);
+    if (!read) return read.failure();
+    std::vector<InspectedTexture> found = intake::inspect_textures(read->paths);
+    if (read->mips) {
+        platform::for_each_index(found.size(), platform::reading_threads(), [&](std::size_t i) {
+            found[i].mips = convert::mips_by_type(found[i].path, found[i].has_alpha);
+        });
+    }
+    return to_json(found);
 }
 
 Result<ordered_json> run_generate_thumbnail(const json& args, const CommandContext&) {
-    auto path = read_path_arg(args, "generate_thumbnail");
-    if (!path) return path.failure();
-    auto png = preview::generate_thumbnail(*path);
+    auto read = read_render_args(args, "generate_thumbnail");
+    if (!read) return read.failure();
+    auto png = preview::generate_thumbnail(read->path, read->texture);
     if (!png) return png.failure();
     return ordered_json(*png);
 }
@@ -63,7 +97,10 @@ Result<ordered_json> run_convert_textures(const json& args, const CommandContext
             context.on_progress(to_json(end));
         };
     }
-    auto report = convert::convert_textures(read->files, read->options, settings);
+    auto report = read->options.pack == PackMode::kYtd
+                      ? ytd::convert_into_dictionaries(runner::locate_engine(), read->files,
+                                                       read->options, settings)
+                      : convert::convert_textures(read->files, read->options, settings);
     if (!report) return report.failure();
     return to_json(*report);
 }
@@ -81,13 +118,67 @@ Result<ordered_json> run_cancel_conversion(const json&, const CommandContext& co
     return ordered_json(running);
 }
 
+Result<ordered_json> run_read_dictionaries(const json& args, const CommandContext&) {
+    auto paths = read_paths_arg(args, "read_dictionaries");
+    if (!paths) return paths.failure();
+    ordered_json records = ordered_json::array();
+    for (const std::string& path : *paths) {
+        const std::filesystem::path file = platform::path_from_text(path);
+        std::error_code ec;
+        const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+        const std::optional<std::uint64_t> size =
+            ec ? std::nullopt : std::optional<std::uint64_t>(bytes);
+        records.push_back(dictionary_facts_json(path, ytd::read_dictionary_file(file), size));
+    }
+    return records;
+}
+
+Result<ordered_json> run_fit_dictionary(const json& args, const CommandContext& context) {
+    auto read = read_fit_args(args);
+    if (!read) return read.failure();
+    ytd::FitFileSettings settings;
+    settings.limit = read->limit;
+    if (read->output == FitOutput::kInPlace) {
+        settings.destination = ytd::FitDestination::kInPlace;
+    } else if (read->output == FitOutput::kCustom) {
+        if (!read->custom_output_dir || read->custom_output_dir->empty()) {
+            return make_error("Choose an output folder first.");
+        }
+        settings.destination = ytd::FitDestination::kFolder;
+        settings.folder = platform::path_from_text(*read->custom_output_dir);
+    }
+    std::optional<Conversions::Running> running;
+    if (context.fits != nullptr) {
+        running.emplace(*context.fits);
+        settings.cancel = &running->cancel();
+    }
+    if (context.on_progress) {
+        settings.stage = [&context, &read](ytd::FitStage stage) {
+            context.on_progress(fit_progress_json(read->path, stage));
+        };
+    }
+    settings.engine = runner::locate_engine();
+    auto report = ytd::fit_file(platform::path_from_text(read->path), settings);
+    if (!report) return report.failure();
+    return to_json(read->path, read->limit, *report);
+}
+
+Result<ordered_json> run_cancel_fit(const json&, const CommandContext& context) {
+    return ordered_json(context.fits != nullptr && context.fits->cancel_all());
+}
+
+Result<ordered_json> run_cancel_scan(const json&, const CommandContext& context) {
+    const bool running = context.scans != nullptr && context.scans->cancel_all();
+    return ordered_json(running);
+}
+
 struct Command {
     std::string_view name;
     CommandKind kind;
     Result<ordered_json> (*run)(const json& args, const CommandContext& context);
 };
 
-constexpr std::array<Command, 7> kCommands{{
+constexpr std::array<Command, 11> kCommands{{
     {"scan_paths", CommandKind::kMainThread, run_scan_paths},
     {"generate_preview", CommandKind::kBackground, run_generate_preview},
     {"inspect_textures", CommandKind::kBackground, run_inspect_textures},
@@ -95,6 +186,10 @@ constexpr std::array<Command, 7> kCommands{{
     {"cancel_conversion", CommandKind::kMainThread, run_cancel_conversion},
     {"generate_thumbnail", CommandKind::kBackground, run_generate_thumbnail},
     {"plan_outputs", CommandKind::kBackground, run_plan_outputs},
+    {"cancel_scan", CommandKind::kMainThread, run_cancel_scan},
+    {"read_dictionaries", CommandKind::kBackground, run_read_dictionaries},
+    {"fit_dictionary", CommandKind::kBackground, run_fit_dictionary},
+    {"cancel_fit", CommandKind::kMainThread, run_cancel_fit},
 }};
 
 const Command* find_command(std::string_view name) {
@@ -111,6 +206,12 @@ CommandKind command_kind(std::string_view name) {
     return command ? command->kind : CommandKind::kUnknown;
 }
 
+std::vector<std::string_view> command_names() {
+    std::vector<std::string_view> names;
+    for (const Command& command : kCommands) names.push_back(command.name);
+    return names;
+}
+
 Result<ordered_json> run_command(std::string_view name, const json& args,
                                  const CommandContext& context) {
     const Command* command = find_command(name);
@@ -122,9 +223,14 @@ Result<ordered_json> run_command(std::string_view name, const json& args,
 Status run_command_to(std::ostream& out, std::string_view name, const json& args,
                       const CommandContext& context) {
     if (name == "scan_paths") {
-        auto paths = read_scan_args(args);
-        if (!paths) return paths.failure();
-        write_json(out, intake::scan_paths(*paths));
+        auto read = read_scan_args(args);
+        if (!read) return read.failure();
+        const ScanResult found = scan(*read, context);
+        if (read->detail) {
+            write_json(out, found);
+        } else {
+            write_json(out, found.textures);
+        }
         return Done{};
     }
     auto result = run_command(name, args, context);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "commands/conversions.h"
 #include "platform/result.h"
@@ -14,7 +15,7 @@ namespace texmint::commands {
 
 // How the shell must run a command.
 enum class CommandKind {
-    kMainThread,  // scan_paths, cancel_conversion: run to completion where received
+    kMainThread,  // scan_paths, cancel_conversion, cancel_scan: run to completion where received
     kBackground,  // generate_preview, inspect_textures, convert_textures, …: run on a worker
     kUnknown,     // not one of ours: the shell answers with its own error
 };
@@ -22,14 +23,27 @@ enum class CommandKind {
 // Looks the name up exactly and case-sensitively.
 CommandKind command_kind(std::string_view name);
 
+// The names of all the program's commands, in a fixed order.
+std::vector<std::string_view> command_names();
+
 // What a command may use beyond its arguments; the face that serves the commands provides it.
 struct CommandContext {
     // The conversions of this process: convert_textures registers itself, cancel_conversion
     // stops them. Without it nothing can be cancelled.
     Conversions* conversions = nullptr;
-    // Receives the payload of each "convert-progress" event while convert_textures runs
-    // (from the batch's threads, one at a time).
+    // The fits of this process, likewise: fit_dictionary registers, cancel_fit stops them.
+    Conversions* fits = nullptr;
+    // Receives the payload of each progress event while the command runs: "convert-progress"
+    // for convert_textures (from the batch's threads, one at a time), "fit-progress" for
+    // fit_dictionary.
     std::function<void(const nlohmann::ordered_json&)> on_progress;
+    // The scans of this process, kept as the conversions are: scan_paths registers itself,
+    // cancel_scan stops them (the scan then answers nothing found: [] or, in detail, empty
+    // lists and "cancelled": true).
+    Conversions* scans = nullptr;
+    // Receives the payload of each "scan-progress" event while scan_paths walks (from the
+    // walking thread, about every 100 ms).
+    std::function<void(const nlohmann::ordered_json&)> on_scan_progress;
 };
 
 // Reads the arguments and does the command's work, answering with the JSON result or

@@ -1,10 +1,13 @@
 #include "commands/read_records.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <type_traits>
 #include <variant>
+
+#include "budget/pages.h"
 
 namespace texmint::commands {
 
@@ -86,13 +89,14 @@ Result<const json*> top_level(const json& args, std::string_view name, std::stri
 }
 
 // A record's fields as data: each key with the member it fills; the member's type says how
-// the value is read. Strings and numbers are required; alpha, flags and the optional strings
-// may be missing or null.
+// the value is read. Strings and numbers are required; alpha, flags, the optional strings, the
+// mips and the pack mode may be missing or null.
 template <class Record>
 using Member =
     std::variant<std::string Record::*, std::uint32_t Record::*, AlphaKnowledge Record::*,
                  std::optional<std::string> Record::*, bool Record::*, Resolution Record::*,
-                 Compression Record::*, OutputMode Record::*, ExistingMode Record::*>;
+                 Compression Record::*, OutputMode Record::*, ExistingMode Record::*,
+                 MipMode Record::*, PackMode Record::*>;
 
 template <class Record>
 struct Field {
@@ -108,6 +112,7 @@ const Field<TextureInput> kTextureInputFields[] = {
     {"customWidth", &TextureInput::custom_width},
     {"customHeight", &TextureInput::custom_height},
     {"compression", &TextureInput::compression},
+    {"mips", &TextureInput::mips},
     {"relativePath", &TextureInput::relative_path},
 };
 
@@ -117,6 +122,7 @@ const Field<ConvertOptions> kConvertOptionsFields[] = {
     {"customOutputDir", &ConvertOptions::custom_output_dir},
     {"keepFolders", &ConvertOptions::keep_folders},
     {"skipUpToDate", &ConvertOptions::skip_up_to_date},
+    {"pack", &ConvertOptions::pack},
 };
 
 // Reads one field into `record`.
@@ -147,6 +153,22 @@ Status read_field(const json& object, const Field<Record>& field, const Place& a
                 return store(read_alpha, member);
             } else if constexpr (std::is_same_v<Value, bool>) {
                 return store(read_flag, member);
+            } else if constexpr (std::is_same_v<Value, MipMode>) {
+                // Added after the first version: a missing key reads as "auto".
+                return store(
+                    [](const json* v, const Place& p) -> Result<MipMode> {
+                        if (v == nullptr) return MipMode::kAuto;
+                        return read_setting<MipMode>(*v, p);
+                    },
+                    member);
+            } else if constexpr (std::is_same_v<Value, PackMode>) {
+                // Added after the first version: a missing key or null is "none".
+                return store(
+                    [](const json* v, const Place& p) -> Result<PackMode> {
+                        if (v == nullptr || v->is_null()) return PackMode::kNone;
+                        return read_setting<PackMode>(*v, p);
+                    },
+                    member);
             } else if constexpr (std::is_enum_v<Value>) {
                 return store(present(read_setting<Value>), member);
             } else {
@@ -184,18 +206,31 @@ Result<std::vector<Element>> read_array(const json& value, const Place& place,
 
 }  // namespace
 
-Result<std::vector<std::string>> read_scan_args(const json& args) {
+Result<ScanArgs> read_scan_args(const json& args) {
     constexpr std::string_view kCommand = "scan_paths";
     auto paths = top_level(args, "paths", kCommand);
     if (!paths) return paths.failure();
-    return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
+    auto read = read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
+    if (!read) return read.failure();
+    const json* detail = find_key(args, "detail");
+    if (detail != nullptr && !detail->is_boolean()) {
+        return Place{kCommand, "detail"}.fault("must be true or false");
+    }
+    return ScanArgs{std::move(*read), detail != nullptr && detail->get<bool>()};
 }
 
-Result<std::vector<std::string>> read_inspect_args(const json& args) {
+Result<InspectArgs> read_inspect_args(const json& args) {
     constexpr std::string_view kCommand = "inspect_textures";
-    auto paths = top_level(args, "paths", kCommand);
+    auto paths_value = top_level(args, "paths", kCommand);
+    if (!paths_value) return paths_value.failure();
+    auto paths = read_array<std::string>(**paths_value, Place{kCommand, "paths"}, read_string);
     if (!paths) return paths.failure();
-    return read_array<std::string>(**paths, Place{kCommand, "paths"}, read_string);
+    bool mips = false;
+    if (const json* value = find_key(args, "mips"); value != nullptr && !value->is_null()) {
+        if (!value->is_boolean()) return Place{kCommand, "mips"}.fault("must be true or false");
+        mips = value->get<bool>();
+    }
+    return InspectArgs{std::move(*paths), mips};
 }
 
 Result<std::string> read_preview_args(const json& args) {
@@ -206,6 +241,49 @@ Result<std::string> read_path_arg(const json& args, std::string_view command) {
     auto path = top_level(args, "path", command);
     if (!path) return path.failure();
     return read_string(**path, Place{command, "path"});
+}
+
+Result<std::vector<std::string>> read_paths_arg(const json& args, std::string_view command) {
+    auto paths = top_level(args, "paths", command);
+    if (!paths) return paths.failure();
+    return read_array<std::string>(**paths, Place{command, "paths"}, read_string);
+}
+
+Result<RenderArgs> read_render_args(const json& args, std::string_view command) {
+    auto path = read_path_arg(args, command);
+    if (!path) return path.failure();
+    auto texture = read_optional_string(find_key(args, "texture"), Place{command, "texture"});
+    if (!texture) return texture.failure();
+    return RenderArgs{std::move(*path), std::move(*texture)};
+}
+
+Result<FitArgs> read_fit_args(const json& args) {
+    constexpr std::string_view kCommand = "fit_dictionary";
+    constexpr double kMostMiB = 1048576;
+    FitArgs fit;
+    auto path = read_path_arg(args, kCommand);
+    if (!path) return path.failure();
+    fit.path = std::move(*path);
+    fit.limit = budget::kDictionaryLimit;
+    if (const json* limit = find_key(args, "limitMiB"); limit != nullptr && !limit->is_null()) {
+        if (!limit->is_number() || !(limit->get<double>() > 0) || limit->get<double>() > kMostMiB) {
+            return Place{kCommand, "limitMiB"}.fault(
+                "must be a number of mebibytes above 0 and at most 1048576");
+        }
+        fit.limit = static_cast<std::uint64_t>(std::llround(limit->get<double>() * 1048576.0));
+    }
+    auto output = top_level(args, "output", kCommand);
+    if (!output) return output.failure();
+    auto text = read_string(**output, Place{kCommand, "output"});
+    if (!text) return text.failure();
+    fit.output = *text == "custom"     ? FitOutput::kCustom
+                 : *text == "in-place" ? FitOutput::kInPlace
+                                       : FitOutput::kFitted;
+    auto folder =
+        read_optional_string(find_key(args, "customOutputDir"), Place{kCommand, "customOutputDir"});
+    if (!folder) return folder.failure();
+    fit.custom_output_dir = std::move(*folder);
+    return fit;
 }
 
 Result<ConvertArgs> read_convert_args(const json& args, std::string_view kCommand) {

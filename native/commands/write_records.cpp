@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "budget/pages.h"
 #include "platform/text.h"
 
 namespace texmint::commands {
@@ -132,6 +133,18 @@ void append_record(std::string& out, const ScannedTexture& texture) {
 
 }  // namespace
 
+void write_json(std::ostream& out, const ScanResult& scan) {
+    out << "{\"textures\":";
+    write_json(out, scan.textures);
+    ordered_json rest = ordered_json::object();
+    rest["dictionaries"] = array_of(scan.dictionaries);
+    rest["problems"] = array_of(scan.problems);
+    rest["cancelled"] = scan.cancelled;
+    // The rest of the object after the textures, without its opening brace.
+    const std::string text = rest.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    out << ',' << std::string_view(text).substr(1);
+}
+
 void write_json(std::ostream& out, const std::vector<ScannedTexture>& textures) {
     std::string record;
     out.put('[');
@@ -161,12 +174,60 @@ ordered_json to_json(const std::vector<ScannedTexture>& textures) {
     return array_of(textures);
 }
 
+ordered_json to_json(const FoundDictionary& dictionary) {
+    ordered_json record = ordered_json::object();
+    record["path"] = dictionary.path;
+    record["name"] = dictionary.name;
+    record["relativePath"] = dictionary.relative_path;
+    record["size"] = dictionary.size;
+    return record;
+}
+
+ordered_json to_json(const ScanProblem& problem) {
+    ordered_json record = ordered_json::object();
+    record["path"] = problem.path;
+    record["reason"] = problem.reason;
+    return record;
+}
+
+ordered_json to_json(const ScanResult& scan) {
+    ordered_json record = ordered_json::object();
+    record["textures"] = array_of(scan.textures);
+    record["dictionaries"] = array_of(scan.dictionaries);
+    record["problems"] = array_of(scan.problems);
+    record["cancelled"] = scan.cancelled;
+    return record;
+}
+
+ordered_json to_json(const intake::ScanCounts& counts) {
+    ordered_json event = ordered_json::object();
+    event["folders"] = counts.folders;
+    event["files"] = counts.files;
+    return event;
+}
+
+ordered_json to_json(const MipChoice& choice) {
+    ordered_json record = ordered_json::object();
+    record["mode"] = choice_text(kMipModes, choice.mode);
+    record["reason"] = choice.reason;
+    return record;
+}
+
 ordered_json to_json(const InspectedTexture& texture) {
     ordered_json record = ordered_json::object();
     record["path"] = texture.path;
     record["width"] = or_null(texture.width);
     record["height"] = or_null(texture.height);
     record["hasAlpha"] = or_null(texture.has_alpha);
+    if (texture.mips) {
+        ordered_json by_type = ordered_json::object();
+        for (std::size_t i = 0; i < texture.mips->size(); ++i) {
+            by_type[std::string(kTextureTypes[i].text)] = to_json((*texture.mips)[i]);
+        }
+        record["mips"] = std::move(by_type);
+    } else {
+        record["mips"] = nullptr;
+    }
     return record;
 }
 
@@ -179,6 +240,18 @@ ordered_json to_json(const ConvertOutput& output) {
     record["source"] = output.source;
     record["output"] = output.output;
     record["compression"] = output.compression;
+    record["mips"] = choice_text(kMipModes, output.mips);
+    record["texture"] = or_null(output.texture);
+    return record;
+}
+
+ordered_json to_json(const PackedDictionary& dictionary) {
+    ordered_json record = ordered_json::object();
+    record["folder"] = dictionary.folder;
+    record["output"] = dictionary.output;
+    record["textures"] = dictionary.textures;
+    record["graphicsBytes"] = dictionary.graphics_bytes;
+    record["overBudget"] = dictionary.over_budget;
     return record;
 }
 
@@ -200,6 +273,7 @@ ordered_json to_json(const ConvertReport& report) {
     }
     record["failures"] = std::move(failures);
     record["cancelled"] = texts(report.cancelled);
+    record["dictionaries"] = array_of(report.dictionaries);
     record["upToDate"] = texts(report.up_to_date);
     return record;
 }
@@ -219,6 +293,106 @@ ordered_json to_json(const std::vector<OutputPlan>& plans) {
     return array_of(plans);
 }
 
+ordered_json to_json(const std::string& path, const ytd::Dictionary& dictionary) {
+    ordered_json record = ordered_json::object();
+    record["path"] = path;
+    record["graphicsBytes"] = dictionary.graphics_bytes;
+    record["systemBytes"] = dictionary.system_bytes;
+    record["overBudget"] = dictionary.graphics_bytes > budget::kDictionaryLimit;
+    ordered_json textures = ordered_json::array();
+    for (const ytd::DictionaryTexture& texture : dictionary.textures) {
+        ordered_json entry = ordered_json::object();
+        entry["name"] = platform::utf8_lossy(texture.name);
+        entry["width"] = texture.width;
+        entry["height"] = texture.height;
+        entry["format"] = ytd::facts_of(texture.format).name;
+        entry["levels"] = texture.levels;
+        entry["bytes"] = texture.data.size;
+        textures.push_back(std::move(entry));
+    }
+    record["textures"] = std::move(textures);
+    return record;
+}
+
+ordered_json dictionary_facts_json(const std::string& path,
+                                   const Result<ytd::Dictionary>& dictionary,
+                                   std::optional<std::uint64_t> size) {
+    ordered_json record;
+    if (dictionary) {
+        record = to_json(path, *dictionary);
+    } else {
+        record = ordered_json::object();
+        record["path"] = path;
+        record["graphicsBytes"] = nullptr;
+        record["systemBytes"] = nullptr;
+        record["overBudget"] = nullptr;
+        record["textures"] = nullptr;
+    }
+    record["size"] = or_null(size);
+    record["error"] = dictionary ? ordered_json(nullptr) : ordered_json(dictionary.error());
+    return record;
+}
+
+namespace {
+
+std::string mib_text(std::uint64_t bytes) {
+    const std::uint64_t hundredths = (bytes * 100 + (1u << 19)) >> 20;
+    std::string fraction = std::to_string(hundredths % 100);
+    if (fraction.size() < 2) fraction.insert(fraction.begin(), '0');
+    return std::to_string(hundredths / 100) + "." + fraction + " MiB";
+}
+
+// "17.00 MiB → 15.50 MiB · 1 texture shrunk", or "3.14 MiB, within 16.00 MiB: left alone".
+std::string fit_message(std::uint64_t limit, const ytd::FitFileReport& report) {
+    if (report.within_limit_already) {
+        return mib_text(report.graphics_before) + ", within " + mib_text(limit) + ": left alone";
+    }
+    const std::size_t shrunk = report.shrunk.size();
+    return mib_text(report.graphics_before) + " \u2192 " + mib_text(report.graphics_after) +
+           " \u00b7 " + std::to_string(shrunk) + (shrunk == 1 ? " texture" : " textures") +
+           " shrunk";
+}
+
+}  // namespace
+
+ordered_json to_json(const std::string& path, std::uint64_t limit,
+                     const ytd::FitFileReport& report) {
+    const auto path_or_null = [](const std::optional<std::filesystem::path>& value) {
+        return value ? ordered_json(platform::path_text_lossy(*value)) : ordered_json(nullptr);
+    };
+    ordered_json record = ordered_json::object();
+    record["path"] = path;
+    record["output"] = path_or_null(report.output);
+    record["graphicsBefore"] = report.graphics_before;
+    record["graphicsAfter"] = report.graphics_after;
+    record["limit"] = limit;
+    record["withinLimit"] = report.graphics_after <= limit;
+    record["leftAlone"] = report.within_limit_already;
+    record["keptOriginal"] = path_or_null(report.kept_original);
+    ordered_json shrunk = ordered_json::array();
+    for (const ytd::ShrunkTexture& texture : report.shrunk) {
+        ordered_json entry = ordered_json::object();
+        entry["name"] = texture.name;
+        entry["oldWidth"] = texture.old_width;
+        entry["oldHeight"] = texture.old_height;
+        entry["newWidth"] = texture.new_width;
+        entry["newHeight"] = texture.new_height;
+        entry["resampled"] = texture.resampled;
+        shrunk.push_back(std::move(entry));
+    }
+    record["shrunk"] = std::move(shrunk);
+    record["message"] = fit_message(limit, report);
+    return record;
+}
+
+ordered_json fit_progress_json(const std::string& path, ytd::FitStage stage) {
+    static constexpr std::string_view kStages[] = {"reading", "shrinking", "writing"};
+    ordered_json event = ordered_json::object();
+    event["path"] = path;
+    event["stage"] = kStages[static_cast<int>(stage)];
+    return event;
+}
+
 ordered_json to_json(const convert::TextureEnd& end) {
     static constexpr std::string_view kVerdicts[] = {"converted", "skipped", "failed", "cancelled"};
     ordered_json event = ordered_json::object();
@@ -228,6 +402,7 @@ ordered_json to_json(const convert::TextureEnd& end) {
     event["verdict"] = kVerdicts[static_cast<int>(end.verdict)];
     event["output"] = or_null(end.output);
     event["reason"] = or_null(end.reason);
+    event["mips"] = end.mips ? to_json(*end.mips) : ordered_json(nullptr);
     return event;
 }
 

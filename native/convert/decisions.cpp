@@ -29,9 +29,19 @@ CompressionChoice by_alpha(AlphaKnowledge alpha) {
 CompressionChoice choose_compression(const TextureInput& texture) {
     if (texture.compression == Compression::kBc1) return kOpaque;
     if (texture.compression == Compression::kBc3) return kTransparent;
-    if (texture.has_alpha) return by_alpha(texture.has_alpha);
-    return by_alpha(intake::resolved_alpha(platform::path_from_text(texture.path),
-                                           probe_extension(texture.path)));
+    return by_alpha(texture_alpha(texture));
+}
+
+AlphaKnowledge texture_alpha(const TextureInput& texture) {
+    if (texture.has_alpha) return texture.has_alpha;
+    return intake::resolved_alpha(platform::path_from_text(texture.path),
+                                  probe_extension(texture.path));
+}
+
+CompressionChoice choose_compression(const TextureInput& texture, AlphaKnowledge alpha) {
+    if (texture.compression == Compression::kBc1) return kOpaque;
+    if (texture.compression == Compression::kBc3) return kTransparent;
+    return by_alpha(alpha);
 }
 
 std::vector<std::string> size_arguments(const TextureInput& texture,
@@ -57,10 +67,12 @@ std::vector<std::string> size_arguments(const TextureInput& texture,
 std::vector<std::string> engine_arguments(const TextureInput& texture,
                                           const CompressionChoice& choice,
                                           const std::filesystem::path& work_folder,
+                                          const std::vector<std::string>& mip_options,
                                           std::optional<budget::Size> source) {
     std::vector<std::string> arguments = {"-ft", "dds",   "-f", std::string(choice.format),
                                           "-if", "CUBIC", "-m", "0"};
     for (std::string& size : size_arguments(texture, source)) arguments.push_back(std::move(size));
+    arguments.insert(arguments.end(), mip_options.begin(), mip_options.end());
     arguments.insert(arguments.end(), {"-y", "-o", platform::path_text_lossy(work_folder)});
     arguments.push_back(runner::engine_source_argument(texture.path));
     return arguments;

@@ -7,6 +7,7 @@
 
 #include "convert/batch_plan.h"
 #include "convert/decisions.h"
+#include "convert/mip_decision.h"
 #include "convert/placement.h"
 #include "convert/scheduler.h"
 #include "convert/target_claims.h"
@@ -30,6 +31,7 @@ struct Outcome {
     std::string output;       // kConverted: the DDS written
     std::string label;        // kConverted: the format's label
     std::string reason;       // kFailed
+    MipChoice mips;           // kConverted: how its mipmaps were made
     bool up_to_date = false;  // kSkipped: its result was up to date
 };
 
@@ -44,18 +46,27 @@ class TextureJob {
         : engine_(engine), settings_(settings), claims_(claims) {}
 
     Outcome run(const TextureInput& texture, const Plan& plan) const {
-        if (cancelled()) return {Verdict::kCancelled, {}, {}, {}};
-        const CompressionChoice choice = choose_compression(texture);
+        if (cancelled()) return {Verdict::kCancelled, {}, {}, {}, {}};
+        // The transparency is read once, for the format and for the mipmaps' decision.
+        const bool auto_mips = settings_.mip_options && texture.mips == MipMode::kAuto;
+        const bool forced = texture.compression != Compression::kAuto;
+        const AlphaKnowledge alpha =
+            forced && !auto_mips ? texture.has_alpha : texture_alpha(texture);
+        const CompressionChoice choice = choose_compression(texture, alpha);
+        const MipChoice mips =
+            settings_.mip_options
+                ? decide_mips(texture, alpha)
+                : MipChoice{MipMode::kPlain, std::string(kEngineWithoutMipOptions)};
         Result<fs::path> work = runner::create_work_folder(texture.path);
         if (!work) return failed(work.error());
-        Outcome outcome = encode_and_place(texture, plan, choice, *work);
+        Outcome outcome = encode_and_place(texture, plan, choice, mips, *work);
         runner::remove_folder(*work);
         return outcome;
     }
 
   private:
     static Outcome failed(std::string reason) {
-        return {Verdict::kFailed, {}, {}, std::move(reason)};
+        return {Verdict::kFailed, {}, {}, std::move(reason), {}};
     }
 
     bool cancelled() const { return settings_.cancel != nullptr && settings_.cancel->cancelled(); }
@@ -64,18 +75,22 @@ class TextureJob {
     // cores keep them all busy (one big texture with all of them while the small ones come and
     // go), where one core per engine left the big one to finish alone on one core.
     Outcome encode_and_place(const TextureInput& texture, const Plan& plan,
-                             const CompressionChoice& choice, const fs::path& work) const {
-        const runner::EngineRun run =
-            runner::run_engine(engine_, engine_arguments(texture, choice, work, plan.source_size),
-                               {settings_.cancel, 0});
+                             const CompressionChoice& choice, const MipChoice& mips,
+                             const fs::path& work) const {
+        const runner::EngineRun run = runner::run_engine(
+            engine_,
+            engine_arguments(texture, choice, work, mip_arguments(mips.mode), plan.source_size),
+            {settings_.cancel, 0});
         // An engine that ended because of the user's interrupt (the terminal sends it to the
         // whole process group) was cancelled too, not failed.
-        if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}};
+        if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}, {}};
         if (!run.ok) return failed("The engine could not read this file: " + run.problem);
         const std::optional<fs::path> produced = find_engine_output(work);
         if (!produced) return failed("The engine wrote no DDS file.");
-        if (cancelled()) return {Verdict::kCancelled, {}, {}, {}};
-        return place(texture, plan, *produced, std::string(choice.label));
+        if (cancelled()) return {Verdict::kCancelled, {}, {}, {}, {}};
+        Outcome placed = place(texture, plan, *produced, std::string(choice.label));
+        placed.mips = mips;
+        return placed;
     }
 
     // Moves the file in; a numbered name that another program took meanwhile gives way to the
@@ -87,10 +102,11 @@ class TextureJob {
             const PlaceResult placed =
                 place_output(produced, platform::path_from_text(target), plan.move);
             if (!placed.problem) {
-                return {Verdict::kConverted, platform::utf8_lossy(target), std::move(label), {}};
+                return {
+                    Verdict::kConverted, platform::utf8_lossy(target), std::move(label), {}, {}};
             }
             if (*placed.problem != PlaceProblem::kTaken) return failed(placed.message);
-            if (plan.base_target.empty()) return {Verdict::kSkipped, {}, {}, {}};
+            if (plan.base_target.empty()) return {Verdict::kSkipped, {}, {}, {}, {}};
             const auto next =
                 claims_.claim_free_name(platform::PathParts(plan.base_target), texture.path);
             if (!next) break;
@@ -117,14 +133,18 @@ class Progress {
         ++done_;
         if (!report_) return;
         const Outcome& ended = outcomes_[index];
-        TextureEnd event{done_, files_.size(), index, ended.verdict, files_[index].path, {}, {}};
-        if (ended.verdict == Verdict::kConverted) event.output = ended.output;
+        TextureEnd event{done_, files_.size(), index, ended.verdict, files_[index].path, {}, {},
+                         {}};
+        if (ended.verdict == Verdict::kConverted)
+            event.output = ended.output, event.mips = ended.mips;
         if (ended.verdict == Verdict::kFailed) event.reason = ended.reason;
         report_(event);
     }
 
     // Marks a texture that never started; no event.
-    void never_started(std::size_t index) { outcomes_[index] = {Verdict::kCancelled, {}, {}, {}}; }
+    void never_started(std::size_t index) {
+        outcomes_[index] = {Verdict::kCancelled, {}, {}, {}, {}};
+    }
 
     ConvertReport report() const {
         ConvertReport report;
@@ -134,7 +154,8 @@ class Progress {
             switch (outcome.verdict) {
                 case Verdict::kConverted:
                     report.converted.push_back(path);
-                    report.outputs.push_back({path, outcome.output, outcome.label});
+                    report.outputs.push_back(
+                        {path, outcome.output, outcome.label, outcome.mips.mode, std::nullopt});
                     break;
                 case Verdict::kSkipped:
                     report.skipped.push_back(path);
@@ -183,7 +204,11 @@ std::string summary_message(std::size_t converted, std::size_t skipped, std::siz
 Result<ConvertReport> convert_textures(const std::vector<TextureInput>& files,
                                        const ConvertOptions& options,
                                        const BatchSettings& settings) {
-    return convert_batch(runner::locate_engine(), files, options, settings);
+    const Result<fs::path> engine = runner::locate_engine();
+    if (!engine) return engine.failure();
+    BatchSettings asked = settings;
+    asked.mip_options = runner::engine_has_mip_options(*engine);
+    return convert_batch(engine, files, options, asked);
 }
 
 Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
@@ -206,9 +231,9 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
         if (plans[i].kind == Plan::Kind::kEncode) {
             to_encode.push_back(i);
         } else if (plans[i].kind == Plan::Kind::kSkip) {
-            progress.end(i, {Verdict::kSkipped, {}, {}, {}, plans[i].up_to_date});
+            progress.end(i, {Verdict::kSkipped, {}, {}, {}, {}, plans[i].up_to_date});
         } else {
-            progress.end(i, {Verdict::kFailed, {}, {}, plans[i].reason});
+            progress.end(i, {Verdict::kFailed, {}, {}, plans[i].reason, {}});
         }
     }
 

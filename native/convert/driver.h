@@ -29,6 +29,7 @@ struct TextureEnd {
     std::string path;                   // as received
     std::optional<std::string> output;  // the DDS written, when converted
     std::optional<std::string> reason;  // why, when failed
+    std::optional<MipChoice> mips;      // how its mipmaps were made, when converted
 };
 
 // Called once per texture that ends converted, skipped or failed (not for those the
@@ -42,10 +43,14 @@ struct BatchSettings {
     ProgressFn progress;
     // Called as a texture's engine run starts (from the batch's threads, with its index).
     std::function<void(std::size_t)> started;
+    // Whether the engine knows the mipmap options (-srgb, -nmap-mips, -keepcoverage). Without
+    // them every texture is given exactly the arguments it had before they existed.
+    // convert_textures asks the located engine.
+    bool mip_options = false;
 };
 
-// Locates the engine and converts every texture. Fails as a whole only when the engine cannot
-// be located (before anything is touched).
+// Locates the engine, asks it whether it knows the mipmap options, and converts every texture.
+// Fails as a whole only when the engine cannot be located (before anything is touched).
 Result<ConvertReport> convert_textures(const std::vector<TextureInput>& files,
                                        const ConvertOptions& options,
                                        const BatchSettings& settings = {});

@@ -19,8 +19,8 @@ std::vector<InspectedTexture> inspect_textures(const std::vector<std::string>& p
         const std::filesystem::path path = platform::path_from_text(paths[i]);
         const std::string ext = extension_of_text(paths[i]);
         const HeaderFacts header = probe_header(path, ext);
-        found[i] = {paths[i], header.width, header.height,
-                    checked_alpha(path, ext, header.has_alpha)};
+        found[i] = {
+            paths[i], header.width, header.height, checked_alpha(path, ext, header.has_alpha), {}};
     });
     return found;
 }

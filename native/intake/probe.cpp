@@ -1,9 +1,10 @@
-// probe_header: picks the rule by extension from one table, then reads only what that rule
-// needs.
+// probe_header: picks the rule from the file's first bytes and its extension, then reads
+// only what that rule needs.
 #include "intake/probe.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -61,6 +62,14 @@ HeaderFacts read_png_file(ByteSource& file) {
     return facts;
 }
 
+// The legacy header, and the DX10 one after it where the first says there is one.
+HeaderFacts read_dds_file(ByteSource& file) {
+    std::array<std::uint8_t, kDdsDx10Bytes> head{};
+    const auto got = file.read(head);
+    if (!got || *got < kDdsRule.needed) return {};
+    return read_dds(std::span(head).first(*got));
+}
+
 template <const HeaderRule& kRule>
 HeaderFacts read_fixed(ByteSource& file) {
     std::array<std::uint8_t, 128> head{};
@@ -84,8 +93,58 @@ constexpr std::array<ProbeRow, 6> kRows{{
     {"jpeg", kJpegWindow, read_jpeg_frame},
     {"bmp", kBmpRule.needed, read_fixed<kBmpRule>},
     {"tga", kTgaRule.needed, read_fixed<kTgaRule>},
-    {"dds", kDdsRule.needed, read_fixed<kDdsRule>},
+    {"dds", kDdsDx10Bytes, read_dds_file},
 }};
+
+// Enough of the start to tell the formats apart.
+constexpr std::size_t kSignatureBytes = 8;
+
+// The rule the engine would read the file by: PNG, JPEG and DDS by their signatures, TGA
+// (which has none) by its extension, then BMP by its weak "BM"; otherwise the extension's.
+std::string_view rule_for(std::span<const std::uint8_t> head, std::string_view ext) {
+    auto starts_with = [&](const char* signature, std::size_t length) {
+        return head.size() >= length && std::memcmp(head.data(), signature, length) == 0;
+    };
+    if (starts_with("\x89PNG\r\n\x1a\n", 8)) return "png";
+    if (starts_with("\xFF\xD8\xFF", 3)) return "jpg";
+    if (starts_with("DDS ", 4)) return "dds";
+    if (ext == "tga") return "tga";
+    if (starts_with("BM", 2)) return "bmp";
+    return ext;
+}
+
+// A source whose first bytes were read to pick the rule: they are handed out again first.
+class ReplaySource final : public ByteSource {
+  public:
+    ReplaySource(ByteSource& rest, std::span<const std::uint8_t> first, bool ended)
+        : rest_(rest), first_(first), ended_(ended) {}
+
+    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
+        std::size_t filled = 0;
+        if (position_ < first_.size()) {
+            filled = std::min(buffer.size(), first_.size() - position_);
+            std::copy_n(first_.begin() + static_cast<std::ptrdiff_t>(position_), filled,
+                        buffer.begin());
+            position_ += filled;
+        }
+        if (filled == buffer.size() || ended_) return filled;
+        const auto got = rest_.read(buffer.subspan(filled));
+        if (!got) return std::nullopt;
+        return filled + *got;
+    }
+
+    bool skip(std::uint64_t count) override {
+        const std::uint64_t replayed = std::min<std::uint64_t>(count, first_.size() - position_);
+        position_ += static_cast<std::size_t>(replayed);
+        return replayed == count || (!ended_ && rest_.skip(count - replayed));
+    }
+
+  private:
+    ByteSource& rest_;
+    std::span<const std::uint8_t> first_;
+    bool ended_;  // the file ends after `first_`
+    std::size_t position_ = 0;
+};
 
 const ProbeRow* row_for(std::string_view ext) {
     for (const ProbeRow& row : kRows) {
@@ -106,8 +165,14 @@ std::size_t first_read_size(std::string_view ext) {
 }
 
 HeaderFacts probe_open_file(ByteSource& file, std::string_view ext) {
-    const ProbeRow* row = row_for(ext);
-    return row ? row->read(file) : HeaderFacts{};
+    if (!row_for(ext)) return {};
+    std::array<std::uint8_t, kSignatureBytes> start{};
+    const auto got = file.read(start);
+    if (!got) return {};
+    const auto first = std::span(start).first(*got);
+    ReplaySource source(file, first, *got < start.size());
+    const ProbeRow* row = row_for(rule_for(first, ext));
+    return row ? row->read(source) : HeaderFacts{};
 }
 
 HeaderFacts probe_header(const std::filesystem::path& path, std::string_view ext) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "records/records.h"
@@ -15,11 +16,16 @@ struct HeaderFacts {
     std::optional<std::uint32_t> width;
     std::optional<std::uint32_t> height;
     AlphaKnowledge has_alpha;
+    // Why the file holds no texture FiveM takes here, though its header reads: a DDS cube
+    // map, texture array or volume ("A cube map: FiveM takes 2D textures here.").
+    std::optional<std::string> refused = std::nullopt;
 };
 
-// `ext` is the lower-case extension without the dot; it alone picks the rule
-// (png, jpg/jpeg, bmp, tga, dds). Anything else gives nothing known without opening
-// the file. Never fails.
+// `ext` is the lower-case extension without the dot (png, jpg, jpeg, bmp, tga, dds); anything
+// else gives nothing known without opening the file. The rule is picked as the engine picks
+// its reader: by the file's signature (PNG, JPEG, DDS), then TGA by the extension, then BMP by
+// its signature, and by the extension where no signature matches; so a JPEG named .png is
+// measured as the JPEG it is. Never fails.
 HeaderFacts probe_header(const std::filesystem::path& path, std::string_view ext);
 
 }  // namespace texmint::intake

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace texmint::intake {
@@ -65,6 +67,71 @@ AlphaKnowledge png_alpha(std::span<const std::uint8_t> head) {
     }
 }
 
+constexpr std::uint32_t kDdsFourCC = 0x4;
+constexpr std::uint32_t kDdsDepth = 0x800000;    // header flag: the depth field is valid
+constexpr std::uint32_t kDdsCubeMap = 0x200;     // caps2
+constexpr std::uint32_t kDdsVolume = 0x200000;   // caps2
+constexpr std::uint32_t kDx10Texture3D = 4;      // resource dimension
+constexpr std::uint32_t kDx10TextureCube = 0x4;  // misc flag
+
+// Transparency by DXGI format, for the formats the engine reads: yes where the format has
+// an alpha channel that always counts (BC2, BC3, RGBA, BGRA, A8), no where it has none, and
+// not known where only the pixels tell (BC1's punch-through alpha, BC7's optional alpha).
+struct DxgiAlpha {
+    std::uint32_t first, last;
+    AlphaKnowledge alpha;
+};
+constexpr DxgiAlpha kDxgiAlpha[] = {
+    {70, 72, std::nullopt},  // BC1
+    {73, 78, true},          // BC2, BC3
+    {79, 84, false},         // BC4, BC5
+    {97, 99, std::nullopt},  // BC7
+    {27, 29, true},          // R8G8B8A8
+    {87, 87, true},          // B8G8R8A8
+    {90, 91, true},          // B8G8R8A8 typeless, sRGB
+    {88, 88, false},         // B8G8R8X8
+    {92, 93, false},         // B8G8R8X8 typeless, sRGB
+    {49, 50, false},         // R8G8
+    {60, 61, false},         // R8
+    {65, 65, true},          // A8
+};
+
+AlphaKnowledge dxgi_alpha(std::uint32_t format) {
+    for (const DxgiAlpha& entry : kDxgiAlpha) {
+        if (format >= entry.first && format <= entry.last) return entry.alpha;
+    }
+    return std::nullopt;
+}
+
+std::string two_d_only(const std::string& what) {
+    return what + ": FiveM takes 2D textures here.";
+}
+
+std::string counted(std::uint32_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::optional<std::string> refusal(bool cube, std::uint32_t depth, std::uint32_t array) {
+    if (cube) return two_d_only("A cube map");
+    if (depth > 1) return two_d_only("A volume texture of " + counted(depth, "slice", "slices"));
+    if (array > 1) {
+        return two_d_only("A texture array of " + counted(array, "texture", "textures"));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> legacy_refusal(std::span<const std::uint8_t> head) {
+    const std::uint32_t caps2 = le32(head, 112);
+    const bool volume = (caps2 & kDdsVolume) && (le32(head, 8) & kDdsDepth);
+    return refusal((caps2 & kDdsCubeMap) != 0, volume ? le32(head, 24) : 1, 1);
+}
+
+std::optional<std::string> dx10_refusal(std::span<const std::uint8_t> head) {
+    const bool volume = le32(head, 132) == kDx10Texture3D;
+    return refusal((le32(head, 136) & kDx10TextureCube) != 0, volume ? le32(head, 24) : 1,
+                   le32(head, 140));
+}
+
 }  // namespace
 
 HeaderFacts read_png(std::span<const std::uint8_t> head) {
@@ -92,15 +159,23 @@ HeaderFacts read_tga(std::span<const std::uint8_t> head) {
 
 HeaderFacts read_dds(std::span<const std::uint8_t> head) {
     if (!starts_with(head, "DDS ")) return {};
-    AlphaKnowledge alpha;
-    if (bytes_equal(head, 84, "DXT1")) {
-        alpha = std::nullopt;
-    } else if (bytes_equal(head, 84, "DXT3") || bytes_equal(head, 84, "DXT5")) {
-        alpha = true;
+    const std::uint32_t format_flags = le32(head, 80);
+    HeaderFacts facts = sized(le32(head, 16), le32(head, 12), std::nullopt);
+    if ((format_flags & kDdsFourCC) && bytes_equal(head, 84, "DX10")) {
+        if (head.size() < kDdsDx10Bytes) return facts;  // the format is not known
+        facts.has_alpha = dxgi_alpha(le32(head, 128));
+        facts.refused = dx10_refusal(head);
     } else {
-        alpha = (le32(head, 80) & 0x3) != 0 || le32(head, 104) != 0;
+        if (bytes_equal(head, 84, "DXT1")) {
+            facts.has_alpha = std::nullopt;
+        } else if (bytes_equal(head, 84, "DXT3") || bytes_equal(head, 84, "DXT5")) {
+            facts.has_alpha = true;
+        } else {
+            facts.has_alpha = (format_flags & 0x3) != 0 || le32(head, 104) != 0;
+        }
+        facts.refused = legacy_refusal(head);
     }
-    return sized(le32(head, 16), le32(head, 12), alpha);
+    return facts;
 }
 
 }  // namespace texmint::intake

@@ -23,7 +23,12 @@ struct HeaderRule {
 HeaderFacts read_png(std::span<const std::uint8_t> head);
 HeaderFacts read_bmp(std::span<const std::uint8_t> head);
 HeaderFacts read_tga(std::span<const std::uint8_t> head);
+// Reads the DX10 header too when `head` holds it (kDdsDx10Bytes): transparency from the
+// DXGI format, and whether the file is a cube map, an array or a volume.
 HeaderFacts read_dds(std::span<const std::uint8_t> head);
+
+// A DDS file's headers with the DX10 extension.
+inline constexpr std::size_t kDdsDx10Bytes = 148;
 
 inline constexpr HeaderRule kPngRule{26, read_png};
 inline constexpr HeaderRule kBmpRule{30, read_bmp};

@@ -33,27 +33,38 @@ std::optional<platform::InputFile> open_again(const Candidate& file) {
     return platform::InputFile::open(file.path);
 }
 
+// A record or a problem, or nothing when the file is gone.
+struct Measured {
+    std::optional<ScannedTexture> texture;
+    std::optional<ScanProblem> problem;
+};
+
 // Size and header from the read ahead; the metadata alone when the file could not be opened.
-std::optional<ScannedTexture> measure(const Candidate& file, platform::FileHead head) {
+// A file whose header shows no texture FiveM takes becomes a problem.
+Measured measure(const Candidate& file, platform::FileHead head) {
     ScannedTexture record;
     record.ext = file.ext;
     std::optional<std::uint64_t> size = head.opened ? head.size : std::nullopt;
     if (!size) {
         const auto facts =
             file.facts ? file.facts : platform::file_facts(std::filesystem::path(file.path));
-        if (!facts || facts->is_folder) return std::nullopt;
+        if (!facts || facts->is_folder) return {};
         size = facts->size;
     }
     record.size = *size;
     if (head.opened && head.bytes) {
         HeadSource source(*head.bytes, read_ahead(file.ext), std::move(head.rest),
                           [&file] { return open_again(file); });
-        const HeaderFacts header = probe_open_file(source, file.ext);
+        HeaderFacts header = probe_open_file(source, file.ext);
+        if (header.refused) {
+            return {std::nullopt, ScanProblem{platform::native_text_lossy(file.path),
+                                              std::move(*header.refused)}};
+        }
         record.width = header.width;
         record.height = header.height;
         record.has_alpha = header.has_alpha;
     }
-    return record;
+    return {std::move(record), std::nullopt};
 }
 
 void name_record(const Candidate& file, ScannedTexture& record) {
@@ -88,15 +99,15 @@ constexpr std::size_t kPiece = 32;
 // The pieces of work and their results, shared by the walking thread and the measuring ones.
 struct TextureRecords::Shared {
     struct Piece {
-        std::vector<Candidate> files;
-        std::vector<ScannedTexture>* records;  // where this piece's records go
+        std::vector<Item> items;
+        MeasuredFiles* results;  // where this piece's records and problems go
     };
 
     std::mutex lock;
     std::condition_variable ready;
     std::deque<Piece> waiting;
-    std::deque<std::vector<ScannedTexture>> results;  // one per piece, in the order added
-    bool closed = false;                              // no more pieces will come
+    std::deque<MeasuredFiles> results;  // one per piece, in the order added
+    bool closed = false;                // no more pieces will come
     std::vector<std::thread> helpers;
 
     // Measures pieces until none is left and no more will come.
@@ -108,17 +119,23 @@ struct TextureRecords::Shared {
             Piece piece = std::move(waiting.front());
             waiting.pop_front();
             guard.unlock();
-            for (const Candidate& file : piece.files) measure_into(file, *piece.records);
+            for (Item& item : piece.items) measure_into(item, *piece.results);
             guard.lock();
         }
     }
 
-    static void measure_into(const Candidate& file, std::vector<ScannedTexture>& records) {
-        auto record = measure(
+    static void measure_into(Item& item, MeasuredFiles& results) {
+        if (item.problem) {
+            results.problems.push_back(std::move(*item.problem));
+            return;
+        }
+        const Candidate& file = item.file;
+        Measured measured = measure(
             file, platform::read_head({&file.path, read_ahead(file.ext), file.listed_regular}));
-        if (!record) return;
-        name_record(file, *record);
-        records.push_back(std::move(*record));
+        if (measured.problem) results.problems.push_back(std::move(*measured.problem));
+        if (!measured.texture) return;
+        name_record(file, *measured.texture);
+        results.textures.push_back(std::move(*measured.texture));
     }
 };
 
@@ -142,7 +159,12 @@ TextureRecords::~TextureRecords() {
 }
 
 void TextureRecords::add(Candidate file) {
-    gathering_.push_back(std::move(file));
+    gathering_.push_back({std::move(file), std::nullopt});
+    if (gathering_.size() == kPiece) hand_over();
+}
+
+void TextureRecords::add_problem(ScanProblem problem) {
+    gathering_.push_back({{}, std::move(problem)});
     if (gathering_.size() == kPiece) hand_over();
 }
 
@@ -150,15 +172,15 @@ void TextureRecords::hand_over() {
     if (gathering_.empty()) return;
     {
         std::lock_guard<std::mutex> guard(shared_->lock);
-        std::vector<ScannedTexture>& records = shared_->results.emplace_back();
-        shared_->waiting.push_back({std::move(gathering_), &records});
+        MeasuredFiles& results = shared_->results.emplace_back();
+        shared_->waiting.push_back({std::move(gathering_), &results});
     }
     shared_->ready.notify_one();
     gathering_ = {};
     gathering_.reserve(kPiece);
 }
 
-std::vector<ScannedTexture> TextureRecords::finish() {
+MeasuredFiles TextureRecords::finish() {
     hand_over();
     {
         std::lock_guard<std::mutex> guard(shared_->lock);
@@ -167,9 +189,10 @@ std::vector<ScannedTexture> TextureRecords::finish() {
     shared_->ready.notify_all();
     shared_->work();  // the walking thread measures along until all pieces are taken
     for (std::thread& helper : shared_->helpers) helper.join();
-    std::vector<ScannedTexture> out;
-    for (std::vector<ScannedTexture>& piece : shared_->results) {
-        for (ScannedTexture& record : piece) out.push_back(std::move(record));
+    MeasuredFiles out;
+    for (MeasuredFiles& piece : shared_->results) {
+        for (ScannedTexture& record : piece.textures) out.textures.push_back(std::move(record));
+        for (ScanProblem& problem : piece.problems) out.problems.push_back(std::move(problem));
     }
     return out;
 }

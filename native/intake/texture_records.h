@@ -1,6 +1,7 @@
 // The texture files the scan finds, measured side by side while the walk goes on: each file's
-// size and header facts from one read of its first bytes. The records come out in the order
-// the files were found, whatever the order of the measuring.
+// size and header facts from one read of its first bytes. The records, and the problems met
+// (by the walk, or in a file's header), come out in the order the walk met them, whatever the
+// order of the measuring.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +28,12 @@ struct Candidate {
     std::string ext;                           // lower case, supported
 };
 
+// What the scan answers of the files added: the records and the problems, each in order.
+struct MeasuredFiles {
+    std::vector<ScannedTexture> textures;
+    std::vector<ScanProblem> problems;
+};
+
 // The lower-case supported extension of `name`, or nothing.
 std::optional<std::string> supported_extension(const NativeString& name);
 
@@ -40,17 +47,25 @@ class TextureRecords {
 
     // Queues a file to measure (from the thread that walks).
     void add(Candidate file);
+    // Queues a problem the walk met, to come out in its place among the files' problems.
+    void add_problem(ScanProblem problem);
 
-    // Measures what is left and answers every record, in the order the files were added (a
-    // file that cannot be read at all is left out).
-    std::vector<ScannedTexture> finish();
+    // Measures what is left and answers every record and problem, in the order they were
+    // added (a file that cannot be read at all is left out).
+    MeasuredFiles finish();
 
   private:
     struct Shared;
     void hand_over();  // the files gathered so far become one piece of work
 
+    // One file to measure, or a problem already known.
+    struct Item {
+        Candidate file;
+        std::optional<ScanProblem> problem;
+    };
+
     std::unique_ptr<Shared> shared_;
-    std::vector<Candidate> gathering_;
+    std::vector<Item> gathering_;
 };
 
 }  // namespace texmint::intake

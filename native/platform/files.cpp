@@ -1,4 +1,5 @@
-// What every system's open file shares: ownership of one handle, closed once.
+// What every system shares: ownership of an open file's handle, closed once, and the short
+// forms of the queries.
 #include "platform/files.h"
 
 #include <utility>
@@ -20,6 +21,17 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 InputFile::~InputFile() {
     close();
+}
+
+std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return file_facts(path, ignored);
+}
+
+std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
+    FolderListing listing = read_folder(folder);
+    if (!listing.opened) return std::nullopt;
+    return std::move(listing.entries);
 }
 
 }  // namespace texmint::platform

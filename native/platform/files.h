@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <vector>
 
 namespace texmint::platform {
@@ -19,15 +20,26 @@ struct FileIdentity {
     auto operator<=>(const FileIdentity&) const = default;
 };
 
+// What a path names that is neither a folder nor a regular file of data.
+enum class SpecialFile {
+    kNone,    // a regular file, or a folder
+    kPipe,    // a named pipe (FIFO)
+    kSocket,  // a local socket
+    kDevice,  // a character or block device
+};
+
 struct FileFacts {
     bool is_folder = false;  // otherwise it counts as a file
     std::uint64_t size = 0;  // bytes; 0 for folders
     FileIdentity identity;
+    SpecialFile special = SpecialFile::kNone;
 };
 
 // The facts of what `path` names, following links; nothing when it does not exist or
 // cannot be queried.
 std::optional<FileFacts> file_facts(const std::filesystem::path& path);
+// The same, with the system's reason in `error` when there are none.
+std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::error_code& error);
 
 // What the listing already tells about an entry; kUnknown (links among them) needs file_facts.
 enum class EntryKind { kFile, kFolder, kUnknown };
@@ -37,9 +49,19 @@ struct FolderEntry {
     EntryKind kind = EntryKind::kUnknown;
 };
 
-// The entries of `folder` in the order the file system lists them, without "." and "..",
-// hidden ones included; nothing when it cannot be listed. A listing that fails part way
-// ends with the entries read until then.
+// What listing a folder found: its entries in the order the file system lists them, without
+// "." and "..", hidden ones included, and the system's reason when the folder could not be
+// listed (`opened` false, no entries) or the listing failed part way (the entries read until
+// then).
+struct FolderListing {
+    bool opened = false;
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+};
+FolderListing read_folder(const std::filesystem::path& folder);
+
+// The entries of a folder as read_folder lists them; nothing when it cannot be listed. A
+// listing that fails part way ends with the entries read until then.
 std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
 
 // A file opened for reading from its start; closed when the object goes.

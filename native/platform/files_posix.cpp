@@ -29,30 +29,63 @@ bool is_dot_or_dot_dot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+SpecialFile special_kind(mode_t mode) {
+    if (S_ISFIFO(mode)) return SpecialFile::kPipe;
+    if (S_ISSOCK(mode)) return SpecialFile::kSocket;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return SpecialFile::kDevice;
+    return SpecialFile::kNone;
+}
+
+std::error_code last_error() {
+    return {errno, std::generic_category()};
+}
+
 }  // namespace
 
-std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
+std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::error_code& error) {
     struct stat info {};
-    if (!is_nameable(path.native()) || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    if (!is_nameable(path.native())) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return std::nullopt;
+    }
+    if (::stat(path.c_str(), &info) != 0) {
+        error = last_error();
+        return std::nullopt;
+    }
+    error.clear();
     FileFacts facts;
     facts.is_folder = S_ISDIR(info.st_mode);
-    facts.size = facts.is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
+    facts.size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     facts.identity = {static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
+    facts.special = special_kind(info.st_mode);
     return facts;
 }
 
-std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
-    if (!is_nameable(folder.native())) return std::nullopt;
+FolderListing read_folder(const std::filesystem::path& folder) {
+    FolderListing listing;
+    if (!is_nameable(folder.native())) {
+        listing.error = std::make_error_code(std::errc::invalid_argument);
+        return listing;
+    }
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return std::nullopt;
-    std::vector<FolderEntry> entries;
-    while (const dirent* entry = ::readdir(dir)) {
+    if (dir == nullptr) {
+        listing.error = last_error();
+        return listing;
+    }
+    listing.opened = true;
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) listing.error = last_error();
+            break;
+        }
         if (is_dot_or_dot_dot(entry->d_name)) continue;
-        entries.push_back({entry->d_name, entry_kind(entry->d_type)});
+        listing.entries.push_back({entry->d_name, entry_kind(entry->d_type)});
     }
     ::closedir(dir);
-    return entries;
+    return listing;
 }
 
 std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {

@@ -27,6 +27,7 @@ HANDLE open_disk_object(const std::filesystem::path& path, DWORD access, bool fo
         CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     return handle;
@@ -46,6 +47,10 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
+std::error_code last_error() {
+    return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
 // The pattern that lists every entry of `folder`.
 std::wstring everything_in(const std::filesystem::path& folder) {
     std::wstring pattern = folder.native();
@@ -55,13 +60,18 @@ std::wstring everything_in(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
+std::optional<FileFacts> file_facts(const std::filesystem::path& path, std::error_code& error) {
     HANDLE handle = open_disk_object(path, FILE_READ_ATTRIBUTES, true);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = last_error();
+        return std::nullopt;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     const BOOL known = GetFileInformationByHandle(handle, &info);
+    if (!known) error = last_error();
     CloseHandle(handle);
     if (!known) return std::nullopt;
+    error.clear();
     FileFacts facts;
     facts.is_folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const auto size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -71,25 +81,34 @@ std::optional<FileFacts> file_facts(const std::filesystem::path& path) {
     return facts;
 }
 
-std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
-    if (!is_nameable(folder)) return std::nullopt;
+FolderListing read_folder(const std::filesystem::path& folder) {
+    FolderListing listing;
+    if (!is_nameable(folder)) {
+        listing.error = std::make_error_code(std::errc::invalid_argument);
+        return listing;
+    }
     WIN32_FIND_DATAW data{};
     HANDLE search = FindFirstFileExW(everything_in(folder).c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    std::vector<FolderEntry> entries;
     if (search == INVALID_HANDLE_VALUE) {
+        listing.error = last_error();
         // An empty drive root has not even "." and "..".
-        const bool empty = GetLastError() == ERROR_FILE_NOT_FOUND && file_facts(folder) &&
-                           file_facts(folder)->is_folder;
-        if (empty) return entries;
-        return std::nullopt;
+        const bool nothing_found = GetLastError() == ERROR_FILE_NOT_FOUND;
+        const auto facts = file_facts(folder);
+        if (nothing_found && facts && facts->is_folder) {
+            listing.opened = true;
+            listing.error.clear();
+        }
+        return listing;
     }
+    listing.opened = true;
     do {
         if (is_dot_or_dot_dot(data.cFileName)) continue;
-        entries.push_back({data.cFileName, entry_kind(data.dwFileAttributes)});
+        listing.entries.push_back({data.cFileName, entry_kind(data.dwFileAttributes)});
     } while (FindNextFileW(search, &data));
+    if (GetLastError() != ERROR_NO_MORE_FILES) listing.error = last_error();
     FindClose(search);
-    return entries;
+    return listing;
 }
 
 std::optional<InputFile> InputFile::open(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 
 #include "platform/path_parts.h"
 #include "platform/siphash.h"
+#include "ytd/safe_name.h"
 
 namespace texmint::preview {
 
@@ -20,7 +21,8 @@ std::optional<FileStamp> stamp_of(const fs::path& path) {
 }
 
 std::string preview_key(std::string_view path, const std::optional<FileStamp>& stamp,
-                        std::optional<std::uint32_t> thumbnail_edge) {
+                        std::optional<std::uint32_t> thumbnail_edge,
+                        const std::optional<std::string>& texture) {
     platform::SipHasher hasher = platform::folder_key_hasher();
     hasher.write(path);
     hasher.write_u8(0xFF);
@@ -29,10 +31,15 @@ std::string preview_key(std::string_view path, const std::optional<FileStamp>& s
         hasher.write_u64_le(static_cast<std::uint64_t>(stamp->write_time));
     }
     if (thumbnail_edge) hasher.write_u64_le(*thumbnail_edge);
+    if (texture) {
+        hasher.write_u8(0xFE);
+        hasher.write(*texture);
+    }
     return platform::hex_key(hasher.finish());
 }
 
-std::string expected_image_name(std::string_view path) {
+std::string expected_image_name(std::string_view path, const std::optional<std::string>& texture) {
+    if (texture) return ytd::safe_file_name(*texture) + ".png";
     return platform::PathParts(std::string(path)).stem() + ".png";
 }
 

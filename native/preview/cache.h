@@ -22,11 +22,15 @@ std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
 
 // SipHash-1-3 (zero key) over the UTF-8 path text and a 0xFF byte, then, when known, the size
 // and the write time as 8 little-endian bytes each, then (for a thumbnail) its edge as 8
-// little-endian bytes; in lower-case hexadecimal.
+// little-endian bytes, then (for a texture of a dictionary) a 0xFE byte and the texture's
+// name; in lower-case hexadecimal.
 std::string preview_key(std::string_view path, const std::optional<FileStamp>& stamp,
-                        std::optional<std::uint32_t> thumbnail_edge = std::nullopt);
+                        std::optional<std::uint32_t> thumbnail_edge = std::nullopt,
+                        const std::optional<std::string>& texture = std::nullopt);
 
-// The PNG's file name for `path`: its stem (or "texture") followed by ".png".
-std::string expected_image_name(std::string_view path);
+// The PNG's file name for `path`: its stem (or "texture") followed by ".png"; for a texture of
+// a dictionary, the texture's name made safe for a file, followed by ".png".
+std::string expected_image_name(std::string_view path,
+                                const std::optional<std::string>& texture = std::nullopt);
 
 }  // namespace texmint::preview

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/result.h"
@@ -13,9 +14,13 @@ inline constexpr std::uint32_t kThumbnailEdge = 96;
 
 // Answers with the absolute path of a PNG showing `path` at its stored size, rendered by the
 // engine into the preview cache, or with the user's words for why there is none.
-Result<std::string> generate_preview(const std::string& path);
+// With `texture`, `path` is a texture dictionary (.ytd) and the rendering shows that texture
+// of it, from its data as the dictionary holds it.
+Result<std::string> generate_preview(const std::string& path,
+                                     const std::optional<std::string>& texture = std::nullopt);
 
 // The same at most kThumbnailEdge pixels on its longer side (the aspect kept, never enlarged).
-Result<std::string> generate_thumbnail(const std::string& path);
+Result<std::string> generate_thumbnail(const std::string& path,
+                                       const std::optional<std::string>& texture = std::nullopt);
 
 }  // namespace texmint::preview

@@ -16,9 +16,11 @@ using EngineLocator = std::function<Result<std::filesystem::path>()>;
 
 // The steps of generate_preview (no edge) and generate_thumbnail (an edge): the file must
 // exist, the engine is located (only then), the cache folder is made private, a cached PNG is
-// answered at once, else one render.
+// answered at once, else one render. With `texture`, the file is a dictionary and that
+// texture of it is rendered (written out as a DDS file into a private work folder first).
 Result<std::string> render_cached(const std::string& path, const EngineLocator& locate,
-                                  std::optional<std::uint32_t> thumbnail_edge = std::nullopt);
+                                  std::optional<std::uint32_t> thumbnail_edge = std::nullopt,
+                                  const std::optional<std::string>& texture = std::nullopt);
 
 // The size of a thumbnail of a width × height image: the longer side at most `edge`, the
 // aspect kept (each side at least 1), never enlarged.

@@ -17,9 +17,24 @@ enum class OutputMode { kDdsFolder, kSame, kCustom };
 // What happens when the target file exists already. Any other text: "replace".
 enum class ExistingMode { kRename, kReplace, kSkip };
 
+// What a conversion writes: one DDS file per texture, or each source folder's textures packed
+// into one texture dictionary ("<folder name>.ytd") in the output location. Any other text:
+// "none".
+enum class PackMode { kNone, kYtd };
+
 // The block format asked for: decided by transparency, or forced. Any other text (also
 // "BC1" in capitals): "auto".
 enum class Compression { kAuto, kBc1, kBc3 };
+
+// The texture type the page chose. It decides nothing but the mipmaps that "auto" makes. Any
+// other text: "unclassified".
+enum class TextureType { kDiffuse, kNormal, kSpecular, kEmissive, kUnclassified };
+
+// How the mipmap levels below the top are made: chosen per texture from what it holds ("auto"),
+// or asked for. "colour": filtered in linear light; "cutout": the same, keeping the top level's
+// alpha-test coverage; "normal": vectors renormalised; "plain": each level the one above it
+// filtered as stored. Any other text: "auto".
+enum class MipMode { kAuto, kColour, kCutout, kNormal, kPlain };
 
 // The target size: the source's, a square preset, the engine's power of two, the texture's
 // custom width and height, or the source halved until its longer side is at most a limit
@@ -56,10 +71,26 @@ inline constexpr Choice<ExistingMode> kExistingModes[] = {
     {"skip", ExistingMode::kSkip},
 };
 
+inline constexpr Choice<PackMode> kPackModes[] = {
+    {"none", PackMode::kNone},
+    {"ytd", PackMode::kYtd},
+};
+
 inline constexpr Choice<Compression> kCompressions[] = {
     {"auto", Compression::kAuto},
     {"bc1", Compression::kBc1},
     {"bc3", Compression::kBc3},
+};
+
+inline constexpr Choice<TextureType> kTextureTypes[] = {
+    {"diffuse", TextureType::kDiffuse},           {"normal", TextureType::kNormal},
+    {"specular", TextureType::kSpecular},         {"emissive", TextureType::kEmissive},
+    {"unclassified", TextureType::kUnclassified},
+};
+
+inline constexpr Choice<MipMode> kMipModes[] = {
+    {"auto", MipMode::kAuto},     {"colour", MipMode::kColour}, {"cutout", MipMode::kCutout},
+    {"normal", MipMode::kNormal}, {"plain", MipMode::kPlain},
 };
 
 inline constexpr Choice<Resolution> kResolutions[] = {
@@ -96,8 +127,17 @@ constexpr OutputMode read_choice(std::string_view text, OutputMode*) {
 constexpr ExistingMode read_choice(std::string_view text, ExistingMode*) {
     return find_choice(kExistingModes, text).value_or(ExistingMode::kReplace);
 }
+constexpr PackMode read_choice(std::string_view text, PackMode*) {
+    return find_choice(kPackModes, text).value_or(PackMode::kNone);
+}
 constexpr Compression read_choice(std::string_view text, Compression*) {
     return find_choice(kCompressions, text).value_or(Compression::kAuto);
+}
+constexpr TextureType read_choice(std::string_view text, TextureType*) {
+    return find_choice(kTextureTypes, text).value_or(TextureType::kUnclassified);
+}
+constexpr MipMode read_choice(std::string_view text, MipMode*) {
+    return find_choice(kMipModes, text).value_or(MipMode::kAuto);
 }
 constexpr Resolution read_choice(std::string_view text, Resolution*) {
     return find_choice(kResolutions, text).value_or(Resolution::kOriginal);

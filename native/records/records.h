@@ -1,6 +1,8 @@
 // The records that travel between the page (or the command line) and the native side.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,13 +31,50 @@ struct ScannedTexture {
     AlphaKnowledge has_alpha;
 };
 
+// A texture dictionary (a .ytd file, any letter case) that scan_paths met in a walk or was
+// given; named as a ScannedTexture is.
+struct FoundDictionary {
+    std::string path;
+    std::string name;
+    std::string relative_path;
+    std::uint64_t size = 0;
+};
+
+// Something scan_paths met and could not take (a folder it could not read, a file that is not
+// a regular one, a name that is not valid text, a texture FiveM does not take), with why, in
+// the user's words.
+struct ScanProblem {
+    std::string path;
+    std::string reason;
+    bool is_folder = false;  // the path names a folder (for the command line; not on the wire)
+};
+
+// The detailed answer of scan_paths: each list in the order the walk met its entries. A
+// cancelled scan answers empty lists and `cancelled`.
+struct ScanResult {
+    std::vector<ScannedTexture> textures;
+    std::vector<FoundDictionary> dictionaries;
+    std::vector<ScanProblem> problems;
+    bool cancelled = false;
+};
+
+// The mipmap mode "auto" picks for a texture, and why, in the user's words.
+struct MipChoice {
+    MipMode mode = MipMode::kPlain;
+    std::string reason;
+};
+
+// What "auto" picks for one file under each texture type, in the order of kTextureTypes.
+using MipChoicesByType = std::array<MipChoice, 5>;
+
 // What inspect_textures found out about one file: transparency from its pixels, size from
-// its header.
+// its header, and when asked, the mipmaps "auto" makes of it.
 struct InspectedTexture {
     std::string path;
     std::optional<std::uint32_t> width;
     std::optional<std::uint32_t> height;
     AlphaKnowledge has_alpha;
+    std::optional<MipChoicesByType> mips;
 };
 
 // One texture to convert, as the page chose its settings.
@@ -47,6 +86,7 @@ struct TextureInput {
     std::uint32_t custom_width = 0;
     std::uint32_t custom_height = 0;
     Compression compression = Compression::kAuto;
+    MipMode mips = MipMode::kAuto;  // optional on the wire
     // Its path below the folder it was found in (the scan's relativePath, "textures/body.png");
     // with keep_folders its result goes into the same folders below the custom output folder.
     std::optional<std::string> relative_path = std::nullopt;
@@ -57,6 +97,7 @@ struct ConvertOptions {
     OutputMode output_mode = OutputMode::kDdsFolder;
     ExistingMode existing_mode = ExistingMode::kRename;
     std::optional<std::string> custom_output_dir;
+    PackMode pack = PackMode::kNone;  // optional on the wire: missing or null reads as "none"
     // With a custom output folder: each result below it in the folders of its texture's
     // relative_path, instead of all side by side.
     bool keep_folders = false;
@@ -68,13 +109,25 @@ struct ConvertOptions {
 struct ConvertOutput {
     std::string source;
     std::string output;
-    std::string compression;  // the format's label, "DXT1 / BC1" and so on
+    std::string compression;         // the format's label, "DXT1 / BC1" and so on
+    MipMode mips = MipMode::kPlain;  // how its mipmaps were made (never "auto")
+    // Packed into a dictionary: the texture's name in it (`output` is the dictionary).
+    std::optional<std::string> texture;
 };
 
 // Why one texture failed, in the user's words.
 struct Failure {
     std::string path;
     std::string reason;
+};
+
+// One texture dictionary written by a conversion that packs each folder ("pack": "ytd").
+struct PackedDictionary {
+    std::string folder;  // the source folder, as the textures' paths name it
+    std::string output;  // the .ytd written
+    std::size_t textures = 0;
+    std::uint64_t graphics_bytes = 0;
+    bool over_budget = false;  // its graphics memory is above FiveM's 16 MiB
 };
 
 // The result of convert_textures. Every texture sent is in exactly one of converted, failed,
@@ -85,8 +138,9 @@ struct ConvertReport {
     std::vector<std::string> skipped;
     std::vector<ConvertOutput> outputs;  // one per converted texture
     std::string message;
-    std::vector<Failure> failures;        // one per failed texture
-    std::vector<std::string> cancelled;   // not converted because the batch was cancelled
+    std::vector<Failure> failures;               // one per failed texture
+    std::vector<std::string> cancelled;          // not converted because the batch was cancelled
+    std::vector<PackedDictionary> dictionaries;  // with "pack": "ytd", one per folder written
     std::vector<std::string> up_to_date;  // of `skipped`: left alone as their result was up to date
 };
 

@@ -51,6 +51,37 @@ Result<fs::path> locate_engine_beside(const Result<fs::path>& executable,
     return engine;
 }
 
+bool version_names_mip_options(std::string_view version) {
+    constexpr std::string_view kPrefix = "Quillmoor Texmint engine options:";
+    constexpr std::string_view kOptions[] = {"-srgb", "-nmap-mips", "-keepcoverage"};
+    while (!version.empty()) {
+        const std::size_t end = version.find('\n');
+        std::string_view line = version.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.starts_with(kPrefix)) {
+            std::string_view rest = line.substr(kPrefix.size());
+            std::size_t found = 0;
+            while (!rest.empty()) {
+                const std::size_t space = rest.find(' ');
+                const std::string_view word = rest.substr(0, space);
+                for (std::string_view option : kOptions) found += word == option;
+                if (space == std::string_view::npos) break;
+                rest.remove_prefix(space + 1);
+            }
+            return found == std::size(kOptions);
+        }
+        if (end == std::string_view::npos) break;
+        version.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+bool engine_has_mip_options(const fs::path& engine) {
+    const platform::ProcessOutcome outcome = platform::run_process(engine, {"--version"}, {});
+    return outcome.started && !outcome.cancelled && outcome.exit_code == 0 &&
+           version_names_mip_options(outcome.out);
+}
+
 std::string engine_source_argument(std::string_view source) {
     const fs::path path = platform::path_from_text(source);
     if (path.is_absolute()) return std::string(source);

@@ -58,6 +58,15 @@ struct EngineRun {
 EngineRun run_engine(const std::filesystem::path& engine, const std::vector<std::string>& arguments,
                      const EngineRunSettings& settings = {});
 
+// Whether the engine at `engine` is this program's own, which knows the mipmap options -srgb,
+// -nmap-mips and -keepcoverage: the second line of its `--version` says so. Any other engine
+// (another texconv, one that cannot be run) is given none of them.
+bool engine_has_mip_options(const std::filesystem::path& engine);
+
+// Whether `version` (what `texconv --version` printed) names the three options on the line that
+// starts with "Quillmoor Texmint engine options:".
+bool version_names_mip_options(std::string_view version);
+
 // The path the engine is given for `source`: the text itself when it is an absolute path, else
 // made absolute against the current folder (a relative name such as "-o.png" must never read as
 // an option).

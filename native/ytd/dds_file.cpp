@@ -21,6 +21,13 @@ constexpr std::uint32_t kDimensionTexture2D = 3, kMiscTextureCube = 0x4;
 
 }  // namespace
 
+ByteBuffer dds_file_for(const DictionaryTexture& texture) {
+    ByteBuffer bytes = dds_header_for(texture);
+    const auto data = texture.data.span();
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
 ByteBuffer dds_header_for(const DictionaryTexture& texture) {
     const FormatFacts& facts = facts_of(texture.format);
     const bool dx10 = texture.format == TextureFormat::kBc7;

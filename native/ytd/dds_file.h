@@ -19,6 +19,9 @@ namespace texmint::ytd {
 // The header and data of a DDS file holding the texture's levels.
 ByteBuffer dds_header_for(const DictionaryTexture& texture);
 
+// A whole DDS file of the texture: its header, then every level as the dictionary holds it.
+ByteBuffer dds_file_for(const DictionaryTexture& texture);
+
 // What a DDS file holds, from its header.
 struct DdsFacts {
     std::uint32_t width = 0;

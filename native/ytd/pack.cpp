@@ -31,7 +31,8 @@ struct RemovedWhenDone {
     }
 };
 
-// The DDS file at `path` read whole: its texture when a dictionary holds its format as it is.
+}  // namespace
+
 Result<std::optional<DdsTexture>> read_dds_input(const fs::path& path) {
     auto bytes = read_whole_file(path);
     if (!bytes) return bytes.failure();
@@ -40,7 +41,31 @@ Result<std::optional<DdsTexture>> read_dds_input(const fs::path& path) {
     return read;
 }
 
-}  // namespace
+Result<std::vector<std::string>> texture_names(const std::vector<fs::path>& inputs) {
+    std::map<std::uint32_t, std::size_t> keys;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        std::string name = platform::path_text_lossy(inputs[i].stem());
+        const auto [at, added] = keys.try_emplace(texture_key(name), i);
+        if (!added) {
+            return make_error("two inputs make the texture \"" + name +
+                              "\": " + platform::path_text_lossy(inputs[at->second]) + " and " +
+                              platform::path_text_lossy(inputs[i]));
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+Dictionary dictionary_of(const std::vector<std::string>& names, std::vector<DdsTexture> textures) {
+    Dictionary dictionary = new_dictionary();
+    for (std::size_t i = 0; i < names.size() && i < textures.size(); ++i) {
+        DdsTexture& dds = textures[i];
+        dictionary.textures.push_back(new_texture(names[i], dds.format, dds.width, dds.height,
+                                                  dds.levels, std::move(dds.data)));
+    }
+    return dictionary;
+}
 
 bool is_packable_extension(std::string_view ext) {
     return std::find(std::begin(kExtensions), std::end(kExtensions), ext) != std::end(kExtensions);
@@ -78,17 +103,11 @@ Result<std::vector<fs::path>> pack_inputs(const std::vector<std::string>& paths)
 Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
                                  const PackSettings& settings) {
     // Names first: two inputs that would make one texture (one key) stop everything.
-    std::map<std::uint32_t, std::size_t> keys;
+    const auto names = texture_names(inputs);
+    if (!names) return names.failure();
     PackResult result;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const std::string name = platform::path_text_lossy(inputs[i].stem());
-        const auto [at, added] = keys.try_emplace(texture_key(name), i);
-        if (!added) {
-            return make_error("two inputs make the texture \"" + name +
-                              "\": " + platform::path_text_lossy(inputs[at->second]) + " and " +
-                              platform::path_text_lossy(inputs[i]));
-        }
-        result.textures.push_back({inputs[i], name, false});
+        result.textures.push_back({inputs[i], (*names)[i], false});
     }
     // DDS files the dictionary holds as they are; the rest are converted.
     std::vector<std::optional<DdsTexture>> textures(inputs.size());
@@ -114,7 +133,7 @@ Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
         }
         // Every stem is distinct (checked above), so one folder holds every result.
         const ConvertOptions options{OutputMode::kCustom, ExistingMode::kReplace,
-                                     platform::path_text_lossy(work.folder)};
+                                     platform::path_text_lossy(work.folder), PackMode::kNone};
         convert::BatchSettings batch_settings;
         batch_settings.jobs = settings.jobs;
         batch_settings.cancel = settings.cancel;
@@ -144,13 +163,9 @@ Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
             result.textures[i].converted = true;
         }
     }
-    result.dictionary = new_dictionary();
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        DdsTexture& dds = *textures[i];
-        result.dictionary.textures.push_back(new_texture(result.textures[i].name, dds.format,
-                                                         dds.width, dds.height, dds.levels,
-                                                         std::move(dds.data)));
-    }
+    std::vector<DdsTexture> read;
+    for (std::optional<DdsTexture>& texture : textures) read.push_back(std::move(*texture));
+    result.dictionary = dictionary_of(*names, std::move(read));
     return result;
 }
 

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cancel.h"
 #include "platform/result.h"
 #include "records/records.h"
+#include "ytd/dds_file.h"
 #include "ytd/dictionary.h"
 #include "ytd/save_dictionary.h"
 
@@ -44,6 +46,17 @@ struct PackResult {
     Dictionary dictionary;
     std::vector<PackedTexture> textures;  // in input order
 };
+
+// The texture names the inputs give (their file stems), in their order; an error names two
+// inputs that give one name (one key: names that differ only in letter case).
+Result<std::vector<std::string>> texture_names(const std::vector<std::filesystem::path>& inputs);
+
+// The DDS file at `path` read whole: its texture when a dictionary holds its format as it is,
+// nothing when it must be converted first. The error names the file.
+Result<std::optional<DdsTexture>> read_dds_input(const std::filesystem::path& path);
+
+// A new dictionary holding these textures under these names (one each, in the same order).
+Dictionary dictionary_of(const std::vector<std::string>& names, std::vector<DdsTexture> textures);
 
 // Reads (and where needed converts) the inputs into a dictionary, in memory. Fails, before
 // anything is converted, when two inputs give one name (naming both), and when any texture

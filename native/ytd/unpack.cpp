@@ -38,9 +38,7 @@ Result<std::vector<UnpackedTexture>> unpack_dictionary(const Dictionary& diction
         UnpackedTexture unpacked;
         unpacked.name = platform::utf8_lossy(texture.name);
         unpacked.renamed = file_name != texture.name + ".dds";
-        ByteBuffer bytes = dds_header_for(texture);
-        const auto data = texture.data.span();
-        bytes.insert(bytes.end(), data.begin(), data.end());
+        const ByteBuffer bytes = dds_file_for(texture);
         const auto placed =
             place_file(bytes, folder / platform::path_from_text(file_name), settings.existing);
         if (!placed) return placed.failure();

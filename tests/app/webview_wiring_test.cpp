@@ -24,6 +24,7 @@ class QueueShell : public Shell {
     void show_message(const std::string&, const std::string&, std::function<void()> done) override {
         done();
     }
+    void confirm(const ConfirmRequest&, std::function<void(bool)> done) override { done(false); }
     WindowState window_state() const override { return {}; }
     void toggle_maximize() override {}
     Status open_folder(const std::filesystem::path&) override { return Done{}; }
@@ -70,6 +71,8 @@ class PageChannelTest : public ::testing::Test {
 TEST_F(PageChannelTest, CallsFromThePageAreAnsweredWithTheirId) {
     channel_.receive("texmint://app/index.html",
                      R"({"id":7,"cmd":"scan_paths","args":{"paths":[]}})");
+    QueueShell::drain(shell_.background);
+    QueueShell::drain(shell_.main);
     EXPECT_EQ(answer_to(7), json::parse(R"({"ok":[]})"));
     channel_.receive("texmint://app/", R"({"id":8,"cmd":"window|close","args":{}})");
     ASSERT_TRUE(answer_to(8).contains("error"));

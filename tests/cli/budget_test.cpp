@@ -141,6 +141,7 @@ TEST_F(Budget, FlagsFoldersOverSixteenMebibytesAndSaysWhatIsUnknown) {
                                 {"overBudget", true},
                                 {"unknown", 0},
                                 {"kind", "sources"},
+                                {"incomplete", false},
                                 {"unreadable", 0}}));
     EXPECT_EQ(folders[1]["textures"], 2);
     EXPECT_EQ(folders[1]["unknown"], 1);

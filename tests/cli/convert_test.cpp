@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "platform/process.h"
+#include "support/closed_folders.h"
+#include "support/image_files.h"
 #include "support/images.h"
 #include "support/tree.h"
 
@@ -34,10 +37,81 @@ class Cli : public testing::TempTreeTest {
         return platform::run_process(texmint_, arguments);
     }
 
+    // Runs texmint unable to read what is closed to its user (root included).
+    platform::ProcessOutcome texmint_closed(const std::vector<std::string>& arguments) {
+        const testing::ClosedAccessCommand command =
+            testing::closed_access_command(texmint_, arguments);
+        return platform::run_process(command.program, command.arguments);
+    }
+
     std::string at(const std::string& relative) const { return (root() / relative).string(); }
 
     fs::path texmint_;
 };
+
+// What the walk cannot take fails scan and convert with its path and reason: a folder that
+// cannot be read, a named pipe with a texture's name; the rest is still scanned and converted.
+TEST_F(Cli, ScanAndConvertSayWhatTheWalkCouldNotTake) {
+    write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(8, 8));
+    write_file(root() / "mod" / "closed" / "hidden.bmp", testing::bmp_opaque(8, 8));
+    ASSERT_EQ(::mkfifo((root() / "mod" / "pipe.png").c_str(), 0600), 0);
+    const testing::ClosedPath closed(root() / "mod" / "closed");
+    const std::string unreadable =
+        "texmint: " + at("mod/closed") + ": The folder could not be read: Permission denied\n";
+    const std::string pipe =
+        "texmint: " + at("mod/pipe.png") + ": Not a regular file: a named pipe.\n";
+
+    platform::ProcessOutcome run = texmint_closed({"scan", at("mod")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(unreadable), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(pipe), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("1 texture\n"), std::string::npos) << run.out;
+
+    run = texmint_closed({"convert", "--output-dir", at("out"), at("mod")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(unreadable), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(pipe), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("1 converted"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(root() / "out" / "paint.dds"));
+}
+
+// A folder budget could not read is incomplete, never "ok", in the table and in the JSON.
+TEST_F(Cli, BudgetMarksAFolderItCouldNotReadIncomplete) {
+    write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(8, 8));
+    write_file(root() / "mod" / "closed" / "hidden.bmp", testing::bmp_opaque(8, 8));
+    write_file(root() / "mod" / "sky.dds",
+               testing::dds_caps2(testing::dds(8, 8, "DXT5", 0, 0) + std::string(64, '\0'), 0x200));
+    const testing::ClosedPath closed(root() / "mod" / "closed");
+
+    platform::ProcessOutcome run = texmint_closed({"budget", "--json", at("mod")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(at("mod/closed")), std::string::npos) << run.err;
+    const nlohmann::json rows = nlohmann::json::parse(run.out);
+    ASSERT_EQ(rows.size(), 2u) << rows;
+    EXPECT_EQ(rows[0]["folder"], at("mod"));
+    EXPECT_EQ(rows[0]["textures"], 1);
+    EXPECT_EQ(rows[0]["incomplete"], true) << "the cube map was not counted";
+    EXPECT_EQ(rows[0]["overBudget"], nullptr);
+    EXPECT_EQ(rows[1], (nlohmann::json{{"folder", at("mod/closed")},
+                                       {"textures", 0},
+                                       {"bytes", nullptr},
+                                       {"graphicsBytes", nullptr},
+                                       {"overBudget", nullptr},
+                                       {"unknown", 0},
+                                       {"kind", "sources"},
+                                       {"incomplete", true},
+                                       {"unreadable", 0}}));
+
+    run = texmint_closed({"budget", at("mod")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.out.find("incomplete: The folder could not be read: Permission denied"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("incomplete: A cube map: FiveM takes 2D textures here."),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find(" ok"), std::string::npos) << run.out;
+}
 
 TEST_F(Cli, ConvertPrintsTheReportAsJson) {
     write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(16, 8));
@@ -62,6 +136,46 @@ TEST_F(Cli, ConvertPrintsTheReportAsJson) {
     EXPECT_EQ(glass->four_cc, "DXT5");
 }
 
+// The mipmaps each texture gets: normal maps by name and pixels, cutouts by their alpha, colour
+// otherwise; --mips makes every texture's one way. The report names the mode of each.
+TEST_F(Cli, ConvertPicksEachTexturesMipmaps) {
+    using testing::whole::Picture;
+    Picture bumps(16, 16), leaves(16, 16), paint(16, 16, {200, 90, 40, 255});
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            bumps.at(x, y) = x % 2 ? testing::whole::Texel{150, 128, 250, 255}
+                                   : testing::whole::Texel{128, 106, 250, 255};
+            leaves.at(x, y) = {60, 140, 40, static_cast<std::uint8_t>(x < 8 ? 0 : 255)};
+        }
+    }
+    write_file(root() / "mod" / "rock_n.png", testing::whole::png_image(bumps, 6, 8));
+    write_file(root() / "mod" / "leaves.png", testing::whole::png_image(leaves, 6, 8));
+    write_file(root() / "mod" / "paint.png", testing::whole::png_image(paint, 6, 8));
+    const auto modes = [&](const std::vector<std::string>& extra, const std::string& out) {
+        std::vector<std::string> arguments = {"convert", "--json", "--output-dir", at(out)};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.push_back(at("mod"));
+        const platform::ProcessOutcome run = texmint(arguments);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        std::map<std::string, std::string> found;
+        const nlohmann::json report = nlohmann::json::parse(run.out);
+        for (const auto& output : report["outputs"]) {
+            found[fs::path(output["source"].get<std::string>()).filename().string()] =
+                output["mips"].get<std::string>();
+        }
+        return found;
+    };
+    using Modes = std::map<std::string, std::string>;
+    EXPECT_EQ(modes({}, "auto"),
+              (Modes{{"leaves.png", "cutout"}, {"paint.png", "colour"}, {"rock_n.png", "normal"}}));
+    EXPECT_EQ(modes({"--mips", "plain"}, "plain"),
+              (Modes{{"leaves.png", "plain"}, {"paint.png", "plain"}, {"rock_n.png", "plain"}}));
+    // The options reached the engine: the normal map's lower levels differ from the plain ones.
+    EXPECT_NE(testing::read_file(root() / "auto" / "rock_n.dds"),
+              testing::read_file(root() / "plain" / "rock_n.dds"));
+    EXPECT_EQ(texmint({"convert", "--mips", "sharp", at("mod")}).exit_code, 2);
+}
+
 TEST_F(Cli, ConvertOptionsReachTheBatch) {
     write_file(root() / "mod" / "paint.tga", testing::tga_with_alpha(8, 8));
     write_file(root() / "mod" / "paint.dds", "an earlier result");
@@ -74,7 +188,8 @@ TEST_F(Cli, ConvertOptionsReachTheBatch) {
     run = texmint({"convert", "--output", "same", "--existing", "rename", "--alpha", "no",
                    "--compression", "auto", at("mod/paint.tga")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.out.find("-> " + at("mod/paint_1.dds") + "  (DXT1 / BC1)"), std::string::npos)
+    EXPECT_NE(run.out.find("-> " + at("mod/paint_1.dds") + "  (DXT1 / BC1, colour mipmaps)"),
+              std::string::npos)
         << run.out;
 }
 

@@ -15,6 +15,7 @@ TEST(Dispatcher, KnowsExactlyItsCommands) {
     EXPECT_EQ(command_kind("inspect_textures"), CommandKind::kBackground);
     EXPECT_EQ(command_kind("convert_textures"), CommandKind::kBackground);
     EXPECT_EQ(command_kind("plan_outputs"), CommandKind::kBackground);
+    EXPECT_EQ(command_kind("cancel_scan"), CommandKind::kMainThread);
     for (const char* name :
          {"Scan_paths", "SCAN_PATHS", "scan_paths ", "", "dialog|open", "scan"}) {
         EXPECT_EQ(command_kind(name), CommandKind::kUnknown) << name;
@@ -36,6 +37,60 @@ TEST(Dispatcher, ScanPathsAnswersWithRecords) {
     EXPECT_EQ((*found)[0]["width"], 0);
 }
 
+// With detail the answer is one object: the textures, the dictionaries and the problems met,
+// every key in its fixed order.
+TEST(Dispatcher, ScanPathsInDetailAnswersTexturesDictionariesAndProblems) {
+    testing::TempFolder temp;
+    testing::write_file(temp / "a.tga", std::string(18, '\0'));
+    testing::write_file(temp / "hud.ytd", "ytd");
+    const std::string missing = (temp / "missing.png").string();
+    const json args{{"paths", {temp.path().string(), missing}}, {"detail", true}};
+    const auto found = run_command("scan_paths", args);
+    ASSERT_TRUE(found);
+    const std::string folder = temp.path().string();
+    EXPECT_EQ(found->dump(),
+              R"({"textures":[{"path":")" + folder +
+                  R"(/a.tga","name":"a.tga","relativePath":"a.tga","ext":"tga","size":18,)"
+                  R"("width":0,"height":0,"hasAlpha":null}],)"
+                  R"("dictionaries":[{"path":")" +
+                  folder +
+                  R"(/hud.ytd","name":"hud.ytd","relativePath":"hud.ytd","size":3}],)"
+                  R"("problems":[{"path":")" +
+                  missing +
+                  R"(","reason":"It could not be read: No such file or directory"}],)"
+                  R"("cancelled":false})");
+    const auto streamed = run_command_text("scan_paths", args);
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(*streamed, found->dump());
+    // Without detail the problems stay unsaid, as ever.
+    EXPECT_EQ((*run_command("scan_paths", json{{"paths", {missing}}})).dump(), "[]");
+}
+
+// A scan runs registered in the context's scans, reports its progress there, and cancel_scan
+// stops it: the scan then answers that it found nothing, and was cancelled.
+TEST(Dispatcher, CancelScanStopsARunningScan) {
+    testing::TempFolder temp;
+    for (int i = 0; i < 200; ++i) testing::write_file(temp / ("f" + std::to_string(i)), "");
+    Conversions scans;
+    CommandContext context;
+    context.scans = &scans;
+    EXPECT_EQ(*run_command("cancel_scan", json::object(), context), false);
+    int reports = 0;
+    context.on_scan_progress = [&](const nlohmann::ordered_json& payload) {
+        ++reports;
+        EXPECT_TRUE(payload.contains("folders") && payload.contains("files")) << payload.dump();
+        EXPECT_EQ(*run_command("cancel_scan", json::object(), context), true);
+    };
+    // The first report comes once the walk has met a few dozen entries.
+    const auto answer = run_command(
+        "scan_paths", json{{"paths", {temp.path().string()}}, {"detail", true}}, context);
+    ASSERT_EQ(reports, 1);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->dump(),
+              R"({"textures":[],"dictionaries":[],"problems":[],"cancelled":true})");
+    EXPECT_EQ(*run_command("cancel_scan", json::object(), context), false) << "it has ended";
+}
+
 TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
     testing::TempFolder temp;
     // An uncompressed 2 x 1 32-bit TGA: one opaque pixel, one half transparent.
@@ -48,13 +103,34 @@ TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
         run_command("inspect_textures", json{{"paths", {missing, file.string(), missing}}});
     ASSERT_TRUE(found);
     using ordered = nlohmann::ordered_json;  // keys in the record's own order
-    EXPECT_EQ(
-        found->dump(),
-        ordered::array(
-            {{{"path", missing}, {"width", nullptr}, {"height", nullptr}, {"hasAlpha", nullptr}},
-             {{"path", file.string()}, {"width", 2}, {"height", 1}, {"hasAlpha", true}},
-             {{"path", missing}, {"width", nullptr}, {"height", nullptr}, {"hasAlpha", nullptr}}})
-            .dump());
+    EXPECT_EQ(found->dump(), ordered::array({{{"path", missing},
+                                              {"width", nullptr},
+                                              {"height", nullptr},
+                                              {"hasAlpha", nullptr},
+                                              {"mips", nullptr}},
+                                             {{"path", file.string()},
+                                              {"width", 2},
+                                              {"height", 1},
+                                              {"hasAlpha", true},
+                                              {"mips", nullptr}},
+                                             {{"path", missing},
+                                              {"width", nullptr},
+                                              {"height", nullptr},
+                                              {"hasAlpha", nullptr},
+                                              {"mips", nullptr}}})
+                                 .dump());
+    // Asked for, the mipmaps "auto" makes under each type: this TGA is soft glass, colour
+    // unless its type says otherwise.
+    const auto mips =
+        run_command("inspect_textures", json{{"paths", {file.string()}}, {"mips", true}});
+    ASSERT_TRUE(mips);
+    const ordered& by_type = (*mips)[0]["mips"];
+    EXPECT_EQ(by_type["diffuse"]["mode"], "colour");
+    EXPECT_EQ(by_type["normal"]["mode"], "plain");
+    EXPECT_EQ(by_type["specular"]["mode"], "plain");
+    EXPECT_EQ(by_type.size(), 5u);
+    EXPECT_FALSE(
+        run_command("inspect_textures", json{{"paths", {file.string()}}, {"mips", "yes"}}));
     const auto wrong = run_command("inspect_textures", json{{"paths", "a.png"}});
     ASSERT_FALSE(wrong);
     EXPECT_NE(wrong.error().find("inspect_textures: argument paths"), std::string::npos);

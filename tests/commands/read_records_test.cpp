@@ -160,6 +160,14 @@ TEST(ReadScanArgs, TakesAnArrayOfStringsOnly) {
         {"null element", R"({"paths":[null]})", "scan_paths: argument paths[0] must be a string"},
         {"not an array", R"({"paths":"a"})", "scan_paths: argument paths must be an array"},
         {"missing", R"({"path":["a"]})", "scan_paths: argument paths is missing"},
+        {"detail", R"({"paths":[],"detail":true})", ""},
+        {"detail false", R"({"paths":[],"detail":false})", ""},
+        {"detail not a boolean", R"({"paths":[],"detail":1})",
+         "scan_paths: argument detail must be true or false"},
+        {"detail null", R"({"paths":[],"detail":null})",
+         "scan_paths: argument detail must be true or false"},
+        {"paths before detail", R"({"paths":[1],"detail":1})",
+         "scan_paths: argument paths[0] must be a string"},
     };
     for (const ReadCase& c : cases) {
         const auto read = read_scan_args(json::parse(c.args));
@@ -170,8 +178,10 @@ TEST(ReadScanArgs, TakesAnArrayOfStringsOnly) {
             EXPECT_EQ(read.error(), c.error) << c.label;
         }
     }
-    EXPECT_EQ(*read_scan_args(json::parse(R"({"paths":["C:\\a","/b"]})")),
-              (std::vector<std::string>{"C:\\a", "/b"}));
+    const auto read = read_scan_args(json::parse(R"({"paths":["C:\\a","/b"]})"));
+    EXPECT_EQ(read->paths, (std::vector<std::string>{"C:\\a", "/b"}));
+    EXPECT_FALSE(read->detail);
+    EXPECT_TRUE(read_scan_args(json::parse(R"({"paths":[],"detail":true})"))->detail);
 }
 
 TEST(ReadPreviewArgs, TakesOneString) {

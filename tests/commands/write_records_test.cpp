@@ -37,6 +37,29 @@ TEST(WriteRecords, StreamedScanTextEqualsTheJsonTree) {
     }
 }
 
+TEST(WriteRecords, TheDetailedScanCarriesItsListsInOrder) {
+    const ScanResult scan{
+        {{"/m/a.png", "a.png", "a.png", "png", 3, 1, 2, false}},
+        {{"/m/\"hud\".ytd", "\"hud\".ytd", "\"hud\".ytd", 9}},
+        {{"/m/closed", "The folder could not be read: Permission denied"}},
+    };
+    const std::string expected =
+        R"({"textures":[{"path":"/m/a.png","name":"a.png","relativePath":"a.png","ext":"png",)"
+        R"("size":3,"width":1,"height":2,"hasAlpha":false}],)"
+        R"("dictionaries":[{"path":"/m/\"hud\".ytd","name":"\"hud\".ytd",)"
+        R"("relativePath":"\"hud\".ytd","size":9}],)"
+        R"("problems":[{"path":"/m/closed","reason":"The folder could not be read: )"
+        R"(Permission denied"}],"cancelled":false})";
+    EXPECT_EQ(to_json(scan).dump(), expected);
+    std::ostringstream streamed;
+    write_json(streamed, scan);
+    EXPECT_EQ(streamed.str(), expected);
+    std::ostringstream empty;
+    write_json(empty, ScanResult{});
+    EXPECT_EQ(empty.str(), R"({"textures":[],"dictionaries":[],"problems":[],"cancelled":false})");
+    EXPECT_EQ(to_json(intake::ScanCounts{3, 40}).dump(), R"({"folders":3,"files":40})");
+}
+
 // Every character class at every offset of a longer run, so that each lane of the
 // eight-at-a-time search meets each: what must be escaped, and what must be kept as it is.
 TEST(WriteRecords, EscapesWhereverTheCharacterSits) {
@@ -56,7 +79,11 @@ TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {
     ConvertReport report;
     report.converted = {"C:\\a b\\é.png"};
     report.failed = {"x"};
-    report.outputs = {{"C:\\a b\\é.png", "C:\\a b\\DDS Output\\é.dds", "DXT5 / BC3 (safe)"}};
+    report.outputs = {
+        {"C:\\a b\\é.png", "C:\\a b\\DDS Output\\é.dds", "DXT5 / BC3 (safe)", MipMode::kCutout, {}},
+        {"C:\\m\\hud\\a.png", "C:\\m\\hud\\DDS Output\\hud.ytd", "DXT1 / BC1", MipMode::kPlain,
+         "a"}};
+    report.dictionaries = {{"C:\\m\\hud", "C:\\m\\hud\\DDS Output\\hud.ytd", 1, 8192, false}};
     report.message = "Converted 1 of 2 textures.";
     report.failures = {{"x", "The texture file was not found."}};
     report.cancelled = {"y"};
@@ -65,9 +92,14 @@ TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {
     EXPECT_EQ(to_json(report).dump(),
               R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":["z"],)"
               R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
-              R"x("compression":"DXT5 / BC3 (safe)"}],"message":"Converted 1 of 2 textures.",)x"
+              R"x("compression":"DXT5 / BC3 (safe)","mips":"cutout","texture":null},)x"
+              R"({"source":"C:\\m\\hud\\a.png","output":"C:\\m\\hud\\DDS Output\\hud.ytd",)"
+              R"("compression":"DXT1 / BC1","mips":"plain","texture":"a"}],)"
+              R"("message":"Converted 1 of 2 textures.",)"
               R"("failures":[{"path":"x","reason":"The texture file was not found."}],)"
-              R"("cancelled":["y"],"upToDate":["z"]})");
+              R"("cancelled":["y"],"dictionaries":[{"folder":"C:\\m\\hud",)"
+              R"("output":"C:\\m\\hud\\DDS Output\\hud.ytd","textures":1,"graphicsBytes":8192,)"
+              R"("overBudget":false}],"upToDate":["z"]})");
 }
 
 TEST(WriteRecords, AnOutputPlanCarriesEveryKey) {
@@ -83,14 +115,15 @@ TEST(WriteRecords, AnOutputPlanCarriesEveryKey) {
 }
 
 TEST(WriteRecords, AProgressEventCarriesEveryKey) {
-    convert::TextureEnd converted{2,          5,          1, convert::Verdict::kConverted,
-                                  "/m/a.png", "/m/a.dds", {}};
+    convert::TextureEnd converted{
+        2,          5,          1,  convert::Verdict::kConverted,
+        "/m/a.png", "/m/a.dds", {}, MipChoice{MipMode::kNormal, "Why so."}};
     EXPECT_EQ(to_json(converted).dump(),
               R"({"done":2,"total":5,"path":"/m/a.png","verdict":"converted",)"
-              R"("output":"/m/a.dds","reason":null})");
-    convert::TextureEnd failed{3, 5, 0, convert::Verdict::kFailed, "/m/b.png", {}, "Why."};
+              R"("output":"/m/a.dds","reason":null,"mips":{"mode":"normal","reason":"Why so."}})");
+    convert::TextureEnd failed{3, 5, 0, convert::Verdict::kFailed, "/m/b.png", {}, "Why.", {}};
     EXPECT_EQ(to_json(failed).dump(), R"({"done":3,"total":5,"path":"/m/b.png","verdict":"failed",)"
-                                      R"("output":null,"reason":"Why."})");
+                                      R"("output":null,"reason":"Why.","mips":null})");
 }
 
 }  // namespace

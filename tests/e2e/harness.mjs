@@ -123,3 +123,19 @@ export async function startProgram(env = process.env) {
   await session.waitFor("return document.readyState === 'complete'");
   return { driver, session };
 }
+
+/** Clicks `button` (a page button that opens a folder chooser titled `title`) and picks
+ *  `folder` in the chooser by typing its path, as a user would. */
+export async function pickFolder(session, button, title, folder) {
+  await session.click(button);
+  const dialog = await until(() => windows(`^${title}$`)[0], 10000, `the chooser "${title}" opens`);
+  await sleep(1500); // the chooser fills its lists before it takes keys
+  x("xdotool", "windowfocus", "--sync", dialog);
+  x("xdotool", "key", "ctrl+l");
+  await sleep(300);
+  x("xdotool", "type", "--delay", "5", folder);
+  await sleep(500);
+  x("xdotool", "key", "Delete"); // drops what the entry's completion may have appended
+  x("xdotool", "key", "Return");
+  await until(() => !windows(`^${title}$`)[0], 10000, `the chooser "${title}" closes`);
+}

@@ -15,8 +15,8 @@ import { after, before, describe, test } from "node:test";
 
 import { bmp, png, tga } from "../support/images.mjs";
 import {
-  BIN, HELPER, TITLE, exitOf, geometry, processesMentioning, saveShot, sleep, startProgram, tryX,
-  until, windows, workFolders, x,
+  BIN, HELPER, TITLE, exitOf, geometry, pickFolder, processesMentioning, saveShot, sleep, startProgram,
+  tryX, until, windows, workFolders, x,
 } from "./harness.mjs";
 
 function writeFixtures(root) {
@@ -143,16 +143,7 @@ describe("the program under WebDriver", () => {
   });
 
   test("a folder picked in the chooser is scanned into the batch", async () => {
-    await session.click("#folderBtn");
-    const dialog = await until(() => windows("^Add texture folder$")[0], 10000, "the folder chooser opens");
-    await sleep(1500); // the chooser fills its lists before it takes keys
-    x("xdotool", "windowfocus", "--sync", dialog);
-    x("xdotool", "key", "ctrl+l");
-    await sleep(300);
-    x("xdotool", "type", "--delay", "5", chosen);
-    await sleep(500);
-    x("xdotool", "key", "Delete"); // drops what the entry's completion may have appended
-    x("xdotool", "key", "Return");
+    await pickFolder(session, "#folderBtn", "Add texture folder", chosen);
     await until(async () => (await rowCount()) === 12, 15000, "a row for each of the twelve textures");
     const names = await session.run(
       "return [...document.querySelectorAll('#rows tr[data-id]')].map((row) => row.textContent)",
@@ -258,6 +249,48 @@ describe("the program under WebDriver", () => {
     assert.match(source ?? "", /no-store/);
   });
 
+  test("the page converts, walks and writes only what the user gave", async () => {
+    const input = (path) => ({ path, type: "diffuse", hasAlpha: false, resolution: "original",
+                               customWidth: 0, customHeight: 0, compression: "auto" });
+    const secret = join(root, "outside/secret.png");
+    const refused = [
+      ["convert_textures", { files: [input(secret)], options: { outputMode: "same", existingMode: "replace" } }],
+      ["convert_textures", { files: [input(join(chosen, "sub/../../outside/secret.png"))],
+                             options: { outputMode: "same", existingMode: "replace" } }],
+      ["convert_textures", { files: [input(join(chosen, "glass.png"))],
+                             options: { outputMode: "custom", existingMode: "replace",
+                                        customOutputDir: join(root, "outside/made-up") } }],
+      ["scan_paths", { paths: [join(root, "outside")] }],
+      ["scan_paths", { paths: ["/usr"] }],
+    ];
+    for (const [command, args] of refused) {
+      const answer = await session.invoke(command, args);
+      assert.ok(answer.error, `${command} ${JSON.stringify(args)} is refused`);
+    }
+    assert.deepEqual(readdirSync(join(root, "outside")).sort(), ["secret.png", "secret.tga"], "nothing was written");
+    assert.equal(await assetStatus(secret), 403, "nor admitted");
+
+    // Text the page's own script would never send, straight to the message handler.
+    const raw = await session.runAsync(`
+      const post = (text) => window.webkit.messageHandlers.texmint.postMessage(text)
+        .then((answer) => JSON.parse(answer).error ?? 'answered', (error) => 'rejected: ' + error);
+      return Promise.all([
+        post('{"cmd":"scan_paths","args":{"paths":' + '['.repeat(150000) + ']'.repeat(150000) + '}}'),
+        post('{"cmd":"scan_paths","args":{"paths":["' + 'a'.repeat(33 * 1024 * 1024) + '"]}}'),
+        post('{"cmd":"scan_paths","args":{"paths":["\\ud800"]}}'),
+        post('{"cmd":"scan_paths","args":{"paths":["\ud800"]}}'),
+        post('{"cmd": '),
+        post(7),
+      ]);`);
+    assert.equal(raw.length, 6);
+    // A lone surrogate in the text itself may reach the shell as U+FFFD: then it is a path
+    // that nobody gave, refused as such.
+    assert.notEqual(raw[3], "answered");
+    for (const answer of [...raw.slice(0, 3), ...raw.slice(4)]) assert.match(answer, /cannot read/);
+    assert.equal(geometry(windowId).width, 1440, "the window is still there");
+    assert.deepEqual(await session.invoke("scan_paths", { paths: [] }), { ok: [] });
+  });
+
   test("folders open only inside the scope", async () => {
     const outside = await session.invoke("shell|open_folder", { path: join(root, "outside") });
     assert.ok(outside.error, "a folder outside the scope is refused");
@@ -271,7 +304,8 @@ describe("the program under WebDriver", () => {
       path: join(big, name), type: "diffuse", hasAlpha: false, resolution: "original",
       customWidth: 0, customHeight: 0, compression: "auto",
     }));
-    const options = { outputMode: "custom", existingMode: "replace", customOutputDir: join(root, "out-progress") };
+    // Into a folder below the one chosen in the folder chooser: the only kind the page may write to.
+    const options = { outputMode: "custom", existingMode: "replace", customOutputDir: join(chosen, "out-progress") };
     const done = await session.runAsync(`
       const events = [];
       const stop = await window.__TEXMINT__.listen('convert-progress', (payload) => events.push(payload));
@@ -290,7 +324,7 @@ describe("the program under WebDriver", () => {
 
     // Again, stopped once an engine is at work: the call answers, the report adds up, and no
     // engine, work folder or half-written file is left.
-    const outputs = join(root, "out-cancel");
+    const outputs = join(chosen, "out-cancel");
     mkdirSync(outputs, { recursive: true });
     for (const file of files) writeFileSync(join(outputs, file.path.split("/").pop().replace(/\.bmp$/, ".dds")), "earlier");
     await session.runAsync(`
@@ -397,6 +431,8 @@ describe("the program's exit", () => {
     }
     const program = await startProgram();
     try {
+      await until(() => windows(`^${TITLE}$`)[0], 15000, "the main window appears");
+      await pickFolder(program.session, "#folderBtn", "Add texture folder", root);
       const before = new Set(workFolders());
       await program.session.runAsync(`
         window.__TEXMINT__.invoke('convert_textures', { files: args[0], options: args[1] });

@@ -1,6 +1,7 @@
 // The texconv executable as the program runs it: its argument lists, the files it writes (checked
 // with ImageMagick and by reading the header bytes), its warnings and its exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -306,6 +307,18 @@ TEST(Errors, FailedFilesLeaveNothingBehindAndSetTheExitCode) {
     EXPECT_NE(r.output.find("bad.png"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("missing.png"), std::string::npos) << r.output;
     EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{"good.dds"});
+}
+
+// A named pipe is refused as one, at once: reading it whole would wait for a writer.
+TEST(Errors, ANamedPipeIsNotARegularFile) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "out");
+    const RunResult r = texconv("-nologo -ft dds -f BC1_UNORM -y -o " + shell_quoted(dir / "out") +
+                                " " + shell_quoted(dir / "pipe.png"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("pipe.png: not a regular file: a named pipe"), std::string::npos)
+        << r.output;
 }
 
 TEST(Errors, ExistingOutputNeedsOverwrite) {

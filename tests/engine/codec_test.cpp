@@ -9,6 +9,7 @@
 
 #include "decode.h"
 #include "image_codec.h"
+#include "jpeg_size.h"
 #include "support.h"
 
 namespace texmint::engine {
@@ -214,6 +215,33 @@ TEST(BadFiles, PngAndJpegRefuseTruncatedCorruptedAndLyingFiles) {
         }
     }
     EXPECT_FALSE(decode_jpeg(jpeg));
+}
+
+// A frame header claiming 16384 x 16384 in a file of a few kilobytes (baseline or progressive)
+// is refused by its size before anything is taken for the pixels, with both backends; a file of
+// about 150 KB may state it, and then decodes as far as its data goes.
+TEST(BadFiles, AJpegTooSmallForItsStatedSizeIsRefusedAtOnce) {
+    ScratchDir dir;
+    for (const char* options : {"", "-interlace JPEG", "-colorspace Gray"}) {
+        magick_encode(pattern(64, 64, true), dir / "a.jpg", options);
+        std::vector<std::uint8_t> jpeg = read_bytes(dir / "a.jpg");
+        for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+            if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+                jpeg[i + 5] = jpeg[i + 7] = 0x40;
+                jpeg[i + 6] = jpeg[i + 8] = 0x00;
+                break;
+            }
+        }
+        auto r = decode_jpeg(jpeg);
+        ASSERT_FALSE(r) << options;
+        EXPECT_EQ(r.error(),
+                  "bad JPEG: the file is far too small for its stated size of 16384x16384 "
+                  "(truncated?)")
+            << options;
+    }
+    EXPECT_EQ(least_jpeg_bytes(16384, 16384), 131072u);
+    EXPECT_EQ(least_jpeg_bytes(64, 64), 2u);
+    EXPECT_EQ(least_jpeg_bytes(1, 1), 0u);
 }
 
 // Inputs the fuzz targets once crashed on, through every reader with this backend.

@@ -256,18 +256,57 @@ std::vector<std::uint8_t> dx10(std::uint32_t w, std::uint32_t h, std::uint32_t d
     return out;
 }
 
-TEST(Dds, Dx10FormatsAndTheFirstImageOfAnArray) {
-    // R8G8B8A8 and B8G8R8A8 with two array elements: only the first counts.
+TEST(Dds, Dx10Formats) {
     for (std::uint32_t dxgi : {28u, 87u}) {
-        std::vector<std::uint8_t> file = dx10(2, 1, dxgi, 2);
+        std::vector<std::uint8_t> file = dx10(2, 1, dxgi);
         file.insert(file.end(), {10, 20, 30, 40, 50, 60, 70, 80});
-        file.insert(file.end(), 8, 0xEE);  // the second element
         auto decoded = decode_dds(file);
         ASSERT_TRUE(decoded) << decoded.error();
         const std::vector<std::uint8_t> rgba =
             dxgi == 28 ? std::vector<std::uint8_t>{10, 20, 30, 40, 50, 60, 70, 80}
                        : std::vector<std::uint8_t>{30, 20, 10, 40, 70, 60, 50, 80};
         EXPECT_EQ(decoded->rgba, rgba) << dxgi;
+    }
+}
+
+// Cube maps, volumes and arrays are refused with what they are, never cut to their first
+// face, slice or element; a volume of one slice and an array of one are 2D textures.
+TEST(Dds, OnlyTwoDimensionalTexturesAreRead) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> shape;
+        bool dx10;
+        const char* refused;  // null: read
+    };
+    const Case cases[] = {
+        {"legacy cube map", [](auto& f) { put32(f, 112, 0x200 | 0xFC00); }, false,
+         "a cube map: FiveM takes 2D textures here"},
+        {"legacy volume",
+         [](auto& f) { put32(f, 8, 0x801007), put32(f, 24, 4), put32(f, 112, 0x200000); }, false,
+         "a volume texture of 4 slices: FiveM takes 2D textures here"},
+        {"legacy volume of one slice",
+         [](auto& f) { put32(f, 8, 0x801007), put32(f, 24, 1), put32(f, 112, 0x200000); }, false,
+         nullptr},
+        {"DX10 cube map", [](auto& f) { put32(f, 136, 0x4); }, true,
+         "a cube map: FiveM takes 2D textures here"},
+        {"DX10 array", [](auto& f) { put32(f, 140, 3); }, true,
+         "a texture array of 3 textures: FiveM takes 2D textures here"},
+        {"DX10 volume", [](auto& f) { put32(f, 132, 4), put32(f, 24, 2); }, true,
+         "a volume texture of 2 slices: FiveM takes 2D textures here"},
+        {"DX10 array of one", [](auto&) {}, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> file =
+            c.dx10 ? dx10(2, 1, 28) : dds(2, 1, "", 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0x41);
+        c.shape(file);
+        file.insert(file.end(), 8 * 6, 0x7F);  // room for every face or slice
+        auto decoded = decode_dds(file);
+        if (!c.refused) {
+            EXPECT_TRUE(decoded) << c.name << ": " << decoded.error();
+            continue;
+        }
+        ASSERT_FALSE(decoded) << c.name;
+        EXPECT_EQ(decoded.error(), c.refused) << c.name;
     }
 }
 

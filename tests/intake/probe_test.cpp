@@ -66,7 +66,11 @@ std::vector<ProbeCase> png_cases() {
         {"png unknown colour type", "png", png(5, 6, 5), sized(5, 6, kUnknown)},
         {"png 26 bytes", "png", cut(png(16, 8, 6), 26), sized(16, 8, true)},
         {"png 25 bytes", "png", cut(png(16, 8, 6), 25), kNothing},
-        {"png holding a jpeg", "png", kJpegStart + kJfif + jpeg_frame(0xC0, 10, 10), kNothing},
+        // The content decides, as the engine's reader does.
+        {"png holding a jpeg", "png", kJpegStart + kJfif + jpeg_frame(0xC0, 10, 10),
+         sized(10, 10, false)},
+        {"png holding a dds", "png", dds(16, 8, "DXT5", 0, 0), sized(16, 8, true)},
+        {"png holding a bmp", "png", bmp(5, 3, 24), sized(5, 3, false)},
         {"png with a broken signature", "png", "\x89PNX" + png(1, 1, 6).substr(4), kNothing},
         {"png 4294967295 wide", "png", png(0xFFFFFFFF, 1, 2), sized(0xFFFFFFFF, 1, false)},
     };
@@ -110,8 +114,17 @@ std::vector<ProbeCase> dds_cases() {
         {"dds alpha-only flag", "dds", dds(16, 16, "", 0x2, 0), sized(16, 16, true)},
         {"dds alpha mask alone", "dds", dds(16, 16, "", 0x40, 0xFF), sized(16, 16, true)},
         {"dds uncompressed opaque", "dds", dds(16, 16, "", 0x40, 0), sized(16, 16, false)},
-        {"dds DX10 without alpha flags", "dds", dds(8, 8, "DX10", 0, 0) + std::string(20, '\0'),
-         sized(8, 8, false)},
+        // A DX10 header: transparency by the DXGI format (the pixels tell for BC1 and BC7).
+        {"dds DX10 BC3", "dds", dds_dx10(8, 8, 77), sized(8, 8, true)},
+        {"dds DX10 BC2 typeless", "dds", dds_dx10(8, 8, 73), sized(8, 8, true)},
+        {"dds DX10 BC7", "dds", dds_dx10(64, 32, 98), sized(64, 32, kUnknown)},
+        {"dds DX10 BC1 sRGB", "dds", dds_dx10(8, 8, 72), sized(8, 8, kUnknown)},
+        {"dds DX10 BC5", "dds", dds_dx10(8, 8, 83), sized(8, 8, false)},
+        {"dds DX10 R8G8B8A8", "dds", dds_dx10(8, 8, 28), sized(8, 8, true)},
+        {"dds DX10 B8G8R8A8 sRGB", "dds", dds_dx10(8, 8, 91), sized(8, 8, true)},
+        {"dds DX10 B8G8R8X8", "dds", dds_dx10(8, 8, 88), sized(8, 8, false)},
+        {"dds DX10 format unknown", "dds", dds_dx10(8, 8, 0), sized(8, 8, kUnknown)},
+        {"dds DX10 header cut short", "dds", cut(dds_dx10(8, 8, 77), 147), sized(8, 8, kUnknown)},
         {"dds 127 bytes", "dds", cut(dds(4, 4, "DXT5", 0, 0), 127), kNothing},
         {"dds without magic", "dds", "DDSX" + dds(4, 4, "DXT5", 0, 0).substr(4), kNothing},
     };
@@ -147,7 +160,8 @@ std::vector<ProbeCase> jpeg_cases() {
         {"jpeg segment longer than the file", "jpg",
          kJpegStart + std::string("\xFF\xE1\xFF\xFF", 4) + "short", kNothing},
         {"jpeg without start of image", "jpg", kJfif + jpeg_frame(0xC0, 8, 8), kNothing},
-        {"jpeg holding a png", "jpg", png(8, 8, 6), kNothing},
+        {"jpeg holding a png", "jpg", png(8, 8, 6), sized(8, 8, true)},
+        {"jpeg holding a tga", "jpg", tga(8, 8, 24, 0), kNothing},
     };
 }
 
@@ -174,6 +188,40 @@ TEST(ProbeHeader, ReadsEachFormatByItsRule) {
         EXPECT_EQ(facts.width, c.expected.width) << c.label;
         EXPECT_EQ(facts.height, c.expected.height) << c.label;
         EXPECT_EQ(facts.has_alpha, c.expected.has_alpha) << c.label;
+    }
+}
+
+// FiveM takes 2D textures here: a cube map, an array or a volume is refused with its reason,
+// whatever header says so; a volume of one slice or an array of one is a 2D texture.
+TEST(ProbeHeader, RefusesDdsFilesThatAreNo2DTexture) {
+    struct Case {
+        std::string label;
+        std::string bytes;
+        std::optional<std::string> refused;
+    };
+    const std::string dxt5 = dds(16, 16, "DXT5", 0, 0);
+    const std::vector<Case> cases = {
+        {"legacy 2D", dxt5, std::nullopt},
+        {"legacy cube map", dds_caps2(dxt5, 0x200 | 0xFC00),
+         "A cube map: FiveM takes 2D textures here."},
+        {"legacy volume", dds_caps2(dxt5, 0x200000, 8),
+         "A volume texture of 8 slices: FiveM takes 2D textures here."},
+        {"legacy volume of one slice", dds_caps2(dxt5, 0x200000, 1), std::nullopt},
+        {"DX10 2D", dds_dx10(16, 16, 77), std::nullopt},
+        {"DX10 cube map", dds_dx10(16, 16, 77, 3, 0x4, 1),
+         "A cube map: FiveM takes 2D textures here."},
+        {"DX10 array", dds_dx10(16, 16, 98, 3, 0, 6),
+         "A texture array of 6 textures: FiveM takes 2D textures here."},
+        {"DX10 array of one", dds_dx10(16, 16, 98, 3, 0, 1), std::nullopt},
+        {"DX10 volume", dds_dx10(16, 16, 28, 4, 0, 1, 4),
+         "A volume texture of 4 slices: FiveM takes 2D textures here."},
+    };
+    TempFolder temp;
+    for (const Case& c : cases) {
+        const auto file = write_file(temp / "t.dds", c.bytes);
+        const HeaderFacts facts = probe_header(file, "dds");
+        EXPECT_EQ(facts.refused, c.refused) << c.label;
+        EXPECT_EQ(facts.width, 16u) << c.label;
     }
 }
 

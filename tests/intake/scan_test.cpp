@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
+#include "platform/text.h"
+#include "support/closed_folders.h"
 #include "support/files.h"
 #include "support/images.h"
 
@@ -140,21 +146,24 @@ TEST(ScanPaths, GivenTwiceIsListedTwice) {
     EXPECT_EQ(textures[2].relative_path, "a.png");
 }
 
-TEST(ScanPaths, ANameThatIsNotValidTextIsListedAsTexture) {
+// A name that is not valid UTF-8 cannot travel to the page and back (its text would name
+// another file): it is refused by name, as a problem, never listed and then lost.
+TEST(ScanPaths, ANameThatIsNotValidTextIsRefusedByName) {
     TempFolder temp;
     const std::string bad_name = "bad\xFFname.png";
     write_file(temp / "sub" / bad_name, png(2, 2, 6));
-    const auto textures = scan_paths({text(temp.path())});
-    ASSERT_EQ(textures.size(), 1u);
-    EXPECT_EQ(textures[0].name, "texture");
-    EXPECT_EQ(textures[0].relative_path, "sub/bad\xEF\xBF\xBDname.png");
-    EXPECT_EQ(textures[0].path, text(temp.path()) + "/sub/bad\xEF\xBF\xBDname.png");
-    EXPECT_EQ(textures[0].width, 2u);
+    write_file(temp / "sub/good.png", png(2, 2, 6));
+    const auto found = scan_paths({text(temp.path())}, {});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(relative_paths(found->textures), (std::vector<std::string>{"sub/good.png"}));
+    ASSERT_EQ(found->problems.size(), 1u);
+    EXPECT_EQ(found->problems[0].path, text(temp.path()) + "/sub/bad\xEF\xBF\xBDname.png");
+    EXPECT_NE(found->problems[0].reason.find("not valid UTF-8"), std::string::npos);
 
-    const auto direct = scan_paths({text(temp / "sub" / bad_name)});
-    ASSERT_EQ(direct.size(), 1u);
-    EXPECT_EQ(direct[0].name, "texture");
-    EXPECT_EQ(direct[0].relative_path, "bad\xEF\xBF\xBDname.png");
+    const auto direct = scan_paths({text(temp / "sub" / bad_name)}, {});
+    EXPECT_TRUE(direct->textures.empty());
+    ASSERT_EQ(direct->problems.size(), 1u);
+    EXPECT_NE(direct->problems[0].reason.find("rename the file"), std::string::npos);
 }
 
 TEST(ScanPaths, AnExtensionThatIsNotValidTextIsLeftOut) {
@@ -226,26 +235,181 @@ TEST(ScanPaths, TheProgramsOwnOutputFoldersArePassedOverUnlessGiven) {
 }
 
 TEST(ScanPaths, AnUnreadableFileIsListedWithoutHeaderFacts) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempFolder temp;
     const auto file = write_file(temp / "locked.png", png(4, 4, 6));
-    std::filesystem::permissions(file, std::filesystem::perms::none);
-    const auto textures = scan_paths({text(temp.path())});
-    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    std::vector<ScannedTexture> textures;
+    {
+        const ClosedPath closed(file);
+        const ClosedAccess access;
+        textures = scan_paths({text(temp.path())});
+    }
     ASSERT_EQ(textures.size(), 1u);
     EXPECT_EQ(textures[0].size, png(4, 4, 6).size());
     EXPECT_FALSE(textures[0].width || textures[0].has_alpha);
 }
 
-TEST(ScanPaths, AnUnlistableFolderContributesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root lists every folder";
+// A folder the walk cannot read is a problem with its path and the system's reason; the plain
+// answer keeps its records as before.
+TEST(ScanPaths, AnUnreadableFolderIsAProblemWithItsReason) {
     TempFolder temp;
     write_file(temp / "closed/a.png", png(4, 4, 6));
     write_file(temp / "open/b.png", png(4, 4, 6));
-    std::filesystem::permissions(temp / "closed", std::filesystem::perms::none);
-    const auto textures = scan_paths({text(temp.path())});
-    std::filesystem::permissions(temp / "closed", std::filesystem::perms::owner_all);
-    EXPECT_EQ(relative_paths(textures), (std::vector<std::string>{"open/b.png"}));
+    std::optional<ScanResult> found;
+    std::vector<ScannedTexture> plain;
+    {
+        const ClosedPath closed(temp / "closed");
+        const ClosedAccess access;
+        found = scan_paths({text(temp.path())}, {});
+        plain = scan_paths({text(temp.path())});
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(relative_paths(found->textures), (std::vector<std::string>{"open/b.png"}));
+    EXPECT_EQ(relative_paths(plain), (std::vector<std::string>{"open/b.png"}));
+    ASSERT_EQ(found->problems.size(), 1u);
+    EXPECT_EQ(found->problems[0].path, text(temp / "closed"));
+    EXPECT_EQ(found->problems[0].reason, "The folder could not be read: Permission denied");
+}
+
+// Texture dictionaries are listed where the walk meets them, named as textures are; the
+// program's own output folders are passed over for them too.
+TEST(ScanPaths, TheDetailedScanListsTheDictionariesMet) {
+    TempFolder temp;
+    write_file(temp / "mod/a.png", png(4, 4, 6));
+    write_file(temp / "mod/car.YTD", std::string(100, 'y'));
+    write_file(temp / "mod/sub/hud.ytd", std::string(7, 'y'));
+    write_file(temp / "mod/DDS Output/old.ytd", "y");
+    write_file(temp / "mod/notes.ytd.txt", "");
+    write_file(temp / "loose.ytd", "yy");
+    const auto found = scan_paths({text(temp / "mod"), text(temp / "loose.ytd")}, {});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->textures.size(), 1u);
+    EXPECT_TRUE(found->problems.empty());
+    std::vector<std::string> listed;
+    for (const FoundDictionary& d : found->dictionaries) {
+        listed.push_back(d.relative_path + " " + d.name + " " + std::to_string(d.size));
+    }
+    std::sort(listed.begin(), listed.end() - 1);  // listing order inside the folder
+    EXPECT_EQ(listed, (std::vector<std::string>{"car.YTD car.YTD 100", "sub/hud.ytd hud.ytd 7",
+                                                "loose.ytd loose.ytd 2"}));
+    EXPECT_EQ(found->dictionaries.back().path, text(temp / "loose.ytd"));
+}
+
+void make_fifo(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+// A socket file that stays when its descriptor is closed.
+void make_socket(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.native().size(), sizeof(address.sun_path));
+    std::copy(path.native().begin(), path.native().end(), address.sun_path);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+}
+
+// What the walk cannot take is said, each with its path and why; what is no texture's or
+// dictionary's name is passed over as before.
+TEST(ScanPaths, WhatCannotBeTakenIsAProblem) {
+    struct Case {
+        std::string label;
+        std::string name;  // below the folder walked, or given itself
+        void (*make)(const std::filesystem::path&);
+        std::optional<std::string> reason;  // nothing: passed over without a word
+        bool given = false;                 // given itself rather than found in a walk
+    };
+    const auto dxt5 = dds(8, 8, "DXT5", 0, 0);
+    static std::string cube;
+    cube = dds_caps2(dxt5, 0x200);
+    const std::vector<Case> cases = {
+        {"a named pipe", "pipe.png", make_fifo, "Not a regular file: a named pipe."},
+        {"a named pipe as a dictionary", "pipe.ytd", make_fifo,
+         "Not a regular file: a named pipe."},
+        {"a named pipe given", "pipe", make_fifo, "Not a regular file: a named pipe.", true},
+        {"a named pipe of another name", "pipe.txt", make_fifo, std::nullopt},
+        {"a socket", "socket.dds", make_socket, "Not a regular file: a socket."},
+        {"a device behind a link", "device.tga",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/null", p); },
+         "Not a regular file: a device."},
+        {"a link that leads nowhere", "gone.png",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("nowhere.png", p); },
+         "It could not be read: No such file or directory"},
+        {"a link of another name that leads nowhere", "gone",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("nowhere", p); },
+         std::nullopt},
+        {"a given path that does not exist", "missing.png", [](const std::filesystem::path&) {},
+         "It could not be read: No such file or directory", true},
+        {"a folder whose name is not text", "bad\xFF",
+         [](const std::filesystem::path& p) { write_file(p / "in.png", png(2, 2, 6)); },
+         "The folder's name is not valid UTF-8 text, so what it holds cannot be passed on; "
+         "rename the folder to use it."},
+        {"a file of another name that is not text", "bad\xFF.txt",
+         [](const std::filesystem::path& p) { write_file(p, "text"); }, std::nullopt},
+        {"a cube map", "sky.dds", [](const std::filesystem::path& p) { write_file(p, cube); },
+         "A cube map: FiveM takes 2D textures here."},
+        {"a cube map given", "sky.dds", [](const std::filesystem::path& p) { write_file(p, cube); },
+         "A cube map: FiveM takes 2D textures here.", true},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        write_file(temp / "walked/keep.png", png(4, 4, 2));
+        const auto path = temp / "walked" / c.name;
+        c.make(path);
+        const auto found = scan_paths({text(c.given ? path : temp / "walked")}, {});
+        ASSERT_TRUE(found) << c.label;
+        if (!c.given) {
+            EXPECT_EQ(found->textures.size(), 1u) << c.label;
+        }
+        EXPECT_EQ(found->dictionaries.size(), 0u) << c.label;
+        if (!c.reason) {
+            EXPECT_TRUE(found->problems.empty()) << c.label;
+            continue;
+        }
+        ASSERT_EQ(found->problems.size(), 1u) << c.label;
+        EXPECT_EQ(found->problems[0].path, platform::utf8_lossy(text(path))) << c.label;
+        EXPECT_EQ(found->problems[0].reason, *c.reason) << c.label;
+    }
+}
+
+// Progress comes from the walking thread with growing counts; a cancellation stops the walk
+// and answers nothing.
+TEST(ScanPaths, ReportsProgressAndStopsWhenCancelled) {
+    TempFolder temp;
+    for (int folder = 0; folder < 10; ++folder) {
+        for (int file = 0; file < 30; ++file) {
+            write_file(temp / std::to_string(folder) / (std::to_string(file) + ".txt"), "");
+        }
+    }
+    write_file(temp / "0/a.png", png(2, 2, 6));
+    std::vector<ScanCounts> reports;
+    ScanSettings settings;
+    settings.progress_interval = std::chrono::milliseconds(0);
+    settings.progress = [&](const ScanCounts& counts) { reports.push_back(counts); };
+    const auto found = scan_paths({text(temp.path())}, settings);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->textures.size(), 1u);
+    ASSERT_GE(reports.size(), 4u);
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_GE(reports[i].files + reports[i].folders,
+                  reports[i - 1].files + reports[i - 1].folders);
+    }
+    EXPECT_LE(reports.back().files, 301u);
+    EXPECT_LE(reports.back().folders, 10u);
+
+    platform::CancelSource cancel;
+    settings.cancel = &cancel;
+    int calls = 0;
+    settings.progress = [&](const ScanCounts&) {
+        ++calls;
+        cancel.cancel();
+    };
+    EXPECT_FALSE(scan_paths({text(temp.path())}, settings));
+    EXPECT_EQ(calls, 1) << "the walk stops at the entry after the cancellation";
+    EXPECT_FALSE(scan_paths({text(temp.path())}, {&cancel, {}}));
 }
 
 // Headers that lie beyond what is read ahead (a tRNS chunk after a large text chunk, a JPEG

@@ -78,6 +78,24 @@ TEST(LocateEngineErrors, ExecutableFailuresAreWorded) {
     EXPECT_EQ(no_folder.error(), "Could not locate the Texmint folder");
 }
 
+// Only an engine whose --version names all three mipmap options is given them.
+TEST(EngineVersion, TellsThisProgramsEngineByItsSecondLine) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"texconv 1.2.0 (Quillmoor Texmint)\n"
+         "Quillmoor Texmint engine options: -srgb -nmap-mips -keepcoverage\n",
+         true},
+        {"texconv\r\nQuillmoor Texmint engine options: -keepcoverage -srgb -nmap-mips -x\r\n",
+         true},
+        {"texconv\nQuillmoor Texmint engine options: -srgb -keepcoverage\n", false},
+        {"texconv\nQuillmoor Texmint engine options: -srgbx -nmap-mips -keepcoverage\n", false},
+        {"Microsoft (R) DirectX Texture Converter\nUsage: texconv <options> <files>\n", false},
+        {"", false},
+    };
+    for (const auto& [version, ours] : cases) {
+        EXPECT_EQ(version_names_mip_options(version), ours) << version;
+    }
+}
+
 TEST(WorkKey, DependsOnSourceAndTimeAndIsBareLowerHex) {
     const std::regex hex("[0-9a-f]{1,16}");
     std::string a = work_key("C:\\mods\\paint.png", 1000);

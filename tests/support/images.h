@@ -96,6 +96,37 @@ inline std::string dds(std::uint32_t width, std::uint32_t height, std::string_vi
     return bytes;
 }
 
+// The little-endian 32-bit field at `at` of `bytes` set to `v`.
+inline void set_le32(std::string& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A legacy header whose FourCC is "DX10" and the DX10 header after it (148 bytes): the DXGI
+// format, the resource dimension (3: 2D, 4: 3D), the misc flags (4: a cube map), the array size.
+inline std::string dds_dx10(std::uint32_t width, std::uint32_t height, std::uint32_t format,
+                            std::uint32_t dimension = 3, std::uint32_t misc = 0,
+                            std::uint32_t array = 1, std::uint32_t depth = 0) {
+    std::string bytes = dds(width, height, "DX10", 0, 0);
+    set_le32(bytes, 24, depth);
+    put_le32(bytes, format);
+    put_le32(bytes, dimension);
+    put_le32(bytes, misc);
+    put_le32(bytes, array);
+    put_le32(bytes, 0);
+    return bytes;
+}
+
+// A legacy DDS header with the caps2 field set (0x200: a cube map, 0x200000: a volume) and,
+// for a volume, the depth field and its flag.
+inline std::string dds_caps2(std::string bytes, std::uint32_t caps2, std::uint32_t depth = 0) {
+    set_le32(bytes, 112, caps2);
+    if (depth != 0) {
+        set_le32(bytes, 8, 0x1007 | 0x800000);
+        set_le32(bytes, 24, depth);
+    }
+    return bytes;
+}
+
 // A JPEG segment: marker, length, body.
 inline std::string jpeg_segment(std::uint8_t marker, std::string_view body) {
     std::string bytes{'\xFF', static_cast<char>(marker)};

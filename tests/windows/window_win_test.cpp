@@ -213,6 +213,7 @@ class EventShell : public Shell {
     void post_to_main(std::function<void()>) override {}
     void choose(const ChooserRequest&, std::function<void(std::vector<fs::path>)>) override {}
     void show_message(const std::string&, const std::string&, std::function<void()>) override {}
+    void confirm(const ConfirmRequest&, std::function<void(bool)>) override {}
     WindowState window_state() const override { return {}; }
     void toggle_maximize() override {}
     Status open_folder(const fs::path&) override { return Done{}; }

@@ -15,6 +15,7 @@
 #include "ytd/dds_file.h"
 #include "ytd/deflate.h"
 #include "ytd/fit.h"
+#include "ytd/fit_file.h"
 #include "ytd/pack.h"
 #include "ytd/read_dictionary.h"
 #include "ytd/resource.h"
@@ -343,6 +344,30 @@ TEST(Fit, InPlaceKeepsTheOriginalAndRefusesWhenItsNameIsTaken) {
     EXPECT_NE(again.error().find(".orig exists already"), std::string::npos) << again.error();
     EXPECT_EQ(testing::read_file(path), fitted);
     EXPECT_EQ(testing::read_file(kept_original_path(path)), before);
+}
+
+// A fit cancelled at any stage writes nothing, whichever output it was to go to.
+TEST(Fit, ACancelledFitOfAFileWritesNothing) {
+    for (const FitDestination destination :
+         {FitDestination::kFitted, FitDestination::kFolder, FitDestination::kInPlace}) {
+        for (const FitStage cancel_at : {FitStage::kReading, FitStage::kShrinking}) {
+            testing::TempFolder folder;
+            const fs::path path = folder / "car.ytd";
+            fs::copy_file(kSamples / "25danijelmesec03_FiveM-Car-Pack-1_stradale18.ytd", path);
+            platform::CancelSource cancel;
+            FitFileSettings settings;
+            settings.destination = destination;
+            settings.folder = folder / "out";
+            settings.cancel = &cancel;
+            settings.stage = [&](FitStage stage) {
+                if (stage == cancel_at) cancel.cancel();
+            };
+            const auto fitted = fit_file(path, settings);
+            ASSERT_FALSE(fitted);
+            EXPECT_EQ(fitted.error(), "Cancelled.");
+            EXPECT_EQ(testing::entries_of(folder.path()), std::vector<std::string>{"car.ytd"});
+        }
+    }
 }
 
 // ---- bad input ----------------------------------------------------------------------------

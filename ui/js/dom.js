@@ -4,7 +4,7 @@ import { SELECT_HINTS, SELECT_OPTIONS } from "./options.js";
 import { escapeHtml } from "./texts.js";
 
 const IDS = [
-  "drop", "dropTitle", "dropLine", "filesBtn", "folderBtn", "filesInput", "folderInput",
+  "drop", "dropTitle", "dropLine", "filesBtn", "folderBtn", "cancelScan", "filesInput", "folderInput",
   "summary", "count", "summaryLine", "budgetLine", "ready", "review", "issue", "overBudget",
   "grid", "detectBtn", "clearBtn", "search", "filters", "selection", "selectedCount", "selectedHidden",
   "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "fitSelection", "removeSelected",

@@ -7,17 +7,29 @@ import { addEntries } from "./state.js";
 import { backgroundChecks, probeWithThumbnail } from "./checks.js";
 import { setLoading } from "./render.js";
 import { addedText, errorText } from "./texts.js";
+import { reportProblems, walkPaths, walkProgressText } from "./walk.js";
 
-/** Desktop intake: scans the paths and adds the textures the batch does not hold yet. */
+/** Desktop intake: walks the paths (with progress and Cancel) and adds the textures the
+ *  batch does not hold yet; what could not be taken is said in a message. */
 export async function intakeByPaths(app, paths) {
   if (!paths || paths.length === 0) return;
-  const { state } = app;
+  const { state, els } = app;
   setLoading(app, "Scanning dropped files/folder…");
+  els.cancelScan.hidden = false;
   try {
-    const records = await app.shell.invoke("scan_paths", { paths });
-    const kept = newRecords(state.files, records);
+    const walk = await walkPaths(app, paths, (counts) => setLoading(app, walkProgressText(counts)));
+    els.cancelScan.hidden = true;
+    if (walk.cancelled) {
+      app.toast("Adding was cancelled: nothing was added.");
+      return;
+    }
+    app.takeDictionaries?.(walk.dictionaries);
+    reportProblems(app, walk.problems);
+    const kept = newRecords(state.files, walk.textures);
     if (kept.length === 0) {
-      app.toast("No new supported textures found.");
+      if (walk.problems.length === 0 && walk.dictionaries.length === 0) {
+        app.toast("No new supported textures found.");
+      }
       return;
     }
     const toUrl = await app.shell.urlMaker();
@@ -30,6 +42,7 @@ export async function intakeByPaths(app, paths) {
   } catch (error) {
     app.toast(`Could not load textures: ${errorText(error)}`);
   } finally {
+    els.cancelScan.hidden = true;
     setLoading(app, null);
   }
 }

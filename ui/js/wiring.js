@@ -8,6 +8,7 @@ import {
   setFilter, setSearch, sortBy,
 } from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
+import { cancelWalk } from "./walk.js";
 import {
   cancelConversion, conversionProgress, convertBatch, existingModeChanged, openOutputFolder, outputModeChanged,
 } from "./convert.js";
@@ -22,6 +23,7 @@ function wireAdding(app) {
   const { els } = app;
   on(els.filesBtn, "click", () => (app.desktop ? chooseAndAdd(app, "files") : els.filesInput.click()));
   on(els.folderBtn, "click", () => (app.desktop ? chooseAndAdd(app, "folder") : els.folderInput.click()));
+  on(els.cancelScan, "click", () => cancelWalk(app));
   for (const input of [els.filesInput, els.folderInput]) {
     on(input, "change", async () => {
       const files = Array.from(input.files ?? []);

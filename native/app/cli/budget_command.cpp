@@ -2,8 +2,9 @@
 // `texmint ytd pack` with the same options makes of each folder of sources (DDS files in a
 // dictionary's formats as they are, the other textures as `texmint convert` writes them): how
 // many textures, the bytes of their texture data, the graphics memory FiveM counts, and whether
-// that is over 16 MiB; and the .ytd files found, by what their headers declare. Nothing is
-// converted or written.
+// that is over 16 MiB; and the .ytd files found, by what their headers declare. A folder the
+// walk could not read whole (or one holding a file it could not take) is marked incomplete,
+// never "ok". Nothing is converted or written.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -25,13 +26,14 @@
 #include "intake/completeness.h"
 #include "intake/pixel_alpha.h"
 #include "intake/scan.h"
+#include "platform/cancel.h"
 #include "platform/files.h"
+#include "platform/interrupts.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
 #include "subcommands.h"
 #include "table.h"
 #include "ytd/dds_file.h"
-#include "ytd/find_dictionaries.h"
 #include "ytd/read_dictionary.h"
 
 namespace texmint::cli {
@@ -46,6 +48,7 @@ struct Folder {
     std::size_t unknown = 0;     // textures whose output size cannot be told
     std::size_t unreadable = 0;  // of those, the files that cannot be read as textures
     std::vector<std::uint64_t> sizes;
+    std::vector<std::string> problems = {};  // why the count may leave something out
 };
 
 struct FolderBudget {
@@ -56,6 +59,7 @@ struct FolderBudget {
     std::optional<std::uint64_t> graphics_bytes;  // likewise
     std::optional<bool> over_budget;  // known when all sizes are, or the known ones already are
     std::string kind = "sources";     // or "ytd": a dictionary counted by its header
+    std::vector<std::string> problems = {};  // incomplete: what the walk could not take
     std::size_t unreadable = 0;
 };
 
@@ -143,15 +147,17 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, root ? last + 1 : last);
 }
 
-std::vector<FolderBudget> folder_budgets(const std::vector<ScannedTexture>& found,
+std::vector<FolderBudget> folder_budgets(const ScanResult& found,
                                          const std::vector<TextureCost>& costs) {
     std::vector<Folder> folders;
     std::unordered_map<std::string, std::size_t> index;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const std::string folder = folder_of(found[i].path);
+    auto folder_named = [&](const std::string& folder) -> Folder& {
         const auto [at, added] = index.try_emplace(folder, folders.size());
-        if (added) folders.push_back({folder, 0, 0, 0, {}});
-        Folder& entry = folders[at->second];
+        if (added) folders.push_back({folder, 0, 0, 0, {}, {}});
+        return folders[at->second];
+    };
+    for (std::size_t i = 0; i < found.textures.size(); ++i) {
+        Folder& entry = folder_named(folder_of(found.textures[i].path));
         ++entry.textures;
         if (costs[i].bytes) {
             entry.sizes.push_back(*costs[i].bytes);
@@ -160,19 +166,27 @@ std::vector<FolderBudget> folder_budgets(const std::vector<ScannedTexture>& foun
         }
         if (costs[i].unreadable) ++entry.unreadable;
     }
+    // A folder that could not be read is a dictionary nothing is known of; a file that could
+    // not be taken leaves its folder's count short.
+    for (const ScanProblem& problem : found.problems) {
+        folder_named(problem.is_folder ? problem.path : folder_of(problem.path))
+            .problems.push_back(problem.reason);
+    }
     std::vector<FolderBudget> budgets;
     for (const Folder& folder : folders) {
-        FolderBudget budget{folder.path, folder.textures, folder.unknown,   {}, {},
-                            {},          "sources",       folder.unreadable};
+        FolderBudget budget{folder.path, folder.textures, folder.unknown, {}, {}, {}};
+        budget.problems = folder.problems;
+        budget.unreadable = folder.unreadable;
+        const bool complete = folder.unknown == 0 && folder.problems.empty();
         const std::uint64_t graphics = budget::graphics_bytes(folder.sizes);
-        if (folder.unknown == 0) {
+        if (complete) {
             std::uint64_t bytes = 0;
             for (std::uint64_t size : folder.sizes) bytes += size;
             budget.bytes = bytes;
             budget.graphics_bytes = graphics;
         }
         // More textures never take fewer pages: a known part above the limit settles it.
-        if (folder.unknown == 0 || graphics > budget::kDictionaryLimit) {
+        if (complete || graphics > budget::kDictionaryLimit) {
             budget.over_budget = graphics > budget::kDictionaryLimit;
         }
         budgets.push_back(std::move(budget));
@@ -196,6 +210,7 @@ void print_json(const std::vector<FolderBudget>& budgets, std::ostream& out) {
         record["overBudget"] = or_null(budget.over_budget);
         record["unknown"] = budget.unknown;
         record["kind"] = budget.kind;
+        record["incomplete"] = !budget.problems.empty();
         record["unreadable"] = budget.unreadable;
         list.push_back(std::move(record));
     }
@@ -225,6 +240,11 @@ std::string verdict(const FolderBudget& budget) {
     if (budget.unknown > budget.unreadable) {
         parts.push_back(count_of(budget.unknown - budget.unreadable, "of unknown size"));
     }
+    if (!budget.problems.empty()) {
+        const std::size_t more = budget.problems.size() - 1;
+        parts.push_back("incomplete: " + budget.problems[0] +
+                        (more > 0 ? " (and " + std::to_string(more) + " more)" : ""));
+    }
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
@@ -248,11 +268,13 @@ void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
         << (over == 1 ? " folder" : " folders") << " over 16 MiB\n";
 }
 
-// A row per .ytd file among the paths, from its header and its system pages; false when one
+// A row per .ytd file the scan met, from its header and its system pages; false when one
 // could not be read (said on standard error).
-bool add_dictionaries(const std::vector<std::string>& paths, std::vector<FolderBudget>& budgets) {
+bool add_dictionaries(const std::vector<FoundDictionary>& found,
+                      std::vector<FolderBudget>& budgets) {
     bool all_read = true;
-    for (const std::filesystem::path& path : ytd::find_dictionaries(paths)) {
+    for (const FoundDictionary& entry : found) {
+        const std::filesystem::path path = platform::path_from_text(entry.path);
         const auto dictionary = ytd::read_dictionary_summary_file(path);
         if (!dictionary) {
             std::cerr << "texmint: " << dictionary.error() << '\n';
@@ -263,10 +285,32 @@ bool add_dictionaries(const std::vector<std::string>& paths, std::vector<FolderB
         for (const ytd::DictionaryTexture& texture : dictionary->textures)
             bytes += texture.data.size;
         const std::uint64_t graphics = dictionary->graphics_bytes;
-        budgets.push_back({platform::path_text_lossy(path), dictionary->textures.size(), 0, bytes,
-                           graphics, graphics > budget::kDictionaryLimit, "ytd", 0});
+        budgets.push_back({entry.path,
+                           dictionary->textures.size(),
+                           0,
+                           bytes,
+                           graphics,
+                           graphics > budget::kDictionaryLimit,
+                           "ytd",
+                           {}});
     }
     return all_read;
+}
+
+// Names each file that cannot be read as a texture on standard error, in path order.
+void report_unreadable(const std::vector<ScannedTexture>& found,
+                       const std::vector<TextureCost>& costs) {
+    std::vector<std::size_t> unreadable_files;
+    for (std::size_t i = 0; i < costs.size(); ++i) {
+        if (costs[i].unreadable) unreadable_files.push_back(i);
+    }
+    std::stable_sort(
+        unreadable_files.begin(), unreadable_files.end(),
+        [&](std::size_t a, std::size_t b) { return path_less(found[a].path, found[b].path); });
+    for (std::size_t i : unreadable_files) {
+        std::cerr << "texmint: " << found[i].path << ": cannot be read as a texture ("
+                  << costs[i].why << "), so its folder's budget is incomplete\n";
+    }
 }
 
 const std::vector<FlagOption>& budget_flags() {
@@ -274,8 +318,10 @@ const std::vector<FlagOption>& budget_flags() {
         {"--check", "exit with status 3 when a folder (or .ytd file) is over 16 MiB, for scripts",
          [](ConvertCommand& c) { c.check = true; }},
         {"--json",
-         "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown, kind, "
-         "unreadable}] (kind \"sources\" for a folder, \"ytd\" for a .ytd file)",
+         "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown, kind, incomplete, "
+         "unreadable}] (kind \"sources\" for a folder, \"ytd\" for a .ytd file; incomplete: "
+         "the walk could not read all of it; unreadable: its files that cannot be read as "
+         "textures)",
          [](ConvertCommand& c) { c.json = true; }},
     };
     return flags;
@@ -291,28 +337,19 @@ int run_budget(const Arguments& arguments) {
     const Result<ConvertCommand> command =
         parse_convert_command("budget", arguments, budget_flags());
     if (!command) return usage_error(command.error());
-    bool missing = false;
-    const std::vector<std::string> paths = existing_paths(command->paths, missing);
-    const std::vector<ScannedTexture> found =
-        paths.empty() ? std::vector<ScannedTexture>{} : intake::scan_paths(paths);
-    if (found.empty() && !missing && ytd::find_dictionaries(paths).empty()) {
+    platform::CancelSource cancel;
+    const platform::InterruptCatcher interrupts(cancel);
+    const std::optional<ScanResult> found = intake::scan_paths(command->paths, {&cancel, {}});
+    if (!found) return interrupts.exit_status();
+    report_problems(found->problems);
+    if (found->textures.empty() && found->dictionaries.empty() && found->problems.empty()) {
         std::cerr << "texmint: no textures found in the given paths\n";
     }
-    const std::vector<TextureInput> textures = textures_for(*command, found);
-    const std::vector<TextureCost> costs = output_costs(textures, found);
-    std::vector<std::size_t> unreadable_files;
-    for (std::size_t i = 0; i < costs.size(); ++i) {
-        if (costs[i].unreadable) unreadable_files.push_back(i);
-    }
-    std::stable_sort(
-        unreadable_files.begin(), unreadable_files.end(),
-        [&](std::size_t a, std::size_t b) { return path_less(found[a].path, found[b].path); });
-    for (std::size_t i : unreadable_files) {
-        std::cerr << "texmint: " << found[i].path << ": cannot be read as a texture ("
-                  << costs[i].why << "), so its folder's budget is incomplete\n";
-    }
-    std::vector<FolderBudget> budgets = folder_budgets(found, costs);
-    const bool dictionaries_read = add_dictionaries(paths, budgets);
+    const std::vector<TextureInput> textures = textures_for(*command, found->textures);
+    const std::vector<TextureCost> costs = output_costs(textures, found->textures);
+    report_unreadable(found->textures, costs);
+    std::vector<FolderBudget> budgets = folder_budgets(*found, costs);
+    const bool dictionaries_read = add_dictionaries(found->dictionaries, budgets);
     std::stable_sort(
         budgets.begin(), budgets.end(),
         [](const FolderBudget& a, const FolderBudget& b) { return path_less(a.folder, b.folder); });
@@ -323,7 +360,7 @@ int run_budget(const Arguments& arguments) {
     }
     const bool unreadable = std::any_of(budgets.begin(), budgets.end(),
                                         [](const FolderBudget& b) { return b.unreadable > 0; });
-    if (missing || unreadable || !dictionaries_read) return kExitFailed;
+    if (!found->problems.empty() || unreadable || !dictionaries_read) return kExitFailed;
     const bool over = std::any_of(budgets.begin(), budgets.end(),
                                   [](const FolderBudget& b) { return b.over_budget == true; });
     return command->check && over ? kExitOverBudget : kExitOk;

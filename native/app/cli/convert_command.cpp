@@ -1,5 +1,7 @@
 // texmint convert [options] PATH...: scans the paths, converts every texture found with the
-// chosen settings, textures side by side, and prints the report (or its JSON). While it runs,
+// chosen settings, textures side by side, and prints the report (or its JSON). What the scan
+// could not take (a folder it could not read, a file that is not a regular one...) is said on
+// standard error first, and fails the run. While it runs,
 // a progress line on standard error (when that is a terminal) names the texture at work and
 // the time left; Ctrl-C cancels: textures not yet done are left as they were.
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "platform/interrupts.h"
 #include "platform/text.h"
 #include "records/choices.h"
+#include "runner/engine.h"
 #include "subcommands.h"
 
 namespace texmint::cli {
@@ -133,6 +136,15 @@ const std::vector<ValueOption>& value_options() {
              const auto compression = read_strict(kCompressions, v);
              if (!compression) return not_accepted("--compression", choice_list(kCompressions), v);
              c.settings.compression = *compression;
+             return std::nullopt;
+         }},
+        {"--mips", choice_list(kMipModes),
+         "mipmaps: auto picks per texture (normal maps by name and pixels, cutouts by alpha, "
+         "colour in linear light), or make every texture's one way; plain: as stored",
+         [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
+             const auto mode = read_strict(kMipModes, v);
+             if (!mode) return not_accepted("--mips", choice_list(kMipModes), v);
+             c.settings.mips = *mode;
              return std::nullopt;
          }},
         {"--alpha", "auto|yes|no",
@@ -349,7 +361,7 @@ class ProgressLine {
 void print_report(const ConvertReport& report, std::ostream& out) {
     for (const ConvertOutput& output : report.outputs) {
         out << "converted  " << output.source << " -> " << output.output << "  ("
-            << output.compression << ")\n";
+            << output.compression << ", " << choice_text(kMipModes, output.mips) << " mipmaps)\n";
     }
     const std::unordered_set<std::string> up_to_date(report.up_to_date.begin(),
                                                      report.up_to_date.end());
@@ -376,11 +388,22 @@ int run_convert(const Arguments& arguments) {
 
     platform::CancelSource cancel;
     const platform::InterruptCatcher interrupts(cancel);
-    bool missing = false;
-    const std::vector<std::string> paths = existing_paths(command->paths, missing);
-    const std::vector<ScannedTexture> found =
-        paths.empty() ? std::vector<ScannedTexture>{} : intake::scan_paths(paths);
-    if (found.empty() && !missing) std::cerr << "texmint: no textures found in the given paths\n";
+    std::optional<ScanResult> scanned = intake::scan_paths(command->paths, {&cancel, {}});
+    if (!scanned) return interrupts.exit_status();
+    // What the scan could not take fails the run, said before the conversion starts.
+    report_problems(scanned->problems);
+    const bool problems = !scanned->problems.empty();
+    const std::vector<ScannedTexture> found = std::move(scanned->textures);
+    if (found.empty() && !problems) std::cerr << "texmint: no textures found in the given paths\n";
+
+    const MipMode asked = command->settings.mips;
+    if (asked != MipMode::kAuto && asked != MipMode::kPlain && !found.empty()) {
+        const auto engine = runner::locate_engine();
+        if (engine && !runner::engine_has_mip_options(*engine)) {
+            std::cerr << "texmint: the engine beside texmint makes plain mipmaps only: --mips "
+                      << choice_text(kMipModes, asked) << " is not applied\n";
+        }
+    }
 
     convert::BatchSettings settings;
     settings.jobs = command->jobs;
@@ -406,7 +429,7 @@ int run_convert(const Arguments& arguments) {
         print_report(*report, std::cout);
     }
     if (interrupts.exit_status() != 0) return interrupts.exit_status();
-    return report->failed.empty() && !missing ? kExitOk : kExitFailed;
+    return report->failed.empty() && !problems ? kExitOk : kExitFailed;
 }
 
 }  // namespace texmint::cli

@@ -1,10 +1,14 @@
-// texmint scan [--json] PATH...: what scan_paths finds, as a table or as its JSON result.
+// texmint scan [--json] PATH...: what scan_paths finds, as a table or as its JSON result; what
+// it met and could not take (a folder it could not read, a file that is not a regular one...)
+// on standard error, each with its reason, and the exit status 1.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
 
 #include "commands/write_records.h"
 #include "intake/scan.h"
+#include "platform/cancel.h"
+#include "platform/interrupts.h"
 #include "platform/text.h"
 #include "subcommands.h"
 #include "table.h"
@@ -75,24 +79,18 @@ std::vector<OptionHelp> scan_options() {
 int run_scan(const Arguments& arguments) {
     const auto options = parse(arguments);
     if (!options) return usage_error(options.error());
-    bool missing = false;
-    for (const std::string& path : options->paths) {
-        std::error_code ec;
-        if (path.find('\0') == std::string::npos &&
-            std::filesystem::exists(platform::path_from_text(path), ec) && !ec) {
-            continue;
-        }
-        report_missing_path(path);
-        missing = true;
-    }
-    const std::vector<ScannedTexture> textures = intake::scan_paths(options->paths);
+    platform::CancelSource cancel;
+    const platform::InterruptCatcher interrupts(cancel);
+    const std::optional<ScanResult> found = intake::scan_paths(options->paths, {&cancel, {}});
+    if (!found) return interrupts.exit_status();
+    report_problems(found->problems);
     if (options->json) {
-        commands::write_json(std::cout, textures);
+        commands::write_json(std::cout, found->textures);
         std::cout << '\n';
     } else {
-        print_table(textures, std::cout);
+        print_table(found->textures, std::cout);
     }
-    return missing ? kExitFailed : kExitOk;
+    return found->problems.empty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace texmint::cli

@@ -102,24 +102,10 @@ int usage_error(std::string_view message) {
     return kExitUsage;
 }
 
-void report_missing_path(std::string_view path) {
-    std::cerr << "texmint: " << path << ": no such file or folder, or it cannot be read\n";
-}
-
-std::vector<std::string> existing_paths(const std::vector<std::string>& paths, bool& missing) {
-    std::vector<std::string> found;
-    for (const std::string& path : paths) {
-        std::error_code ec;
-        const bool exists = path.find('\0') == std::string::npos &&
-                            std::filesystem::exists(platform::path_from_text(path), ec) && !ec;
-        if (exists) {
-            found.push_back(path);
-        } else {
-            report_missing_path(path);
-            missing = true;
-        }
+void report_problems(const std::vector<ScanProblem>& problems) {
+    for (const ScanProblem& problem : problems) {
+        std::cerr << "texmint: " << problem.path << ": " << problem.reason << '\n';
     }
-    return found;
 }
 
 }  // namespace texmint::cli

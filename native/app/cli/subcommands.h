@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/records.h"
+
 namespace texmint::cli {
 
 inline constexpr int kExitOk = 0;
@@ -44,13 +46,9 @@ void print_paragraph(std::ostream& out, std::string_view text, std::size_t inden
 // Writes "texmint: <message>" and a pointer to --help on standard error; gives kExitUsage.
 int usage_error(std::string_view message);
 
-// Writes "texmint: <message>" on standard error for a path given on the command line that does
-// not exist or cannot be read.
-void report_missing_path(std::string_view path);
-
-// The paths that exist; each one that does not is reported (report_missing_path), and
-// `missing` is then set.
-std::vector<std::string> existing_paths(const std::vector<std::string>& paths, bool& missing);
+// Writes "texmint: <path>: <reason>" on standard error for each thing a scan met and could not
+// take.
+void report_problems(const std::vector<ScanProblem>& problems);
 
 int run_invoke(const Arguments& arguments);   // invoke_command.cpp
 int run_scan(const Arguments& arguments);     // scan_command.cpp

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "budget/pages.h"
+#include "commands/write_records.h"
 #include "convert_options.h"
 #include "platform/interrupts.h"
 #include "platform/text.h"
 #include "runner/engine.h"
 #include "subcommands.h"
 #include "table.h"
-#include "ytd/fit.h"
-#include "ytd/halve.h"
+#include "ytd/fit_file.h"
 #include "ytd/pack.h"
 #include "ytd/read_dictionary.h"
 #include "ytd/save_dictionary.h"
@@ -95,27 +95,6 @@ int failed(const std::string& message) {
 
 // ---- list -------------------------------------------------------------------------------
 
-nlohmann::ordered_json dictionary_json(const std::string& path, const ytd::Dictionary& dictionary) {
-    nlohmann::ordered_json record;
-    record["path"] = path;
-    record["graphicsBytes"] = dictionary.graphics_bytes;
-    record["systemBytes"] = dictionary.system_bytes;
-    record["overBudget"] = dictionary.graphics_bytes > budget::kDictionaryLimit;
-    nlohmann::ordered_json textures = nlohmann::ordered_json::array();
-    for (const ytd::DictionaryTexture& texture : dictionary.textures) {
-        nlohmann::ordered_json entry;
-        entry["name"] = platform::utf8_lossy(texture.name);
-        entry["width"] = texture.width;
-        entry["height"] = texture.height;
-        entry["format"] = ytd::facts_of(texture.format).name;
-        entry["levels"] = texture.levels;
-        entry["bytes"] = texture.data.size;
-        textures.push_back(std::move(entry));
-    }
-    record["textures"] = std::move(textures);
-    return record;
-}
-
 void print_dictionary(const std::string& path, const ytd::Dictionary& dictionary) {
     const std::size_t count = dictionary.textures.size();
     std::cout << path << "  " << count << (count == 1 ? " texture" : " textures") << "  system "
@@ -153,7 +132,7 @@ int run_list(const ActionWords& words) {
             continue;
         }
         if (json) {
-            list.push_back(dictionary_json(path, *dictionary));
+            list.push_back(commands::to_json(path, *dictionary));
         } else {
             print_dictionary(path, *dictionary);
         }
@@ -276,47 +255,29 @@ std::optional<std::uint64_t> read_limit(const std::string& text) {
 int fit_one(const std::string& path, std::uint64_t limit, const ActionWords& words,
             const Result<fs::path>& engine, const platform::CancelSource& cancel) {
     const fs::path source = platform::path_from_text(path);
-    const bool in_place = words.has("--in-place");
-    if (in_place && fs::exists(ytd::kept_original_path(source))) {
-        return failed(path + ": " + platform::path_text_lossy(ytd::kept_original_path(source)) +
-                      " exists already; move it away to fit this dictionary in place");
+    ytd::FitFileSettings settings;
+    settings.limit = limit;
+    settings.engine = engine;
+    settings.cancel = &cancel;
+    if (words.has("--in-place")) {
+        settings.destination = ytd::FitDestination::kInPlace;
+    } else if (const auto folder = words.value("-o")) {
+        settings.destination = ytd::FitDestination::kFolder;
+        settings.folder = platform::path_from_text(*folder);
     }
-    const auto dictionary = ytd::read_dictionary_file(source);
-    if (!dictionary) return failed(dictionary.error());
-    const ytd::Halver halve = engine ? ytd::engine_halver(*engine, &cancel) : ytd::Halver{};
-    const auto fitted = ytd::fit_dictionary(*dictionary, limit, halve, &cancel);
-    if (!fitted) {
-        if (!engine) return failed(path + ": " + fitted.error() + " (" + engine.error() + ")");
-        return failed(path + ": " + fitted.error());
-    }
+    const auto fitted = ytd::fit_file(source, settings);
+    if (!fitted) return failed(fitted.error());
     if (fitted->within_limit_already) {
         std::cout << path << ": " << mebibytes(fitted->graphics_before) << ", within "
                   << limit_text(limit) << ": left alone\n";
         return kExitOk;
     }
-    Result<ytd::SavedDictionary> saved = make_error("");
-    if (in_place) {
-        saved = ytd::replace_dictionary(fitted->dictionary, source);
-    } else {
-        const auto folder = words.value("-o");
-        const fs::path into = folder ? platform::path_from_text(*folder)
-                                     : source.parent_path() / platform::path_from_text("Fitted");
-        std::error_code ec;
-        fs::create_directories(into, ec);
-        if (ec) {
-            return failed("Could not create the folder " + platform::path_text_lossy(into) + ": " +
-                          ec.message());
-        }
-        saved = ytd::save_dictionary(fitted->dictionary, into / source.filename(),
-                                     ExistingMode::kRename);
-    }
-    if (!saved) return failed(saved.error());
     std::cout << path << ": " << mebibytes(fitted->graphics_before) << " -> "
-              << mebibytes(saved->graphics_bytes) << ", written to "
-              << platform::path_text_lossy(saved->placed.path);
-    if (in_place)
-        std::cout << " (the original kept as "
-                  << platform::path_text_lossy(ytd::kept_original_path(source)) << ")";
+              << mebibytes(fitted->graphics_after) << ", written to "
+              << platform::path_text_lossy(*fitted->output);
+    if (fitted->kept_original)
+        std::cout << " (the original kept as " << platform::path_text_lossy(*fitted->kept_original)
+                  << ")";
     std::cout << '\n';
     for (const ytd::ShrunkTexture& texture : fitted->shrunk) {
         std::cout << "  shrunk   " << texture.name << "  "

@@ -16,6 +16,28 @@ namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 4> kImageExtensions{".png", ".jpg", ".jpeg", ".bmp"};
 
+// Admits the real path of `path` to `list` once.
+void admit_to(std::vector<fs::path>& list, const fs::path& path) {
+    std::error_code error;
+    fs::path real = fs::canonical(path, error);
+    if (error) return;
+    if (std::find(list.begin(), list.end(), real) == list.end()) list.push_back(std::move(real));
+}
+
+bool within_any(const std::vector<fs::path>& roots, const fs::path& real) {
+    return std::any_of(roots.begin(), roots.end(),
+                       [&](const fs::path& root) { return path_is_within(real, root); });
+}
+
+// Whether `path`, existing or not, lies within one of `roots` once links are resolved.
+bool reaches_within(const std::vector<fs::path>& roots, const fs::path& path) {
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    if (!error) return within_any(roots, real);
+    const fs::path near = fs::weakly_canonical(path, error);
+    return !error && near.is_absolute() && within_any(roots, near);
+}
+
 // The absolute path a request names, or nothing when it is malformed or relative.
 std::optional<fs::path> requested_path(std::string_view request_path) {
     if (request_path.empty() || request_path.front() != '/') return std::nullopt;
@@ -45,21 +67,17 @@ bool is_servable_image(const fs::path& path) {
 AssetScope::AssetScope(fs::path preview_folder) : preview_folder_(std::move(preview_folder)) {}
 
 void AssetScope::admit(const fs::path& path) {
-    std::error_code error;
-    fs::path real = fs::canonical(path, error);
-    if (error) return;
-    if (std::find(roots_.begin(), roots_.end(), real) == roots_.end()) {
-        roots_.push_back(std::move(real));
-    }
+    admit_to(roots_, path);
 }
 
 void AssetScope::admit_output(const fs::path& path) {
+    admit_to(outputs_, path);
+}
+
+void AssetScope::admit_output_folder(const fs::path& folder) {
     std::error_code error;
-    fs::path real = fs::canonical(path, error);
-    if (error) return;
-    if (std::find(outputs_.begin(), outputs_.end(), real) == outputs_.end()) {
-        outputs_.push_back(std::move(real));
-    }
+    if (!fs::is_directory(folder, error)) return;
+    admit_to(output_folders_, folder);
 }
 
 bool AssetScope::in_previews(const fs::path& real) const {
@@ -75,8 +93,7 @@ bool AssetScope::in_previews(const fs::path& real) const {
 }
 
 bool AssetScope::below_a_root(const fs::path& real) const {
-    return std::any_of(roots_.begin(), roots_.end(),
-                       [&](const fs::path& root) { return path_is_within(real, root); });
+    return within_any(roots_, real);
 }
 
 ScopeAnswer AssetScope::decide(std::string_view request_path) const {
@@ -104,6 +121,14 @@ bool AssetScope::may_read(const fs::path& path) const {
     if (error) return false;
     return below_a_root(real) ||
            std::find(outputs_.begin(), outputs_.end(), real) != outputs_.end();
+}
+
+bool AssetScope::may_use_as_source(const fs::path& path) const {
+    return path.is_absolute() && reaches_within(roots_, path);
+}
+
+bool AssetScope::may_write_into(const fs::path& folder) const {
+    return folder.is_absolute() && reaches_within(output_folders_, folder);
 }
 
 fs::path AssetScope::folder_to_open(const fs::path& path) const {

@@ -6,6 +6,9 @@
 #include <memory>
 #include <utility>
 
+#include "app/window/admission.h"
+#include "app/window/broad_scan.h"
+#include "app/window/call_limits.h"
 #include "app/window/dialog_requests.h"
 #include "app/window/permissions.h"
 #include "commands/dispatcher.h"
@@ -83,12 +86,23 @@ ordered_json chosen_paths(const std::vector<std::filesystem::path>& paths, bool 
     return list;
 }
 
-// The commands whose `path` names a file the page must be allowed to reach.
-constexpr std::array<std::string_view, 2> kPathCommands{"generate_preview", "generate_thumbnail"};
+// The progress event each command emits while it runs.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kProgressEvents{{
+    {"convert_textures", "convert-progress"},
+    {"fit_dictionary", "fit-progress"},
+}};
 
-// inspect_textures in the window reads only the files in the scope: the paths sent, and which
-// of them are inside.
+std::optional<std::string_view> progress_event_of(std::string_view name) {
+    for (const auto& [command, event] : kProgressEvents) {
+        if (command == name) return event;
+    }
+    return std::nullopt;
+}
+
+// inspect_textures and read_dictionaries in the window read only the files in the scope: the
+// paths sent, and which of them are inside.
 struct Inspection {
+    std::string command;
     std::vector<std::string> sent;
     std::vector<bool> inside;
 };
@@ -97,10 +111,11 @@ struct Inspection {
 // inspect_textures or its paths are malformed (the command then says what is wrong).
 std::optional<Inspection> narrow_inspection(const AssetScope& scope, const std::string& name,
                                             json& args) {
-    if (name != "inspect_textures") return std::nullopt;
+    if (name != "inspect_textures" && name != "read_dictionaries") return std::nullopt;
     const auto paths = args.find("paths");
     if (paths == args.end() || !paths->is_array()) return std::nullopt;
     Inspection inspection;
+    inspection.command = name;
     json inside = json::array();
     for (const json& path : *paths) {
         if (!path.is_string()) return std::nullopt;
@@ -122,7 +137,12 @@ ordered_json widen_inspection(const Inspection& inspection, const ordered_json& 
         if (inspection.inside[i] && next < inspected.size()) {
             records.push_back(inspected[next++]);
         } else {
-            records.push_back(commands::to_json(InspectedTexture{inspection.sent[i], {}, {}, {}}));
+            records.push_back(
+                inspection.command == "read_dictionaries"
+                    ? commands::dictionary_facts_json(inspection.sent[i],
+                                                      make_error("Texture file was not found."),
+                                                      std::nullopt)
+                    : commands::to_json(InspectedTexture{inspection.sent[i], {}, {}, {}, {}}));
         }
     }
     return records;
@@ -136,6 +156,19 @@ Reply widening(Inspection inspection, Reply reply) {
         if (!inspected.is_array()) return reply(std::move(answer));
         reply(JsonText(widen_inspection(inspection, inspected)));
     };
+}
+
+// What scan_paths answers when the user declined to walk a folder: nothing found, and in the
+// detailed form that the walk was cancelled.
+ordered_json declined_scan(const json& args) {
+    const auto detail = args.find("detail");
+    if (detail == args.end() || !detail->is_boolean() || !detail->get<bool>()) {
+        return ordered_json::array();
+    }
+    return ordered_json{{"textures", ordered_json::array()},
+                        {"dictionaries", ordered_json::array()},
+                        {"problems", ordered_json::array()},
+                        {"cancelled", true}};
 }
 
 }  // namespace
@@ -171,10 +204,13 @@ std::optional<ordered_json> identity_query(std::string_view operation,
     return std::nullopt;
 }
 
-Bridge::Bridge(Shell& shell, AssetScope& scope, const AppContext& context)
-    : shell_(shell), scope_(scope), context_(context) {}
+Bridge::Bridge(Shell& shell, AssetScope& scope, const AppContext& context,
+               platform::SystemFolders system_folders)
+    : shell_(shell), scope_(scope), context_(context), system_folders_(std::move(system_folders)) {}
 
 void Bridge::handle(std::string_view message, Reply reply) {
+    // Bounded before it is parsed: a call nested deep enough exhausts any stack.
+    if (Status within = check_call_limits(message); !within) return reply(within.failure());
     const json call = json::parse(message, nullptr, false);
     if (call.is_discarded() || !call.is_object() || !call.contains("cmd") ||
         !call["cmd"].is_string()) {
@@ -195,43 +231,67 @@ void Bridge::handle(std::string_view message, Reply reply) {
 }
 
 void Bridge::shut_down(std::chrono::milliseconds limit) {
-    if (conversions_.cancel_all()) conversions_.wait_idle(limit);
+    scans_.cancel_all();
+    const bool converting = conversions_.cancel_all();
+    const bool fitting = fits_.cancel_all();
+    if (converting) conversions_.wait_idle(limit);
+    if (fitting) fits_.wait_idle(limit);
 }
 
 commands::CommandContext Bridge::context_for(const std::string& name) {
     commands::CommandContext context;
     context.conversions = &conversions_;
-    if (name != "convert_textures") return context;
-    context.on_progress = [this](const ordered_json& event) {
-        shell_.post_to_main([this, event] {
+    context.scans = &scans_;
+    context.fits = &fits_;
+    if (name == "scan_paths") {
+        context.on_scan_progress = [this](const ordered_json& counts) {
+            shell_.post_to_main([this, counts] { shell_.emit("scan-progress", json(counts)); });
+        };
+        return context;
+    }
+    const auto event_name = progress_event_of(name);
+    if (!event_name) return context;
+    context.on_progress = [this, event_name = std::string(*event_name)](const ordered_json& event) {
+        shell_.post_to_main([this, event_name, event] {
             // A result of this run may be rendered and its folder opened.
-            if (event["output"].is_string()) {
+            if (event.contains("output") && event["output"].is_string()) {
                 scope_.admit_output(platform::path_from_text(event["output"].get<std::string>()));
             }
-            shell_.emit("convert-progress", json(event));
+            shell_.emit(event_name, json(event));
         });
     };
     return context;
 }
 
-// In the window the page reaches only the files the user gave it, and this run's results.
-bool Bridge::refuse_out_of_scope(const std::string& name, const json& args, Reply& reply) {
-    if (std::find(kPathCommands.begin(), kPathCommands.end(), name) == kPathCommands.end()) {
-        return false;
+void Bridge::run_program_command(const std::string& name, json args, Reply reply) {
+    // In the window the page reaches only what the user gave it, and this run's results.
+    const CommandAdmission* admission = find_admission(name);
+    if (admission == nullptr) {
+        return reply(make_error("The command " + name + " is not available in the window."));
     }
-    const auto path = args.find("path");
-    if (path == args.end() || !path->is_string()) return false;  // the command says what is wrong
-    if (scope_.may_read(platform::path_from_text(path->get<std::string>()))) return false;
-    reply(make_error("Texture file was not found."));
-    return true;
+    if (Status admitted = admit_call(scope_, *admission, args); !admitted) {
+        return reply(admitted.failure());
+    }
+    if (name == "scan_paths") {
+        if (auto question = question_before_scan(args, system_folders_)) {
+            return shell_.confirm(*question, [this, name, args = std::move(args),
+                                              reply = std::move(reply)](bool accepted) mutable {
+                if (!accepted) return reply(JsonText(declined_scan(args)));
+                run_admitted(name, std::move(args), std::move(reply));
+            });
+        }
+    }
+    run_admitted(name, std::move(args), std::move(reply));
 }
 
-void Bridge::run_program_command(const std::string& name, json args, Reply reply) {
-    if (refuse_out_of_scope(name, args, reply)) return;
+void Bridge::run_admitted(const std::string& name, json args, Reply reply) {
     if (auto inspection = narrow_inspection(scope_, name, args)) {
         reply = widening(std::move(*inspection), std::move(reply));
     }
-    if (commands::command_kind(name) == commands::CommandKind::kMainThread) {
+    // A walk may take long (a big folder on a slow disk): in the window it runs in the
+    // background like the other long commands, so that the window stays responsive.
+    const bool walk = name == "scan_paths";
+    if (!walk && commands::command_kind(name) == commands::CommandKind::kMainThread) {
         auto text = guarded(
             name, [&] { return commands::run_command_text(name, args, context_for(name)); });
         if (!text) return reply(text.failure());
@@ -240,6 +300,18 @@ void Bridge::run_program_command(const std::string& name, json args, Reply reply
     // The reply is handed back to the main loop with the answer, so that it is only ever
     // called and released there.
     auto pending = std::make_shared<Reply>(std::move(reply));
+    if (walk) {
+        shell_.run_in_background(
+            [this, name, args = std::move(args), pending, context = context_for(name)]() mutable {
+                auto answer = std::make_shared<Result<std::string>>(
+                    guarded(name, [&] { return commands::run_command_text(name, args, context); }));
+                shell_.post_to_main([pending = std::move(pending), answer] {
+                    if (!answer->ok()) return (*pending)(answer->failure());
+                    (*pending)(JsonText::raw(std::move(**answer)));
+                });
+            });
+        return;
+    }
     shell_.run_in_background(
         [this, name, args = std::move(args), pending, context = context_for(name)]() mutable {
             auto answer = std::make_shared<Result<ordered_json>>(
@@ -250,6 +322,12 @@ void Bridge::run_program_command(const std::string& name, json args, Reply reply
                         scope_.admit_output(
                             platform::path_from_text(output["output"].get<std::string>()));
                     }
+                }
+                // A fitted dictionary of this run may be read and rendered.
+                if (answer->ok() && (*answer)->is_object() &&
+                    (*answer)->contains("graphicsAfter") && (**answer)["output"].is_string()) {
+                    scope_.admit_output(
+                        platform::path_from_text((**answer)["output"].get<std::string>()));
                 }
                 if (!answer->ok()) return (*pending)(answer->failure());
                 (*pending)(JsonText(**answer));
@@ -294,10 +372,15 @@ void Bridge::open_chooser(const json& args, Reply reply) {
     auto request = read_open_request(args);
     if (!request) return reply(request.failure());
     const bool multiple = request->multiple;
-    shell_.choose(*request, [this, multiple,
+    const bool folders = request->directory;
+    shell_.choose(*request, [this, multiple, folders,
                              reply = std::move(reply)](std::vector<std::filesystem::path> paths) {
-        // What the user picks becomes readable by the page, images below it included.
-        for (const auto& path : paths) scope_.admit(path);
+        // What the user picks becomes readable by the page, images below it included; a
+        // folder picked in a folder chooser may also receive results.
+        for (const auto& path : paths) {
+            scope_.admit(path);
+            if (folders) scope_.admit_output_folder(path);
+        }
         reply(JsonText(chosen_paths(paths, multiple)));
     });
 }

@@ -1,6 +1,7 @@
 // The page's calls through window.__TEXMINT__.invoke: each message names a command and
-// carries one JSON object of arguments. The program's own commands go to the dispatcher
-// (scan_paths right here, the other two on the background pool), shell operations
+// carries one JSON object of arguments. The program's own commands pass the admission check
+// and go to the dispatcher (walks and the long commands on the background pool, the short
+// ones right here), shell operations
 // ("facility|operation") pass the permission check of window "main" first, and any other
 // name is answered with an error naming it. Every call is answered exactly once.
 #pragma once
@@ -16,6 +17,7 @@
 #include "app/window/shell.h"
 #include "commands/conversions.h"
 #include "commands/dispatcher.h"
+#include "platform/broad_folders.h"
 #include "platform/result.h"
 
 namespace texmint::app {
@@ -41,19 +43,21 @@ std::string encode_answer(const Answer& answer);
 
 class Bridge {
   public:
-    // `shell`, `scope` and `context` must outlive the bridge.
-    Bridge(Shell& shell, AssetScope& scope, const AppContext& context);
+    // `shell`, `scope` and `context` must outlive the bridge. `system_folders` are the
+    // folders whose walk the user is asked to confirm first.
+    Bridge(Shell& shell, AssetScope& scope, const AppContext& context,
+           platform::SystemFolders system_folders = platform::system_folders());
 
     // Handles one message, the JSON text {"cmd": name, "args": {...}}.
     void handle(std::string_view message, Reply reply);
 
-    // The window is closing: running conversions are cancelled (their engines ended, their
+    // The window is closing: running conversions and fits are cancelled (their engines ended, their
     // work folders removed), waiting for them at most `limit`.
     void shut_down(std::chrono::milliseconds limit);
 
   private:
     void run_program_command(const std::string& name, nlohmann::json args, Reply reply);
-    bool refuse_out_of_scope(const std::string& name, const nlohmann::json& args, Reply& reply);
+    void run_admitted(const std::string& name, nlohmann::json args, Reply reply);
     void open_folder(const nlohmann::json& args, Reply reply);
     commands::CommandContext context_for(const std::string& name);
     void run_shell_operation(const std::string& name, const nlohmann::json& args, Reply reply);
@@ -64,7 +68,10 @@ class Bridge {
     Shell& shell_;
     AssetScope& scope_;
     const AppContext& context_;
+    platform::SystemFolders system_folders_;
     commands::Conversions conversions_;
+    commands::Conversions scans_;  // the walks under way, for cancel_scan
+    commands::Conversions fits_;   // the dictionaries being fitted, for cancel_fit
 };
 
 // Answers a read-only window query ("window|inner_size", ...) from the window's state;

@@ -30,6 +30,13 @@ struct ChooserRequest {
     std::string default_path;
 };
 
+// A question with two answers, the second always "Cancel".
+struct ConfirmRequest {
+    std::string title;
+    std::string message;
+    std::string accept;  // the label of the button that accepts ("Add Folder")
+};
+
 // The main window as the page may see it. Sizes and positions in physical pixels.
 struct WindowState {
     int inner_width = 0, inner_height = 0;
@@ -58,6 +65,9 @@ class Shell {
     // Shows a modal message box; `done` runs once it is closed.
     virtual void show_message(const std::string& title, const std::string& message,
                               std::function<void()> done) = 0;
+    // Asks a question in a modal box; `done` receives true when the user accepted, false
+    // when they cancelled or closed it.
+    virtual void confirm(const ConfirmRequest& request, std::function<void(bool)> done) = 0;
 
     virtual WindowState window_state() const = 0;
     virtual void toggle_maximize() = 0;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/window/call_limits.h"
+
 namespace texmint::app {
 namespace {
 
@@ -15,9 +17,27 @@ bool from_page(std::string_view source, const SecuritySettings& security) {
     return source.starts_with(std::string(security.page_origin) + "/");
 }
 
+// The id of a call too large or too deep to parse, when the page's script put it first
+// ({"id":12,...}, as it does), so that the refusal still reaches that call.
+std::optional<std::int64_t> leading_id(std::string_view text) {
+    constexpr std::string_view kStart = "{\"id\":";
+    if (!text.starts_with(kStart)) return std::nullopt;
+    std::int64_t id = 0;
+    std::size_t at = kStart.size();
+    const std::size_t first = at;
+    while (at < text.size() && at - first < 15 && text[at] >= '0' && text[at] <= '9') {
+        id = id * 10 + (text[at++] - '0');
+    }
+    if (at == first || at == text.size() || (text[at] != ',' && text[at] != '}')) {
+        return std::nullopt;
+    }
+    return id;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> call_id(std::string_view text) {
+    if (!check_call_limits(text)) return leading_id(text);
     const json call = json::parse(text, nullptr, false);
     if (call.is_discarded() || !call.is_object()) return std::nullopt;
     const auto id = call.find("id");

@@ -67,8 +67,11 @@ const queue = (page, cmd, ...answers) => page.evaluate(([c, a]) => window.__mock
 const calls = (page, cmd) => page.evaluate((c) => window.__mock.calls.filter((x) => x.cmd === c), cmd);
 const emit = (page, event, payload) => page.evaluate(([e, p]) => window.__mock.emit(e, p), [event, payload]);
 const settle = (page, index, answer) => page.evaluate(([i, a]) => window.__mock.settle(i, a), [index, answer]);
+// The index of the held call, once there is one (waited for as index + 1: the first call's index is 0).
 const heldIndex = (page, cmd) =>
-  page.waitForFunction((c) => window.__mock.held.find((h) => h.cmd === c && !h.done)?.index, cmd).then((h) => h.jsonValue());
+  page
+    .waitForFunction((c) => (window.__mock.held.find((h) => h.cmd === c && !h.done)?.index ?? -1) + 1, cmd)
+    .then(async (h) => (await h.jsonValue()) - 1);
 const toast = (page, text) => page.locator("#toast.show", { hasText: text }).waitFor();
 const rowOf = (page, name) => page.locator("#rows tr[data-id]", { has: page.locator(".texName", { hasText: name }) });
 const pick = (page, name) => rowOf(page, name).locator("td").nth(3).click();
@@ -116,7 +119,7 @@ describe("desktop mode", () => {
     });
     await settle(page, scanIndex, { value: records });
     await toast(page, "8 textures added.");
-    assert.deepEqual((await calls(page, "scan_paths"))[0].args, { paths: records.map((r) => r.path) });
+    assert.deepEqual((await calls(page, "scan_paths"))[0].args, { paths: records.map((r) => r.path), detail: true });
 
     // The batch is usable while the pixels are checked.
     assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
@@ -170,12 +173,49 @@ describe("desktop mode", () => {
     await emit(page, "drag-drop", { paths: [DIR], position: { x: 5, y: 5 } });
     await toast(page, "1 textures added.");
     assert.equal(await page.textContent("#count"), "9 textures");
-    assert.deepEqual((await calls(page, "scan_paths")).at(-1).args, { paths: [DIR] });
+    assert.deepEqual((await calls(page, "scan_paths")).at(-1).args, { paths: [DIR], detail: true });
 
     // An empty folder scans to nothing.
     await queue(page, "scan_paths", { value: [] });
     await emit(page, "drag-drop", { paths: ["C:\\empty"], position: { x: 1, y: 1 } });
     await toast(page, "No new supported textures found.");
+    await page.close();
+  });
+
+  test("a long walk shows its progress, can be cancelled, and says what it could not take", async () => {
+    const page = await openDesktop();
+    await queue(page, "scan_paths", { hold: true });
+    await emit(page, "drag-drop", { paths: ["/home/me"], position: { x: 1, y: 1 } });
+    const walking = await heldIndex(page, "scan_paths");
+    assert.equal(await page.isVisible("#cancelScan"), true);
+    await emit(page, "scan-progress", { folders: 1204, files: 36911 });
+    assert.equal(await page.textContent("#dropLine"), "Looking through 1,204 folders · 36,911 files…");
+    await screenshot(page, "desktop-walking-1440");
+    await queue(page, "cancel_scan", { value: true });
+    await page.click("#cancelScan");
+    await page.waitForFunction(() => window.__mock.calls.some((c) => c.cmd === "cancel_scan"));
+    await settle(page, walking, { value: { textures: [records[0]], dictionaries: [], problems: [], cancelled: true } });
+    await toast(page, "Adding was cancelled: nothing was added.");
+    assert.equal(await page.isHidden("#cancelScan"), true);
+    assert.equal(await page.isHidden("#grid"), true, "nothing of a cancelled walk is added");
+
+    // Problems come in one message; what could be taken is added.
+    await queue(page, "scan_paths", {
+      value: {
+        textures: [records[0]],
+        dictionaries: [],
+        problems: [{ path: "/mods/locked", reason: "Permission denied" }, { path: "/mods/pipe.png", reason: "not a regular file" }],
+        cancelled: false,
+      },
+    });
+    await queue(page, "dialog|message", { value: null });
+    await emit(page, "drag-drop", { paths: ["/mods"], position: { x: 1, y: 1 } });
+    await toast(page, "1 textures added.");
+    const message = (await calls(page, "dialog|message"))[0];
+    assert.deepEqual(message.args, {
+      title: "2 items were not added",
+      message: "/mods/locked: Permission denied\n/mods/pipe.png: not a regular file",
+    });
     await page.close();
   });
 
@@ -200,7 +240,7 @@ describe("desktop mode", () => {
     await queue(page, "scan_paths", { error: "The scan broke." });
     await page.click("#folderBtn");
     await toast(page, "Could not load textures: The scan broke.");
-    assert.deepEqual((await calls(page, "scan_paths")).map((c) => c.args), [{ paths: [DIR] }]);
+    assert.deepEqual((await calls(page, "scan_paths")).map((c) => c.args), [{ paths: [DIR], detail: true }]);
     assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
     assert.equal(await page.isEnabled("#folderBtn"), true);
     assert.equal(await page.isHidden("#grid"), true);

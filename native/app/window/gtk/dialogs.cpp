@@ -97,4 +97,25 @@ void open_message_box(GtkWindow* parent, const std::string& title, const std::st
     gtk_widget_show(box);
 }
 
+void open_confirm_box(GtkWindow* parent, const ConfirmRequest& request,
+                      std::function<void(bool)> done) {
+    GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                            GTK_BUTTONS_NONE, "%s", request.message.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), request.title.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL);
+    // Its first letter is the button's access key (Alt+A for "Add Folder").
+    const std::string accept = "_" + request.accept;
+    gtk_dialog_add_button(GTK_DIALOG(box), accept.c_str(), GTK_RESPONSE_ACCEPT);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+    using Done = std::function<void(bool)>;
+    g_signal_connect_data(
+        box, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer user_data) {
+            (*static_cast<Done*>(user_data))(response == GTK_RESPONSE_ACCEPT);
+            gtk_widget_destroy(GTK_WIDGET(dialog));
+        }),
+        new Done(std::move(done)),
+        [](gpointer owned, GClosure*) { delete static_cast<Done*>(owned); }, GConnectFlags{});
+    gtk_widget_show(box);
+}
+
 }  // namespace texmint::app

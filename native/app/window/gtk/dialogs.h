@@ -21,4 +21,9 @@ void open_file_chooser(GtkWindow* parent, const ChooserRequest& request,
 void open_message_box(GtkWindow* parent, const std::string& title, const std::string& message,
                       std::function<void()> done);
 
+// Asks `request`'s question with "Cancel" (the default) and its accepting button; `done`
+// receives true when accepted.
+void open_confirm_box(GtkWindow* parent, const ConfirmRequest& request,
+                      std::function<void(bool)> done);
+
 }  // namespace texmint::app

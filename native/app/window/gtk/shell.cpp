@@ -111,6 +111,10 @@ class GtkShell final : public Shell {
         open_message_box(window_, title, message, std::move(done));
     }
 
+    void confirm(const ConfirmRequest& request, std::function<void(bool)> done) override {
+        open_confirm_box(window_, request, std::move(done));
+    }
+
     WindowState window_state() const override;
 
     void toggle_maximize() override {

@@ -119,4 +119,9 @@ void run_message_box(HWND owner, const std::string& title, const std::string& me
     MessageBoxW(owner, wide(message).c_str(), wide(title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
+bool run_confirm_box(HWND owner, const ConfirmRequest& request) {
+    return MessageBoxW(owner, wide(request.message).c_str(), wide(request.title).c_str(),
+                       MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK;
+}
+
 }  // namespace texmint::app

@@ -20,6 +20,10 @@ std::vector<std::filesystem::path> run_chooser(HWND owner, const ChooserRequest&
 // Shows a message box with one OK button and returns once it is closed.
 void run_message_box(HWND owner, const std::string& title, const std::string& message);
 
+// Asks `request`'s question with OK and Cancel (the default; Windows' own labels) and
+// returns true when the user chose OK.
+bool run_confirm_box(HWND owner, const ConfirmRequest& request);
+
 // The pattern of a filter: "*.png;*.jpg" for {"png", "jpg"}; "*.*" for none.
 std::wstring filter_pattern(const std::vector<std::string>& extensions);
 

@@ -73,6 +73,11 @@ class WindowsShell final : public Shell {
         });
     }
 
+    void confirm(const ConfirmRequest& request, std::function<void(bool)> done) override {
+        post_to_main(
+            [this, request, done = std::move(done)] { done(run_confirm_box(window_, request)); });
+    }
+
     WindowState window_state() const override;
 
     void toggle_maximize() override {
