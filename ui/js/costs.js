@@ -73,19 +73,17 @@ export function batchBudget(files, cache = new Map()) {
 const SHRINK_CHOICES = ["max512", "max1024", "max2048", "max4096"];
 
 /**
- * The resolution settings that ask the engine for exactly `size`: for an entry whose
- * source halves to it, the "Up to" choice that does (the size a fit gives by halving, its
- * aspect ratio kept); else a square preset where one fits; else custom.
+ * The resolution settings that ask the engine for exactly `size`: a square preset where one
+ * fits; else, for an entry whose source halves to it, the "Up to" choice that does (the size a
+ * fit gives by halving, its aspect ratio kept); else custom.
  */
 export function settingsForSize(size, entry = null) {
-  const same = (t) => t && t.width === size.width && t.height === size.height;
-  if (entry) {
-    const shrink = SHRINK_CHOICES.find((resolution) => same(targetSize(entry.w, entry.h, { resolution })));
-    if (shrink) return { resolution: shrink };
-  }
   if (size.width === size.height && SQUARE_PRESETS.includes(String(size.width))) {
     return { resolution: String(size.width) };
   }
+  const same = (t) => t && t.width === size.width && t.height === size.height;
+  const shrink = entry && SHRINK_CHOICES.find((resolution) => same(targetSize(entry.w, entry.h, { resolution })));
+  if (shrink) return { resolution: shrink };
   return { resolution: "custom", customWidth: size.width, customHeight: size.height };
 }
 

@@ -106,11 +106,12 @@ test("folders are budgeted apart; a folder over the limit is flagged", () => {
   assert.ok(budget.folders.get("C:\\mods\\big").graphicsBytes > DICTIONARY_LIMIT);
 });
 
-test("Fit under the limit: the source halved where an Up to choice says it, preset squares where they fit, custom otherwise, never larger", () => {
+test("Fit under the limit: preset squares where they fit, the source halved where an Up to choice says it, custom otherwise, never larger", () => {
   const wide = { w: 4096, h: 2048 };
   assert.deepEqual(settingsForSize({ width: 1024, height: 512 }, wide), { resolution: "max1024" });
   assert.deepEqual(settingsForSize({ width: 256, height: 128 }, wide), { resolution: "custom", customWidth: 256, customHeight: 128 });
-  assert.deepEqual(settingsForSize({ width: 1024, height: 1024 }, wide), { resolution: "1024" }, "a stretched square stays a square");
+  assert.deepEqual(settingsForSize({ width: 1024, height: 1024 }, wide), { resolution: "1024" });
+  assert.deepEqual(settingsForSize({ width: 1024, height: 1024 }, { w: 2048, h: 2048 }), { resolution: "1024" });
   assert.deepEqual(settingsForSize({ width: 500, height: 300 }, { w: 1000, h: 600 }), { resolution: "max512" });
   assert.deepEqual(settingsForSize({ width: 1024, height: 1024 }), { resolution: "1024" });
   assert.deepEqual(settingsForSize({ width: 1024, height: 512 }), { resolution: "custom", customWidth: 1024, customHeight: 512 });
