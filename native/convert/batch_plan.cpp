@@ -132,9 +132,11 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options, Ta
     plan.exists = exists_at(target_path);
     plan.up_to_date = plan.exists && is_up_to_date(source_path, target_path);
 
-    plan.source_size = header_size(texture, source);
-    if (const std::optional<std::uint32_t> limit = shrink_limit(texture.resolution);
-        limit && !plan.source_size) {
+    // The header tells the engine's memory and an "Up to" size; a plan alone needs it only for
+    // the latter.
+    const std::optional<std::uint32_t> limit = shrink_limit(texture.resolution);
+    if (folders == Folders::kCreate || limit) plan.source_size = header_size(texture, source);
+    if (limit && !plan.source_size) {
         return fail(std::move(plan),
                     "Its size cannot be read from the file, so it cannot be kept "
                     "to at most " +

@@ -118,7 +118,7 @@ TEST(Cli, ScanRowsComeInPathOrderAndFitEightyColumns) {
     testing::TempFolder temp;
     const std::string tga = std::string(12, '\0') + std::string("\x08\0\x08\0\x20\x08", 6);
     const std::string long_name = std::string(120, 'n') + "_diff_000_a_uni.tga";
-    for (const std::string& name : {std::string("b.tga"), std::string("A/z.tga"),
+    for (const std::string& name : {std::string("b.tga"), std::string("B/z.tga"),
                                     std::string("a-b.tga"), std::string("a/y.tga"), long_name}) {
         testing::write_file(temp / name, tga);
     }
@@ -134,9 +134,9 @@ TEST(Cli, ScanRowsComeInPathOrderAndFitEightyColumns) {
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) names.push_back(lines[i].substr(0, 7));
     const char sep = platform::kSeparator;
     // Folder by folder (a separator before any other character), letters without case.
-    EXPECT_EQ(names, (std::vector<std::string>{std::string("a") + sep + "y.tga",
-                                               std::string("A") + sep + "z.tga", "a-b.tga",
-                                               "b.tga  ", "nnnnnnn"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{std::string("a") + sep + "y.tga", "a-b.tga",
+                                        std::string("B") + sep + "z.tga", "b.tga  ", "nnnnnnn"}));
     EXPECT_NE(table.out.find("nnn...nnn"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("_diff_000_a_uni.tga  tga"), std::string::npos) << table.out;
 }

@@ -209,8 +209,12 @@ TEST(WindowPlacement, CentresInTheWorkAreaAndStaysInsideIt) {
     const FirstSize fitted = fitted_size(settings, 96, small);
     EXPECT_EQ(fitted.inner.width, 1024 - frame.cx);
     EXPECT_EQ(fitted.inner.height, 768 - frame.cy);
-    EXPECT_EQ(fitted.least.width, 1000);  // still fits across
-    EXPECT_EQ(fitted.least.height, 768 - frame.cy);
+    EXPECT_EQ(fitted.least.width, 1000);  // the least size still fits
+    EXPECT_EQ(fitted.least.height, 700);
+    const RECT tiny{0, 0, 800, 600};
+    const FirstSize cut = fitted_size(settings, 96, tiny);
+    EXPECT_EQ(cut.least.width, 800 - frame.cx);
+    EXPECT_EQ(cut.least.height, 600 - frame.cy);
     // At 200 % the same 1920 x 1080 screen holds less than 1440 x 900 logical pixels.
     const RECT doubled = centred_rect(settings, 192, area);
     EXPECT_LE(doubled.right - doubled.left, 1920);
