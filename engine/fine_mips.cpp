@@ -120,8 +120,13 @@ void FineMips::next_level(const Image& above, Image& next) {
     const bool weighted = layout_ == Layout::kColour && !opaque_;
     const std::uint32_t width = std::max(1u, above.width / 2);
     const std::uint32_t height = std::max(1u, above.height / 2);
-    WideImage level = filter_wide(wide_ ? rows_of(*wide_) : rows_of_top(above), width, height,
-                                  filter_, weighted, pool_);
+    // Every level below the top is the box average of the level above: what linear light, kept
+    // coverage and renormalised vectors are exact for. Sides that halve exactly take the 2 x 2
+    // kernel; an odd side the box filter's general taps.
+    const LevelRows rows = wide_ ? rows_of(*wide_) : rows_of_top(above);
+    WideImage level = halves_exactly(above.width, above.height)
+                          ? halve_wide(rows, weighted, pool_)
+                          : filter_wide(rows, width, height, Filter::kBox, weighted, pool_);
     wide_ = std::move(level);
     if (settings_.coverage_reference) {
         const auto table = coverage_alpha_table(*wide_, kAlpha, *coverage_, alpha_cut_);

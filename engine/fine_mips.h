@@ -1,7 +1,8 @@
 // The chain of mipmap levels made at full precision (-srgb, -nmap-mips, -keepcoverage): every
 // level is filtered from the level above it as kept at 16 bits per channel, never from the 8-bit
 // level written, and shaped for what the texture holds before it is written: colour in linear
-// light, normal vectors renormalised, alpha scaled to the top level's coverage.
+// light, normal vectors renormalised, alpha scaled to the top level's coverage. The levels below
+// the top are box averages of the level above (the filter given serves a resized top only).
 #pragma once
 
 #include <cstdint>

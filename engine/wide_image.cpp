@@ -104,7 +104,68 @@ TEXMINT_VECTOR_CLONES void filter_rows(const Job& job, std::uint32_t first_row,
     }
 }
 
+// Output rows [first_row, end_row) of a 2:1 box halving; `rows` one or two source rows a texel.
+template <int kChannels, bool kWeighted>
+TEXMINT_VECTOR_CLONES void halve_rows(const LevelRows& source, WideImage& out,
+                                      std::uint32_t first_row, std::uint32_t end_row) {
+    const std::size_t n = std::size_t{source.width} * kChannels;
+    std::vector<float> upper(n), lower(n);
+    const bool two_rows = source.height > 1, two_columns = source.width > 1;
+    const float scale = 1.0f / float((two_rows ? 2 : 1) * (two_columns ? 2 : 1));
+    const int step = two_columns ? 2 : 1;
+    for (std::uint32_t y = first_row; y < end_row; ++y) {
+        source.read(two_rows ? 2 * y : y, upper.data());
+        if (two_rows) source.read(2 * y + 1, lower.data());
+        const float* rows[2] = {upper.data(), two_rows ? lower.data() : upper.data()};
+        const int row_count = two_rows ? 2 : 1;
+        std::uint16_t* target = out.values.data() + std::size_t{y} * out.width * kChannels;
+        for (std::uint32_t x = 0; x < out.width; ++x, target += kChannels) {
+            float sum[kStride] = {};
+            for (int r = 0; r < row_count; ++r) {
+                for (int k = 0; k < step; ++k) {
+                    const float* t = rows[r] + (std::size_t{x} * step + k) * kChannels;
+                    if constexpr (kWeighted) {
+                        const float a = t[3];
+                        sum[0] += a * t[0], sum[1] += a * t[1], sum[2] += a * t[2], sum[3] += a;
+                        sum[4] += t[0], sum[5] += t[1], sum[6] += t[2];
+                    } else {
+                        for (int c = 0; c < kChannels; ++c) sum[c] += t[c];
+                    }
+                }
+            }
+            for (float& v : sum) v *= scale;
+            resolve(sum, kWeighted, kChannels, target);
+        }
+    }
+}
+
 }  // namespace
+
+WideImage halve_wide(const LevelRows& source, bool alpha_weighted, ThreadPool* pool) {
+    assert(source.width > 0 && source.height > 0 && halves_exactly(source.width, source.height));
+    assert(source.channels == 4 || source.channels == 5);
+    assert(!alpha_weighted || source.channels == 4);
+    const std::uint32_t width = std::max(1u, source.width / 2);
+    const std::uint32_t height = std::max(1u, source.height / 2);
+    WideImage out{width, height, source.channels, {}};
+    out.values.resize(out.texel_count() * source.channels);
+    const auto rows = [&](std::uint32_t first, std::uint32_t end) {
+        if (alpha_weighted) return halve_rows<4, true>(source, out, first, end);
+        if (source.channels == 4) return halve_rows<4, false>(source, out, first, end);
+        halve_rows<5, false>(source, out, first, end);
+    };
+    constexpr std::uint32_t kRowsPerTask = 16;
+    const std::uint32_t tasks = (height + kRowsPerTask - 1) / kRowsPerTask;
+    const auto work = [&](std::uint32_t task) {
+        rows(task * kRowsPerTask, std::min(height, (task + 1) * kRowsPerTask));
+    };
+    if (pool) {
+        pool->for_each(tasks, work);
+    } else {
+        for (std::uint32_t task = 0; task < tasks; ++task) work(task);
+    }
+    return out;
+}
 
 LevelRows rows_of(const WideImage& image) {
     return {image.width, image.height, image.channels, [&image](std::uint32_t y, float* out) {

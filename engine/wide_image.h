@@ -43,4 +43,14 @@ LevelRows rows_of(const WideImage& image);
 WideImage filter_wide(const LevelRows& source, std::uint32_t width, std::uint32_t height,
                       Filter filter, bool alpha_weighted, ThreadPool* pool);
 
+// The level below `source` as 2 x 2 box averages: each side halves exactly (it is even, or 1 and
+// stays 1). The same values as filter_wide with a box filter, in one pass that reads every source
+// row once.
+WideImage halve_wide(const LevelRows& source, bool alpha_weighted, ThreadPool* pool);
+
+// Whether halve_wide can make the level below a level of these sides.
+inline bool halves_exactly(std::uint32_t width, std::uint32_t height) {
+    return (width == 1 || width % 2 == 0) && (height == 1 || height % 2 == 0);
+}
+
 }  // namespace texmint::engine

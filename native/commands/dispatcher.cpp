@@ -113,6 +113,14 @@ Result<ordered_json> run_plan_outputs(const json& args, const CommandContext&) {
     return to_json(*plans);
 }
 
+Result<ordered_json> run_compare_textures(const json& args, const CommandContext&) {
+    auto read = read_compare_args(args);
+    if (!read) return read.failure();
+    auto comparison = preview::compare_textures(read->source, read->result, true);
+    if (!comparison) return comparison.failure();
+    return to_json(*comparison);
+}
+
 Result<ordered_json> run_cancel_conversion(const json&, const CommandContext& context) {
     const bool running = context.conversions != nullptr && context.conversions->cancel_all();
     return ordered_json(running);
@@ -178,7 +186,7 @@ struct Command {
     Result<ordered_json> (*run)(const json& args, const CommandContext& context);
 };
 
-constexpr std::array<Command, 11> kCommands{{
+constexpr std::array<Command, 12> kCommands{{
     {"scan_paths", CommandKind::kMainThread, run_scan_paths},
     {"generate_preview", CommandKind::kBackground, run_generate_preview},
     {"inspect_textures", CommandKind::kBackground, run_inspect_textures},
@@ -186,6 +194,7 @@ constexpr std::array<Command, 11> kCommands{{
     {"cancel_conversion", CommandKind::kMainThread, run_cancel_conversion},
     {"generate_thumbnail", CommandKind::kBackground, run_generate_thumbnail},
     {"plan_outputs", CommandKind::kBackground, run_plan_outputs},
+    {"compare_textures", CommandKind::kBackground, run_compare_textures},
     {"cancel_scan", CommandKind::kMainThread, run_cancel_scan},
     {"read_dictionaries", CommandKind::kBackground, run_read_dictionaries},
     {"fit_dictionary", CommandKind::kBackground, run_fit_dictionary},

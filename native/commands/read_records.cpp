@@ -243,6 +243,19 @@ Result<std::string> read_path_arg(const json& args, std::string_view command) {
     return read_string(**path, Place{command, "path"});
 }
 
+Result<CompareArgs> read_compare_args(const json& args) {
+    constexpr std::string_view kCommand = "compare_textures";
+    auto source = top_level(args, "source", kCommand);
+    if (!source) return source.failure();
+    auto source_text = read_string(**source, Place{kCommand, "source"});
+    if (!source_text) return source_text.failure();
+    auto result = top_level(args, "result", kCommand);
+    if (!result) return result.failure();
+    auto result_text = read_string(**result, Place{kCommand, "result"});
+    if (!result_text) return result_text.failure();
+    return CompareArgs{std::move(*source_text), std::move(*result_text)};
+}
+
 Result<std::vector<std::string>> read_paths_arg(const json& args, std::string_view command) {
     auto paths = top_level(args, "paths", command);
     if (!paths) return paths.failure();

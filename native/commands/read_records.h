@@ -39,6 +39,14 @@ struct InspectArgs {
 // inspect_textures: `paths`, an array of strings; `mips`, true or false (optional).
 Result<InspectArgs> read_inspect_args(const nlohmann::json& args);
 
+struct CompareArgs {
+    std::string source;
+    std::string result;
+};
+
+// compare_textures: `source` and `result`, strings.
+Result<CompareArgs> read_compare_args(const nlohmann::json& args);
+
 // A command whose one argument is `path`, a string.
 Result<std::string> read_path_arg(const nlohmann::json& args, std::string_view command);
 

@@ -1,5 +1,6 @@
 #include "commands/write_records.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -228,6 +229,7 @@ ordered_json to_json(const InspectedTexture& texture) {
     } else {
         record["mips"] = nullptr;
     }
+    record["problem"] = or_null(texture.problem);
     return record;
 }
 
@@ -291,6 +293,31 @@ ordered_json to_json(const OutputPlan& plan) {
 
 ordered_json to_json(const std::vector<OutputPlan>& plans) {
     return array_of(plans);
+}
+
+ordered_json to_json(const preview::Comparison& comparison) {
+    ordered_json levels = ordered_json::array();
+    const auto figure = [](const std::optional<double>& value) {
+        return value ? ordered_json(std::round(*value * 100.0) / 100.0) : ordered_json(nullptr);
+    };
+    for (const preview::LevelComparison& level : comparison.levels) {
+        ordered_json record = ordered_json::object();
+        record["level"] = level.level;
+        record["width"] = level.width;
+        record["height"] = level.height;
+        record["colourPsnr"] = figure(level.colour_psnr);
+        record["alphaPsnr"] = figure(level.alpha_psnr);
+        record["image"] = or_null(level.image);
+        levels.push_back(std::move(record));
+    }
+    ordered_json record = ordered_json::object();
+    record["source"] = comparison.source;
+    record["result"] = comparison.result;
+    record["format"] = comparison.format;
+    record["sourceWidth"] = comparison.source_width;
+    record["sourceHeight"] = comparison.source_height;
+    record["levels"] = std::move(levels);
+    return record;
 }
 
 ordered_json to_json(const std::string& path, const ytd::Dictionary& dictionary) {

@@ -9,6 +9,7 @@
 #include "convert/driver.h"
 #include "intake/scan.h"
 #include "platform/result.h"
+#include "preview/compare.h"
 #include "records/records.h"
 #include "ytd/dictionary.h"
 #include "ytd/fit_file.h"
@@ -32,6 +33,10 @@ nlohmann::ordered_json to_json(const PackedDictionary& dictionary);
 nlohmann::ordered_json to_json(const ConvertReport& report);
 nlohmann::ordered_json to_json(const OutputPlan& plan);
 nlohmann::ordered_json to_json(const std::vector<OutputPlan>& plans);
+
+// compare_textures: {source, result, format, sourceWidth, sourceHeight, levels: [{level, width,
+// height, colourPsnr, alphaPsnr, image}]}.
+nlohmann::ordered_json to_json(const preview::Comparison& comparison);
 
 // One dictionary as `ytd list --json` writes it: {path, graphicsBytes, systemBytes, overBudget,
 // textures: [{name, width, height, format, levels, bytes}]}.

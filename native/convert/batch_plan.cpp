@@ -2,7 +2,9 @@
 
 #include <system_error>
 
+#include "convert/output_folders.h"
 #include "convert/placement.h"
+#include "intake/file_kind.h"
 #include "intake/probe.h"
 #include "platform/path_parts.h"
 #include "platform/system.h"
@@ -43,12 +45,19 @@ std::optional<budget::Size> header_size(const TextureInput& texture,
     return budget::Size{*facts.width, *facts.height};
 }
 
-// What the engine holds for `texture`: the decoded source and its resized copy with mips.
-std::uint64_t memory_estimate(const TextureInput& texture, std::optional<budget::Size> source) {
-    if (!source) return kUnknownImageMemory;
-    const std::optional<budget::Size> target = budget::target_size(
-        source, texture.resolution, texture.custom_width, texture.custom_height);
-    return image_memory(*source) + image_memory(target.value_or(*source));
+// What the engine holds for the texture (the decoded source and its resized copy with mips),
+// and the size it writes.
+void estimate(const TextureInput& texture, Plan& plan) {
+    if (!plan.source_size) {
+        plan.memory = kUnknownImageMemory;
+        return;
+    }
+    const budget::Size target = budget::target_size(plan.source_size, texture.resolution,
+                                                    texture.custom_width, texture.custom_height)
+                                    .value_or(*plan.source_size);
+    plan.memory = image_memory(*plan.source_size) + image_memory(target);
+    plan.width = target.width;
+    plan.height = target.height;
 }
 
 // The name a texture takes under the existing-file mode, knowing what the batch took before it.
@@ -97,22 +106,20 @@ Plan plan_target(const TextureInput& texture, Plan plan, const ConvertOptions& o
 }  // namespace
 
 Plan plan_texture(const TextureInput& texture, const ConvertOptions& options, TargetClaims& claims,
-                  Folders folders) {
+                  Estimates estimates) {
     Plan plan;
     const fs::path source_path = platform::path_from_text(texture.path);
     if (!exists_at(source_path)) return fail(std::move(plan), "The texture file was not found.");
+    if (auto special = intake::not_a_regular_file(source_path)) {
+        return fail(std::move(plan), std::move(*special));
+    }
     const platform::PathParts source(texture.path);
     const std::string folder = output_folder_for(texture, options);
     if (folder.find('\0') != std::string::npos) {
         return fail(std::move(plan), "The output folder names no folder.");
     }
-    if (folders == Folders::kCreate) {
-        std::error_code ec;
-        fs::create_directories(platform::path_from_text(folder), ec);
-        if (ec) {
-            return fail(std::move(plan), "Could not create the output folder " + shown(folder) +
-                                             ": " + platform::describe(ec));
-        }
+    if (const std::error_code ec = check_can_make(platform::path_from_text(folder))) {
+        return fail(std::move(plan), output_folder_failure(folder, ec));
     }
     std::string target = target_path_for(source, folder);
     if (claims.is_source(target)) {
@@ -135,7 +142,7 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options, Ta
     // The header tells the engine's memory and an "Up to" size; a plan alone needs it only for
     // the latter.
     const std::optional<std::uint32_t> limit = shrink_limit(texture.resolution);
-    if (folders == Folders::kCreate || limit) plan.source_size = header_size(texture, source);
+    if (estimates == Estimates::kWanted || limit) plan.source_size = header_size(texture, source);
     if (limit && !plan.source_size) {
         return fail(std::move(plan),
                     "Its size cannot be read from the file, so it cannot be kept "
@@ -147,7 +154,10 @@ Plan plan_texture(const TextureInput& texture, const ConvertOptions& options, Ta
         return plan;
     }
     plan = plan_target(texture, std::move(plan), options, claims);
-    if (plan.kind == Plan::Kind::kEncode) plan.memory = memory_estimate(texture, plan.source_size);
+    if (plan.kind == Plan::Kind::kEncode) {
+        plan.folder = folder;
+        if (estimates == Estimates::kWanted) estimate(texture, plan);
+    }
     return plan;
 }
 
@@ -172,7 +182,7 @@ Result<std::vector<OutputPlan>> plan_outputs(const std::vector<TextureInput>& fi
     std::vector<OutputPlan> plans;
     plans.reserve(files.size());
     for (const TextureInput& file : files) {
-        const Plan plan = plan_texture(file, options, claims, Folders::kLeave);
+        const Plan plan = plan_texture(file, options, claims, Estimates::kNotWanted);
         OutputPlan out{file.path, {}, plan.exists, plan.up_to_date, {}, {}};
         if (!plan.own_target.empty()) out.target = shown(plan.own_target);
         if (plan.kind == Plan::Kind::kEncode) out.writes = shown(plan.target);

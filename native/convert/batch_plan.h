@@ -20,6 +20,7 @@ namespace texmint::convert {
 struct Plan {
     enum class Kind { kEncode, kSkip, kFail } kind = Kind::kFail;
     std::string own_target;   // the result's own name, when it could be told
+    std::string folder;       // kEncode: the output folder (made as the file is placed)
     std::string target;       // kEncode: the path to write
     std::string base_target;  // kEncode with "rename": the name numbering starts from
     platform::MoveMode move = platform::MoveMode::kReplace;
@@ -28,16 +29,18 @@ struct Plan {
     std::string reason;                       // kFail: why, in the user's words
     std::optional<budget::Size> source_size;  // from the source's header
     std::uint64_t memory = 0;                 // kEncode: what the engine will hold, roughly
+    std::uint32_t width = 0, height = 0;      // kEncode: the size written; 0 when unknown
 };
 
-// Whether planning may create the output folders (the conversion does, so that names are
-// compared by the folders' identity; plan_outputs writes nothing).
-enum class Folders { kCreate, kLeave };
+// Whether the plan estimates what the engine will hold and write (the conversion needs it;
+// plan_outputs reads a header only where an "Up to" size needs it).
+enum class Estimates { kWanted, kNotWanted };
 
 // The plan of one texture, taking its name in `claims` (so that a later texture of the batch
-// knows it is taken).
+// knows it is taken). Nothing is made or written: the output folder is made as the file is
+// placed, and what surely stops that is told here.
 Plan plan_texture(const TextureInput& texture, const ConvertOptions& options, TargetClaims& claims,
-                  Folders folders);
+                  Estimates estimates);
 
 // Fails when a texture's relative path could lead out of the output folder ("..", a root, a
 // drive), naming the first such texture. Checked before anything is planned or written.

@@ -8,6 +8,7 @@
 #include "convert/batch_plan.h"
 #include "convert/decisions.h"
 #include "convert/mip_decision.h"
+#include "convert/output_folders.h"
 #include "convert/placement.h"
 #include "convert/scheduler.h"
 #include "convert/target_claims.h"
@@ -39,11 +40,26 @@ std::string shown(std::string_view text) {
     return platform::utf8_lossy(text);
 }
 
+// The bytes of a DDS file of `width` x `height` with its full chain in `choice`'s format.
+std::uint64_t dds_bytes(std::uint32_t width, std::uint32_t height,
+                        const CompressionChoice& choice) {
+    if (width == 0 || height == 0) return 0;
+    const std::uint64_t block = choice.format == kOpaque.format ? 8 : 16;
+    std::uint64_t bytes = 148;  // the header with its DX10 part, at most
+    for (std::uint64_t w = width, h = height;;
+         w = std::max<std::uint64_t>(1, w / 2), h = std::max<std::uint64_t>(1, h / 2)) {
+        bytes += (w + 3) / 4 * ((h + 3) / 4) * block;
+        if (w == 1 && h == 1) break;
+    }
+    return bytes;
+}
+
 // Runs the engine into a fresh work folder and places its file, keeping to the plan.
 class TextureJob {
   public:
-    TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims)
-        : engine_(engine), settings_(settings), claims_(claims) {}
+    TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims,
+               OutputFolders& folders)
+        : engine_(engine), settings_(settings), claims_(claims), folders_(folders) {}
 
     Outcome run(const TextureInput& texture, const Plan& plan) const {
         if (cancelled()) return {Verdict::kCancelled, {}, {}, {}, {}};
@@ -57,11 +73,9 @@ class TextureJob {
             settings_.mip_options
                 ? decide_mips(texture, alpha)
                 : MipChoice{MipMode::kPlain, std::string(kEngineWithoutMipOptions)};
-        Result<fs::path> work = runner::create_work_folder(texture.path);
+        Result<runner::WorkFolder> work = runner::create_work_folder(texture.path);
         if (!work) return failed(work.error());
-        Outcome outcome = encode_and_place(texture, plan, choice, mips, *work);
-        runner::remove_folder(*work);
-        return outcome;
+        return encode_and_place(texture, plan, choice, mips, *work);  // the work folder goes after
     }
 
   private:
@@ -76,34 +90,56 @@ class TextureJob {
     // go), where one core per engine left the big one to finish alone on one core.
     Outcome encode_and_place(const TextureInput& texture, const Plan& plan,
                              const CompressionChoice& choice, const MipChoice& mips,
-                             const fs::path& work) const {
-        const runner::EngineRun run = runner::run_engine(
-            engine_,
-            engine_arguments(texture, choice, work, mip_arguments(mips.mode), plan.source_size),
-            {settings_.cancel, 0});
+                             const runner::WorkFolder& work) const {
+        const runner::EngineRun run =
+            runner::run_engine(engine_,
+                               engine_arguments(texture, choice, work.path(),
+                                                mip_arguments(mips.mode), plan.source_size),
+                               {settings_.cancel, 0});
         // An engine that ended because of the user's interrupt (the terminal sends it to the
         // whole process group) was cancelled too, not failed.
         if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}, {}};
+        // An engine that could not write its file on a full volume says so in its own words,
+        // if at all: what tells is that its file does not fit in the room that is left.
+        if (!run.ok &&
+            runner::has_no_room_for(work.path(), dds_bytes(plan.width, plan.height, choice))) {
+            return failed(runner::work_volume_full_message(work.path().parent_path()));
+        }
         if (!run.ok) return failed("The engine could not read this file: " + run.problem);
-        const std::optional<fs::path> produced = find_engine_output(work);
+        const std::optional<fs::path> produced = find_engine_output(work.path());
         if (!produced) return failed("The engine wrote no DDS file.");
         if (cancelled()) return {Verdict::kCancelled, {}, {}, {}, {}};
-        Outcome placed = place(texture, plan, *produced, std::string(choice.label));
+        Outcome placed = place(texture, plan, *produced, std::string(choice.label), work);
         placed.mips = mips;
         return placed;
     }
 
-    // Moves the file in; a numbered name that another program took meanwhile gives way to the
-    // next free one, and a name another program wrote under "skip" makes the texture skipped.
+    // Makes the output folder and moves the file in; a numbered name that another program took
+    // meanwhile gives way to the next free one, a name another program wrote under "skip"
+    // makes the texture skipped, and a folder removed meanwhile is made again once.
     Outcome place(const TextureInput& texture, const Plan& plan, const fs::path& produced,
-                  std::string label) const {
+                  std::string label, const runner::WorkFolder& work) const {
+        const platform::TemporaryNote note = [&work](const fs::path& temporary) {
+            work.note_temporary(temporary);
+        };
         std::string target = plan.target;
+        bool folder_made_again = false;
+        if (const std::error_code ec = folders_.ensure(platform::path_from_text(plan.folder))) {
+            return failed(output_folder_failure(plan.folder, ec));
+        }
         for (int attempt = 0; attempt < kPlacementAttempts; ++attempt) {
             const PlaceResult placed =
-                place_output(produced, platform::path_from_text(target), plan.move);
+                place_output(produced, platform::path_from_text(target), plan.move, note);
             if (!placed.problem) {
                 return {
                     Verdict::kConverted, platform::utf8_lossy(target), std::move(label), {}, {}};
+            }
+            if (*placed.problem == PlaceProblem::kFolderMissing && !folder_made_again) {
+                folder_made_again = true;
+                if (folders_.ensure(platform::path_from_text(plan.folder))) {
+                    return failed(placed.message);
+                }
+                continue;
             }
             if (*placed.problem != PlaceProblem::kTaken) return failed(placed.message);
             if (plan.base_target.empty()) return {Verdict::kSkipped, {}, {}, {}, {}};
@@ -118,6 +154,7 @@ class TextureJob {
     const fs::path& engine_;
     const BatchSettings& settings_;
     TargetClaims& claims_;
+    OutputFolders& folders_;
 };
 
 // Collects the outcomes and tells the progress callback, one texture at a time.
@@ -227,7 +264,7 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
             progress.never_started(i);
             continue;
         }
-        plans[i] = plan_texture(files[i], options, claims, Folders::kCreate);
+        plans[i] = plan_texture(files[i], options, claims, Estimates::kWanted);
         if (plans[i].kind == Plan::Kind::kEncode) {
             to_encode.push_back(i);
         } else if (plans[i].kind == Plan::Kind::kSkip) {
@@ -249,7 +286,8 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
         settings.jobs > 0 ? settings.jobs : default_workers(),
         settings.memory_budget > 0 ? settings.memory_budget : default_memory_budget(),
         settings.cancel};
-    const TextureJob job(*engine, settings, claims);
+    OutputFolders folders;
+    const TextureJob job(*engine, settings, claims, folders);
     run_side_by_side(
         memory, schedule,
         [&](std::size_t n) {
@@ -258,6 +296,7 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
             progress.end(i, job.run(files[i], plans[i]));
         },
         [&](std::size_t n) { progress.never_started(to_encode[n]); });
+    folders.remove_left_empty();
     return progress.report();
 }
 

@@ -10,7 +10,8 @@ namespace texmint::intake {
 
 // One InspectedTexture per path, in order: `hasAlpha` from checked_alpha (null when the
 // pixels cannot be read), `width` and `height` from probe_header: the answers the conversion
-// reaches. Files are read side by side. Never fails.
+// reaches; `problem` when the file cannot be read, is not a regular file, or is no 2D texture
+// (its pixels are then not read). Files are read side by side. Never fails.
 std::vector<InspectedTexture> inspect_textures(const std::vector<std::string>& paths);
 
 // The lower-case extension of a path text, without the dot; empty when there is none.

@@ -1,8 +1,10 @@
 #include "intake/jpeg_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace texmint::intake {
 
@@ -69,6 +71,11 @@ std::optional<std::uint8_t> next_marker(ByteReader& reader) {
     return byte;
 }
 
+// The frames coded arithmetically, which can hold a block in less than a bit.
+bool is_arithmetic(std::uint8_t marker) {
+    return marker >= 0xC9 && marker != 0xCC;
+}
+
 std::optional<HeaderFacts> read_frame_size(ByteReader& reader) {
     if (!reader.next()) return std::nullopt;  // sample precision
     const auto height = reader.next_be16();
@@ -79,7 +86,16 @@ std::optional<HeaderFacts> read_frame_size(ByteReader& reader) {
 
 }  // namespace
 
-HeaderFacts read_jpeg_frame(ByteSource& file) {
+std::uint64_t least_jpeg_bytes(std::uint32_t width, std::uint32_t height) {
+    const auto blocks = [](std::uint64_t side, std::uint64_t per_block) {
+        return (side + per_block - 1) / per_block;
+    };
+    const std::uint64_t tall = blocks(width, 8) * blocks(height, 32);
+    const std::uint64_t wide = blocks(width, 32) * blocks(height, 8);
+    return std::min(tall, wide) / 8;
+}
+
+HeaderFacts read_jpeg_frame(ByteSource& file, std::optional<std::uint64_t> file_size) {
     ByteReader reader(file);
     const auto soi_first = reader.next();
     const auto soi_second = reader.next();
@@ -90,7 +106,16 @@ HeaderFacts read_jpeg_frame(ByteSource& file) {
         if (carries_no_length(*marker)) continue;
         const auto length = reader.next_be16();
         if (!length || *length < 2) return {};
-        if (is_start_of_frame(*marker)) return read_frame_size(reader).value_or(HeaderFacts{});
+        if (is_start_of_frame(*marker)) {
+            HeaderFacts facts = read_frame_size(reader).value_or(HeaderFacts{});
+            if (facts.width && file_size && !is_arithmetic(*marker) &&
+                *file_size < least_jpeg_bytes(*facts.width, *facts.height)) {
+                facts.refused = "The file is far too small for its stated size of " +
+                                std::to_string(*facts.width) + "x" + std::to_string(*facts.height) +
+                                " (truncated?).";
+            }
+            return facts;
+        }
         if (!reader.skip(*length - 2u)) return {};
     }
 }

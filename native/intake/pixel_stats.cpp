@@ -91,31 +91,56 @@ void PixelStats::add(std::span<const std::uint8_t> rgba) {
     }
 }
 
-std::optional<PixelStats> pixel_stats(const std::filesystem::path& path) {
+namespace {
+
+// Decodes the file and hands its RGBA texels to `use` (width, height, bytes); false when it
+// cannot be read or is too large.
+template <class Use>
+bool with_pixels(const std::filesystem::path& path, const Use& use) {
     // The size first, from the header: an image too large is not decoded.
     {
         auto file = open(path);
-        if (!file) return std::nullopt;
+        if (!file) return false;
         Source source{std::move(*file)};
         int width = 0, height = 0, channels = 0;
         if (!stbi_info_from_callbacks(&kCallbacks, &source, &width, &height, &channels)) {
-            return std::nullopt;
+            return false;
         }
         if (width <= 0 || height <= 0 ||
             std::uint64_t(width) * std::uint64_t(height) > kMaxStatsTexels) {
-            return std::nullopt;
+            return false;
         }
     }
     auto file = open(path);
-    if (!file) return std::nullopt;
+    if (!file) return false;
     Source source{std::move(*file)};
     int width = 0, height = 0, channels = 0;
     const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load_from_callbacks(&kCallbacks, &source, &width, &height, &channels, 4),
         stbi_image_free);
-    if (!pixels) return std::nullopt;
+    if (!pixels) return false;
+    use(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+        std::span<const std::uint8_t>(pixels.get(), std::size_t(width) * height * 4));
+    return true;
+}
+
+}  // namespace
+
+std::optional<DecodedImage> decode_rgba(const std::filesystem::path& path) {
+    DecodedImage image;
+    const bool read = with_pixels(path, [&](std::uint32_t w, std::uint32_t h, auto texels) {
+        image.width = w, image.height = h;
+        image.rgba.assign(texels.begin(), texels.end());
+    });
+    if (!read) return std::nullopt;
+    return image;
+}
+
+std::optional<PixelStats> pixel_stats(const std::filesystem::path& path) {
     PixelStats stats;
-    stats.add(std::span<const std::uint8_t>(pixels.get(), std::size_t(width) * height * 4));
+    if (!with_pixels(path, [&](std::uint32_t, std::uint32_t, auto texels) { stats.add(texels); })) {
+        return std::nullopt;
+    }
     return stats;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace texmint::intake {
 
@@ -31,6 +32,17 @@ struct PixelStats {
 
 // The largest image whose pixels are looked at (decoded whole, four bytes a texel).
 inline constexpr std::uint64_t kMaxStatsTexels = std::uint64_t{8192} * 8192;
+
+// An image decoded to 8-bit RGBA, rows top to bottom.
+struct DecodedImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// The file's top level as RGBA (PNG, JPEG, TGA and BMP); nothing when it cannot be read, is of
+// another format, or is larger than kMaxStatsTexels.
+std::optional<DecodedImage> decode_rgba(const std::filesystem::path& path);
 
 // The statistics of the file's top level, decoded in one pass (PNG, JPEG, TGA and BMP); nothing
 // when the file cannot be read, is of another format (DDS), or is larger than kMaxStatsTexels.

@@ -50,7 +50,7 @@ std::optional<bool> trns_in_window(ByteSource& file, std::span<const std::uint8_
 }
 
 // Only indexed PNGs read on past the first 26 bytes, to look for a tRNS chunk.
-HeaderFacts read_png_file(ByteSource& file) {
+HeaderFacts read_png_file(ByteSource& file, std::optional<std::uint64_t>) {
     std::array<std::uint8_t, kPngRule.needed> head{};
     const auto got = file.read(head);
     if (!got || *got < kPngRule.needed) return {};
@@ -63,7 +63,7 @@ HeaderFacts read_png_file(ByteSource& file) {
 }
 
 // The legacy header, and the DX10 one after it where the first says there is one.
-HeaderFacts read_dds_file(ByteSource& file) {
+HeaderFacts read_dds_file(ByteSource& file, std::optional<std::uint64_t>) {
     std::array<std::uint8_t, kDdsDx10Bytes> head{};
     const auto got = file.read(head);
     if (!got || *got < kDdsRule.needed) return {};
@@ -71,7 +71,7 @@ HeaderFacts read_dds_file(ByteSource& file) {
 }
 
 template <const HeaderRule& kRule>
-HeaderFacts read_fixed(ByteSource& file) {
+HeaderFacts read_fixed(ByteSource& file, std::optional<std::uint64_t>) {
     std::array<std::uint8_t, 128> head{};
     static_assert(kRule.needed <= head.size());
     const auto got = file.read(std::span(head).first(kRule.needed));
@@ -84,7 +84,7 @@ HeaderFacts read_fixed(ByteSource& file) {
 struct ProbeRow {
     std::string_view ext;
     std::size_t read_ahead;
-    HeaderFacts (*read)(ByteSource&);
+    HeaderFacts (*read)(ByteSource&, std::optional<std::uint64_t> file_size);
 };
 
 constexpr std::array<ProbeRow, 6> kRows{{
@@ -164,7 +164,8 @@ std::size_t first_read_size(std::string_view ext) {
     return row ? row->read_ahead : 0;
 }
 
-HeaderFacts probe_open_file(ByteSource& file, std::string_view ext) {
+HeaderFacts probe_open_file(ByteSource& file, std::string_view ext,
+                            std::optional<std::uint64_t> file_size) {
     if (!row_for(ext)) return {};
     std::array<std::uint8_t, kSignatureBytes> start{};
     const auto got = file.read(start);
@@ -172,7 +173,7 @@ HeaderFacts probe_open_file(ByteSource& file, std::string_view ext) {
     const auto first = std::span(start).first(*got);
     ReplaySource source(file, first, *got < start.size());
     const ProbeRow* row = row_for(rule_for(first, ext));
-    return row ? row->read(source) : HeaderFacts{};
+    return row ? row->read(source, file_size) : HeaderFacts{};
 }
 
 HeaderFacts probe_header(const std::filesystem::path& path, std::string_view ext) {
@@ -180,7 +181,7 @@ HeaderFacts probe_header(const std::filesystem::path& path, std::string_view ext
     auto file = platform::InputFile::open(path);
     if (!file) return {};
     FileSource source(*file);
-    return probe_open_file(source, ext);
+    return probe_open_file(source, ext, file->size());
 }
 
 }  // namespace texmint::intake

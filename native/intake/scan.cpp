@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <set>
 
+#include "intake/file_kind.h"
 #include "intake/texture_records.h"
 #include "platform/files.h"
 #include "platform/names.h"
@@ -51,17 +52,7 @@ bool is_dictionary_name(const NativeString& name) {
 }
 
 std::string special_reason(SpecialFile special) {
-    switch (special) {
-        case SpecialFile::kPipe:
-            return "Not a regular file: a named pipe.";
-        case SpecialFile::kSocket:
-            return "Not a regular file: a socket.";
-        case SpecialFile::kDevice:
-            return "Not a regular file: a device.";
-        case SpecialFile::kNone:
-            break;
-    }
-    return "Not a regular file.";
+    return special_file_reason(special).value_or("Not a regular file.");
 }
 
 const std::string kBadFileName =
@@ -143,6 +134,32 @@ Wanted wanted_kind(const NativeString& name, std::optional<std::string>& ext) {
     return is_dictionary_name(name) ? Wanted::kDictionary : Wanted::kNone;
 }
 
+// A texture or dictionary file, by name; `facts` when already queried (they must be, for
+// what the listing did not call a regular file).
+void take(ScanState& state, NativeString path, NativeString name,
+          std::optional<NativeString> relative, std::optional<FileFacts> facts, Wanted wanted,
+          std::optional<std::string> ext) {
+    if (facts && facts->special != SpecialFile::kNone) {
+        state.problem(path, special_reason(facts->special));
+        return;
+    }
+    if (wanted == Wanted::kDictionary) {
+        if (!facts) {
+            std::error_code error;
+            facts = platform::file_facts(std::filesystem::path(path), error);
+            if (!facts) {
+                state.problem(path, unreachable_entry(error));
+                return;
+            }
+        }
+        state.add_dictionary(std::move(path), name, relative, facts->size);
+        return;
+    }
+    const bool listed_regular = !facts;
+    state.records().add({std::move(path), std::move(name), std::move(relative), facts,
+                         listed_regular, std::move(*ext)});
+}
+
 // One folder being walked: its listing and how far the walk has got in it.
 struct Level {
     NativeString folder;
@@ -202,8 +219,8 @@ class FolderWalk {
             return true;
         }
         if (entry.kind == EntryKind::kFile) {
-            take_file(std::move(path), std::move(entry.name), std::move(relative), std::nullopt,
-                      wanted, std::move(ext));
+            take(state_, std::move(path), std::move(entry.name), std::move(relative), std::nullopt,
+                 wanted, std::move(ext));
             return true;
         }
         visit_other(std::move(path), std::move(entry), std::move(relative), wanted, std::move(ext));
@@ -232,50 +249,14 @@ class FolderWalk {
             return;
         }
         if (wanted == Wanted::kNone) return;
-        take_file(std::move(path), std::move(entry.name), std::move(relative), facts, wanted,
-                  std::move(ext));
+        take(state_, std::move(path), std::move(entry.name), std::move(relative), facts, wanted,
+             std::move(ext));
     }
-
-    void take_file(NativeString path, NativeString name, std::optional<NativeString> relative,
-                   std::optional<FileFacts> facts, Wanted wanted, std::optional<std::string> ext);
 
     ScanState& state_;
     std::vector<Level> levels_;
     std::set<FileIdentity> visited_;
 };
-
-// A texture or dictionary file, by name; `facts` when already queried (they must be, for
-// what the listing did not call a regular file).
-void take(ScanState& state, NativeString path, NativeString name,
-          std::optional<NativeString> relative, std::optional<FileFacts> facts, Wanted wanted,
-          std::optional<std::string> ext) {
-    if (facts && facts->special != SpecialFile::kNone) {
-        state.problem(path, special_reason(facts->special));
-        return;
-    }
-    if (wanted == Wanted::kDictionary) {
-        if (!facts) {
-            std::error_code error;
-            facts = platform::file_facts(std::filesystem::path(path), error);
-            if (!facts) {
-                state.problem(path, unreachable_entry(error));
-                return;
-            }
-        }
-        state.add_dictionary(std::move(path), name, relative, facts->size);
-        return;
-    }
-    const bool listed_regular = !facts;
-    state.records().add({std::move(path), std::move(name), std::move(relative), facts,
-                         listed_regular, std::move(*ext)});
-}
-
-void FolderWalk::take_file(NativeString path, NativeString name,
-                           std::optional<NativeString> relative, std::optional<FileFacts> facts,
-                           Wanted wanted, std::optional<std::string> ext) {
-    take(state_, std::move(path), std::move(name), std::move(relative), facts, wanted,
-         std::move(ext));
-}
 
 // False when the scan was cancelled.
 bool scan_one(const std::string& text, ScanState& state) {

@@ -55,7 +55,7 @@ Measured measure(const Candidate& file, platform::FileHead head) {
     if (head.opened && head.bytes) {
         HeadSource source(*head.bytes, read_ahead(file.ext), std::move(head.rest),
                           [&file] { return open_again(file); });
-        HeaderFacts header = probe_open_file(source, file.ext);
+        HeaderFacts header = probe_open_file(source, file.ext, record.size);
         if (header.refused) {
             return {std::nullopt, ScanProblem{platform::native_text_lossy(file.path),
                                               std::move(*header.refused)}};

@@ -194,6 +194,7 @@ AlphaKnowledge tga_pixel_alpha(PixelReader& reader) {
     if (h.map_type == 1) {
         const std::size_t entry_bytes = (h.map_entry_bits + 7) / 8;
         if (h.kind == Kind::kColourMapped) {
+            if (!reader.has(h.map_length * entry_bytes)) return std::nullopt;  // cut short
             std::vector<std::uint8_t> map(h.map_length * entry_bytes);
             if (!reader.read(map)) return std::nullopt;
             for (std::size_t i = 0; i < h.map_length; ++i) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "intake/file_kind.h"
 #include "intake/probe.h"
 #include "platform/path_parts.h"
 #include "platform/system.h"
@@ -39,9 +40,8 @@ std::vector<std::string> size_arguments(std::uint32_t width, std::uint32_t heigh
     return {"-w", std::to_string(size.width), "-h", std::to_string(size.height)};
 }
 
-// The engine's size arguments for a thumbnail of `path`; nothing when its size is not known.
-std::optional<std::vector<std::string>> thumbnail_arguments(const std::string& path,
-                                                            std::uint32_t edge) {
+// The stored size of `path` as its header tells it; nothing when it does not.
+std::optional<ThumbnailSize> stored_size(const std::string& path) {
     const platform::PathParts parts(path);
     const auto ext = parts.extension();
     const intake::HeaderFacts facts = intake::probe_header(
@@ -49,22 +49,15 @@ std::optional<std::vector<std::string>> thumbnail_arguments(const std::string& p
     if (!facts.width || !facts.height || *facts.width == 0 || *facts.height == 0) {
         return std::nullopt;
     }
-    return size_arguments(*facts.width, *facts.height, edge);
+    return ThumbnailSize{*facts.width, *facts.height};
 }
-
-struct RemovedWhenDone {
-    fs::path folder;
-    ~RemovedWhenDone() {
-        if (!folder.empty()) runner::remove_folder(folder);
-    }
-};
 
 // Renders the texture `name` of the dictionary at `path` into `image`: the texture is written
 // out as a DDS file (every level as the dictionary holds it) into a private work folder, which
 // the engine renders from.
 Status render_dictionary_texture(const fs::path& engine, const std::string& path,
-                                 const std::string& name, const fs::path& folder,
-                                 const fs::path& image, std::optional<std::uint32_t> edge) {
+                                 const std::string& name, const fs::path& image,
+                                 std::optional<std::uint32_t> edge) {
     const auto dictionary = ytd::read_dictionary_file(platform::path_from_text(path));
     if (!dictionary) return dictionary.failure();
     const auto texture = std::find_if(
@@ -74,14 +67,15 @@ Status render_dictionary_texture(const fs::path& engine, const std::string& path
         return make_error("The dictionary holds no texture named \"" + name + "\".");
     }
     const auto work = runner::create_work_folder(path);
-    if (!work) return work.failure();
-    const RemovedWhenDone removed{*work};
-    const fs::path dds = *work / platform::path_from_text(ytd::safe_file_name(name) + ".dds");
+    if (!work) return work.failure();  // removed with everything in it when done
+    const fs::path dds =
+        work->path() / platform::path_from_text(ytd::safe_file_name(name) + ".dds");
     const auto placed = ytd::place_file(ytd::dds_file_for(*texture), dds, ExistingMode::kReplace);
     if (!placed) return placed.failure();
-    const std::vector<std::string> size =
-        edge ? size_arguments(texture->width, texture->height, *edge) : std::vector<std::string>{};
-    return render_into(engine, platform::path_text_lossy(dds), folder, image, size);
+    // A preview is at most kPreviewEdge on its longer side, as a file's is.
+    const std::uint32_t limit = edge.value_or(kPreviewEdge);
+    const std::vector<std::string> size = size_arguments(texture->width, texture->height, limit);
+    return render_into(engine, platform::path_text_lossy(dds), image, size);
 }
 
 }  // namespace
@@ -111,15 +105,24 @@ Result<std::string> render_cached(const std::string& path, const EngineLocator& 
                                   const std::optional<std::string>& texture) {
     const fs::path file = platform::path_from_text(path);
     if (!exists_at(file)) return make_error("Texture file was not found.");
+    if (auto special = intake::not_a_regular_file(file)) return make_error(*special);
     Result<fs::path> engine = locate();
     if (!engine) return engine.failure();
+    // A thumbnail needs the size; a preview is rendered at its stored size unless that is
+    // larger than kPreviewEdge (then it is keyed by that edge as a thumbnail is by its own).
+    std::optional<std::uint32_t> edge = thumbnail_edge;
     std::vector<std::string> size;
-    if (thumbnail_edge && !texture) {
-        auto arguments = thumbnail_arguments(path, *thumbnail_edge);
-        if (!arguments) return make_error("This texture could not be previewed.");
-        size = std::move(*arguments);
+    if (!texture) {
+        const std::optional<ThumbnailSize> stored = stored_size(path);
+        if (edge) {
+            if (!stored) return make_error("This texture could not be previewed.");
+            size = size_arguments(stored->width, stored->height, *edge);
+        } else if (stored && std::max(stored->width, stored->height) > kPreviewEdge) {
+            edge = kPreviewEdge;
+            size = size_arguments(stored->width, stored->height, kPreviewEdge);
+        }
     }
-    const std::string key = preview_key(path, stamp_of(file), thumbnail_edge, texture);
+    const std::string key = preview_key(path, stamp_of(file), edge, texture);
     Result<fs::path> root = runner::private_temp_area(runner::kPreviewRootName);
     if (!root) return make_error("Could not create preview folder: " + root.error());
     const fs::path folder = *root / key;
@@ -129,8 +132,8 @@ Result<std::string> render_cached(const std::string& path, const EngineLocator& 
     const fs::path image = folder / platform::path_from_text(expected_image_name(path, texture));
     if (exists_at(image)) return platform::path_text_lossy(image);
     Status rendered =
-        texture ? render_dictionary_texture(*engine, path, *texture, folder, image, thumbnail_edge)
-                : render_into(*engine, path, folder, image, size);
+        texture ? render_dictionary_texture(*engine, path, *texture, image, thumbnail_edge)
+                : render_into(*engine, path, image, size);
     if (!rendered) {
         return rendered.failure();
     }

@@ -75,6 +75,9 @@ struct InspectedTexture {
     std::optional<std::uint32_t> height;
     AlphaKnowledge has_alpha;
     std::optional<MipChoicesByType> mips;
+    // Why the file is no texture to convert, when it is not: it cannot be read, is not a
+    // regular file, or is a DDS cube map, array or volume.
+    std::optional<std::string> problem = std::nullopt;
 };
 
 // One texture to convert, as the page chose its settings.

@@ -100,6 +100,7 @@ EngineRun run_engine(const fs::path& engine, const std::vector<std::string>& arg
     }
     const platform::ProcessOutcome outcome = platform::run_process(engine, arguments, options);
     EngineRun run;
+    run.started = outcome.started;
     run.cancelled = outcome.cancelled;
     run.ok = outcome.started && !outcome.cancelled && outcome.exit_code == 0;
     if (run.ok || run.cancelled) return run;

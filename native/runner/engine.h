@@ -49,6 +49,7 @@ struct EngineRunSettings {
 // What became of one run.
 struct EngineRun {
     bool ok = false;         // started, and ended with exit code 0
+    bool started = false;    // the engine's process was started
     bool cancelled = false;  // ended because the cancellation was raised
     std::string problem;     // when not ok: the engine's own last word on it, or what happened
 };

@@ -256,15 +256,17 @@ TEST_F(BridgeTest, InspectionReadsOnlyFilesInTheScope) {
     TestShell::drain(shell_.main);
     ASSERT_EQ(received->answers, 1);
     ASSERT_TRUE(received->answer->ok()) << received->answer->error();
-    EXPECT_EQ(received->answer->value().text,
-              "[{\"path\":\"" + outside.string() +
-                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null},"
-                  "{\"path\":\"" +
-                  inside.string() +
-                  "\",\"width\":4,\"height\":4,\"hasAlpha\":true,\"mips\":null},"
-                  "{\"path\":\"" +
-                  outside.string() +
-                  "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null}]");
+    EXPECT_EQ(
+        received->answer->value().text,
+        "[{\"path\":\"" + outside.string() +
+            "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null,\"problem\":null},"
+            "{\"path\":\"" +
+            inside.string() +
+            "\",\"width\":4,\"height\":4,\"hasAlpha\":true,\"mips\":null,\"problem\":null},"
+            "{\"path\":\"" +
+            outside.string() +
+            "\",\"width\":null,\"height\":null,\"hasAlpha\":null,\"mips\":null,"
+            "\"problem\":null}]");
     fs::remove_all(folder);
     fs::remove(outside);
 }

@@ -72,6 +72,8 @@ TEST_F(Cli, ScanAndConvertSayWhatTheWalkCouldNotTake) {
     EXPECT_NE(run.err.find(unreadable), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(pipe), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("1 converted"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("texmint: 2 items the walk met could not be taken"), std::string::npos)
+        << run.err;
     EXPECT_TRUE(fs::exists(root() / "out" / "paint.dds"));
 }
 
@@ -297,6 +299,75 @@ TEST_F(Cli, ARelativeSourceThatLooksLikeAnOptionIsAFile) {
     fs::current_path(saved);
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_TRUE(testing::read_dds(testing::read_file(root() / "mod" / "-o.dds"))) << run.out;
+}
+
+TEST_F(Cli, DoubleDashEndsTheOptionsOfEverySubcommand) {
+    write_file(root() / "-x.tga", testing::tga_with_alpha(4, 4));
+    const nlohmann::json scan_args{{"paths", {"-x.tga"}}};
+    struct Case {
+        std::vector<std::string> line;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {{"scan", "--", "-x.tga"}, 0},
+        {{"budget", "--", "-x.tga"}, 0},
+        {{"convert", "--output", "same", "--", "-x.tga"}, 0},
+        {{"compare", "--", "-x.tga", "-x.dds"}, 0},
+        {{"preview", "--", "-x.tga"}, 0},
+        {{"preview", "-x.tga"}, 2},  // without it, an unknown option
+        {{"invoke", "--", "scan_paths", scan_args.dump()}, 0},
+        {{"ytd", "pack", "-o", "-p.ytd", "--", "-x.tga"}, 0},
+        {{"ytd", "list", "--", "-p.ytd"}, 0},
+        {{"ytd", "--", "list", "--", "-p.ytd"}, 0},
+    };
+    const fs::path saved = fs::current_path();
+    fs::current_path(root());
+    for (const Case& c : cases) {
+        platform::ProcessOutcome run = texmint(c.line);
+        EXPECT_EQ(run.exit_code, c.exit_code)
+            << ::testing::PrintToString(c.line) << ": " << run.out << run.err;
+    }
+    fs::current_path(saved);
+    EXPECT_TRUE(fs::exists(root() / "-x.dds"));
+    EXPECT_TRUE(fs::exists(root() / "-p.ytd"));
+}
+
+TEST_F(Cli, ControlCharactersInNamesAreEscapedInTablesAndMessages) {
+    const std::string folder = "mod\x1b[2J";               // clears the screen
+    const std::string name = "paint\x1b]0;pwned\x07.tga";  // retitles the terminal
+    const std::string shown_folder = "mod\\033[2J";
+    const std::string shown_name = "paint\\033]0;pwned\\007.tga";
+    write_file(root() / folder / name, testing::tga_with_alpha(4, 4));
+    const std::string missing = at("gone\x1b[5m.png");
+    struct Case {
+        std::vector<std::string> line;
+        bool names = true;  // the output names a file or folder
+    };
+    const Case cases[] = {
+        {{"scan", at(folder), missing}},
+        {{"budget", at(folder)}},
+        {{"convert", "--output-dir", at("out"), at(folder), missing}},
+        {{"ytd", "pack", "-o", at("pack.ytd"), at(folder)}, false},
+        {{"ytd", "list", at("pack.ytd")}},
+        {{"ytd", "list", missing}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string>& line = c.line;
+        platform::ProcessOutcome run = texmint(line);
+        const std::string what = line.front() + " " + line[1];
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << what << ": " << run.out;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << what << ": " << run.err;
+        const std::string all = run.out + run.err;
+        const bool names_it = all.find(shown_name) != std::string::npos ||
+                              all.find("paint\\033]0;pwned\\007") != std::string::npos ||
+                              all.find(shown_folder) != std::string::npos ||
+                              all.find("gone\\033[5m.png") != std::string::npos;
+        EXPECT_EQ(names_it, c.names) << what << ": " << all;
+    }
+    // The JSON is exact: its own escapes, the name as it is once read.
+    platform::ProcessOutcome json = texmint({"scan", "--json", at(folder)});
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out)[0]["name"], name);
 }
 
 // The processes whose command line mentions `text`.

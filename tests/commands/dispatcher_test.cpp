@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
+#include "platform/system.h"
+#include "platform/text.h"
 #include "support/files.h"
 
 namespace texmint::commands {
@@ -47,18 +50,29 @@ TEST(Dispatcher, ScanPathsInDetailAnswersTexturesDictionariesAndProblems) {
     const json args{{"paths", {temp.path().string(), missing}}, {"detail", true}};
     const auto found = run_command("scan_paths", args);
     ASSERT_TRUE(found);
-    const std::string folder = temp.path().string();
-    EXPECT_EQ(found->dump(),
-              R"({"textures":[{"path":")" + folder +
-                  R"(/a.tga","name":"a.tga","relativePath":"a.tga","ext":"tga","size":18,)"
-                  R"("width":0,"height":0,"hasAlpha":null}],)"
-                  R"("dictionaries":[{"path":")" +
-                  folder +
-                  R"(/hud.ytd","name":"hud.ytd","relativePath":"hud.ytd","size":3}],)"
-                  R"("problems":[{"path":")" +
-                  missing +
-                  R"(","reason":"It could not be read: No such file or directory"}],)"
-                  R"("cancelled":false})");
+    const std::string folder = temp.path().string() + platform::kSeparator;
+    // The system's own words for the missing file.
+    std::error_code missing_error;
+    EXPECT_FALSE(platform::file_facts(platform::path_from_text(missing), missing_error));
+    const std::string unreachable = platform::describe(missing_error);
+    using ordered = nlohmann::ordered_json;  // keys in the record's own order
+    ordered expected = ordered::object();
+    expected["textures"] = ordered::array({ordered{{"path", folder + "a.tga"},
+                                                   {"name", "a.tga"},
+                                                   {"relativePath", "a.tga"},
+                                                   {"ext", "tga"},
+                                                   {"size", 18},
+                                                   {"width", 0},
+                                                   {"height", 0},
+                                                   {"hasAlpha", nullptr}}});
+    expected["dictionaries"] = ordered::array({ordered{{"path", folder + "hud.ytd"},
+                                                       {"name", "hud.ytd"},
+                                                       {"relativePath", "hud.ytd"},
+                                                       {"size", 3}}});
+    expected["problems"] = ordered::array(
+        {ordered{{"path", missing}, {"reason", "It could not be read: " + unreachable}}});
+    expected["cancelled"] = false;
+    EXPECT_EQ(found->dump(), expected.dump());
     const auto streamed = run_command_text("scan_paths", args);
     ASSERT_TRUE(streamed);
     EXPECT_EQ(*streamed, found->dump());
@@ -103,21 +117,27 @@ TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
         run_command("inspect_textures", json{{"paths", {missing, file.string(), missing}}});
     ASSERT_TRUE(found);
     using ordered = nlohmann::ordered_json;  // keys in the record's own order
+    std::error_code missing_error;
+    EXPECT_FALSE(platform::file_facts(platform::path_from_text(missing), missing_error));
+    const std::string kMissing = "It could not be read: " + platform::describe(missing_error);
     EXPECT_EQ(found->dump(), ordered::array({{{"path", missing},
                                               {"width", nullptr},
                                               {"height", nullptr},
                                               {"hasAlpha", nullptr},
-                                              {"mips", nullptr}},
+                                              {"mips", nullptr},
+                                              {"problem", kMissing}},
                                              {{"path", file.string()},
                                               {"width", 2},
                                               {"height", 1},
                                               {"hasAlpha", true},
-                                              {"mips", nullptr}},
+                                              {"mips", nullptr},
+                                              {"problem", nullptr}},
                                              {{"path", missing},
                                               {"width", nullptr},
                                               {"height", nullptr},
                                               {"hasAlpha", nullptr},
-                                              {"mips", nullptr}}})
+                                              {"mips", nullptr},
+                                              {"problem", kMissing}}})
                                  .dump());
     // Asked for, the mipmaps "auto" makes under each type: this TGA is soft glass, colour
     // unless its type says otherwise.

@@ -1,6 +1,7 @@
 // The batch driver with fake engines: every output and existing-file mode, the report,
 // and the failures of single textures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <signal.h>
 #include "convert/batch_plan.h"
@@ -8,6 +9,7 @@
 #include "convert/driver.h"
 #include "runner/engine.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -175,13 +177,58 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"custom", "skip", true, "", "skipped"},
         ModeCase{"custom", "other", true, "out/paint.dds", "converted"}));
 
-TEST_F(Driver, OutputFoldersStayWhenTheirTextureFails) {
-    std::string paint = source("car/paint.png");
-    use_engine("exit 1\n");
-    Result<ConvertReport> report = run({texture(paint)}, options("dds-folder", "rename"));
-    ASSERT_TRUE(report.ok());
-    EXPECT_EQ(report->failed, Strings{paint});
-    EXPECT_TRUE(fs::is_directory(root() / "car" / "DDS Output"));
+TEST_F(Driver, OutputFoldersAreMadeOnlyForTexturesPlacedInThem) {
+    struct Case {
+        std::string what;
+        std::string engine;  // the fake engine's body; empty: the usual one
+        std::string output_mode;
+        bool cancel_as_it_starts;
+        Strings left;  // the folders of the tree that exist afterwards, relative
+    };
+    const std::string failing = "exit 1\n";
+    const Case cases[] = {
+        {"converted", "", "dds-folder", false, {"car", "car/DDS Output", "old", "old/DDS Output"}},
+        {"failed", failing, "dds-folder", false, {"car", "old", "old/DDS Output"}},
+        {"cancelled", "", "dds-folder", true, {"car", "old", "old/DDS Output"}},
+        {"failed into a custom folder", failing, "custom", false, {"car", "old", "old/DDS Output"}},
+        {"converted into a custom folder",
+         "",
+         "custom",
+         false,
+         {"car", "new", "new/out", "old", "old/DDS Output"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root() / "car");
+        fs::remove_all(root() / "new");
+        fs::remove_all(root() / "old");
+        use_engine(c.engine.empty() ? testing::fake_engine_body(log_) : c.engine);
+        std::string paint = source("car/paint.png");
+        std::string body = source("old/body.png");
+        fs::create_directories(root() / "old" / "DDS Output");  // there before: it stays
+        platform::CancelSource cancel;
+        BatchSettings settings;
+        settings.jobs = 1;
+        settings.cancel = &cancel;
+        if (c.cancel_as_it_starts) settings.started = [&](std::size_t) { cancel.cancel(); };
+        const std::string custom = at("new/out");
+        Result<ConvertReport> report = run({texture(paint), texture(body)},
+                                           options(c.output_mode, "rename", custom), settings);
+        ASSERT_TRUE(report.ok()) << c.what;
+        if (c.cancel_as_it_starts) {
+            EXPECT_EQ(report->cancelled.size(), 2u) << c.what;
+        }
+        Strings folders;
+        for (const auto& entry : fs::recursive_directory_iterator(root())) {
+            const fs::path relative = fs::relative(entry.path(), root());
+            const std::string top = relative.begin()->string();
+            if (entry.is_directory() && (top == "car" || top == "new" || top == "old")) {
+                folders.push_back(relative.string());
+            }
+        }
+        std::sort(folders.begin(), folders.end());
+        EXPECT_EQ(folders, c.left) << c.what;
+        EXPECT_TRUE(work_folders_left().empty()) << c.what;
+    }
 }
 
 TEST_F(Driver, ADdsSourceIntoItsOwnFolderKeepsItsData) {
@@ -367,6 +414,18 @@ TEST_F(Driver, AMissingSourceFailsAloneInRequestOrder) {
     EXPECT_EQ(engine_runs(), 2u);
 }
 
+// A named pipe fails with what it is, and no engine is run for it (reading it would wait).
+TEST_F(Driver, ANamedPipeIsNotARegularFile) {
+    std::filesystem::create_directories(root() / "car");
+    ASSERT_EQ(::mkfifo(at("car/pipe.png").c_str(), 0600), 0);
+    Result<ConvertReport> report =
+        run({texture(at("car/pipe.png"))}, options("dds-folder", "rename"));
+    ASSERT_TRUE(report.ok());
+    ASSERT_EQ(report->failures.size(), 1u);
+    EXPECT_EQ(report->failures[0].reason, "Not a regular file: a named pipe.");
+    EXPECT_EQ(engine_runs(), 0u);
+}
+
 TEST_F(Driver, EngineFailuresFailTheTextureAndLeaveNoWorkFolder) {
     std::string paint = source("car/paint.png");
     const std::pair<std::string, std::string> engines[] = {
@@ -506,17 +565,23 @@ TEST_F(Driver, ACancelledBatchStopsItsEnginesAndLeavesTargetsAsTheyWere) {
     BatchSettings settings;
     settings.jobs = 2;
     settings.cancel = &cancel;
+    // Cancels once both engines have started; started once, and joined before the test's
+    // locals go (a thread per started texture, detached, outlived them).
+    std::thread canceller;
+    std::once_flag once;
     settings.started = [&](std::size_t) {
-        // Cancel once both engines have started.
-        std::thread([&] {
-            for (int i = 0; i < 2000 && read_lines(pids).size() < 2; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            cancel.cancel();
-        }).detach();
+        std::call_once(once, [&] {
+            canceller = std::thread([&] {
+                for (int i = 0; i < 2000 && read_lines(pids).size() < 2; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                cancel.cancel();
+            });
+        });
     };
     const auto start = std::chrono::steady_clock::now();
     Result<ConvertReport> report = run(files, options("same", "replace"), settings);
+    if (canceller.joinable()) canceller.join();
     ASSERT_TRUE(report.ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
     expect_adds_up(*report, files.size());

@@ -34,7 +34,8 @@ describe("adding the home folder", () => {
     rmSync(root, { recursive: true, force: true });
   });
 
-  const rows = () => program.session.run("return document.querySelectorAll('#rows tr[data-id]').length");
+  // The batch's size (the table lists only the rows in view, under their folders' headers).
+  const rows = () => program.session.run("return parseInt(document.getElementById('count').textContent, 10)");
   const toast = () => program.session.run("return document.getElementById('toast').textContent");
 
   test("asks first; declined, nothing is walked", async () => {

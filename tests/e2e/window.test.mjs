@@ -183,7 +183,7 @@ describe("the program under WebDriver", () => {
   test("a TGA is shown through generate_preview", async () => {
     const answer = await session.invoke("generate_preview", { path: join(chosen, "sub/rock.tga") });
     assert.ok(answer.ok, `a preview is rendered: ${answer.error}`);
-    assert.match(answer.ok, /QuillmoorTexmint\/previews\/[0-9a-f]+\/.+\.png$/);
+    assert.match(answer.ok, /QuillmoorTexmint(-\d+)?\/previews\/[0-9a-f]+\/.+\.png$/);
     assert.equal(await assetStatus(answer.ok), 200);
     await session.run(`
       const row = [...document.querySelectorAll('#rows tr[data-id]')].find((r) => r.textContent.includes('rock.tga'));
@@ -211,6 +211,51 @@ describe("the program under WebDriver", () => {
     saveShot("04-converted", windowId);
   });
 
+  test("the compare view shows a converted texture's levels beside its source, with their PSNR", async () => {
+    await session.run(`
+      const row = [...document.querySelectorAll('#rows tr[data-id]')].find((r) => r.textContent.includes('wall_diffuse.png'));
+      row.querySelector('td:nth-child(4)').click();`);
+    await session.waitFor("return !document.getElementById('previewTabs').hidden");
+    await session.click('#previewTabs [data-mode="converted"]');
+    await session.waitFor("return !document.getElementById('compareBox').hidden");
+    await session.click("#compareToggle");
+    const figures = await session.waitFor(`
+      const text = document.getElementById('compareFigures').textContent;
+      return text.startsWith('Level 0') && text;`, 30000);
+    assert.match(figures, /^Level 0 · 64×64 · colour \d+\.\d\d dB$/);
+    const levels = await session.run("return [...document.getElementById('compareLevel').options].map((o) => o.textContent)");
+    assert.equal(levels.length, 7);  // 64x64 down to 1x1
+    await session.run(`
+      const level = document.getElementById('compareLevel');
+      level.value = '2';
+      level.dispatchEvent(new Event('change'));
+      const zoom = document.getElementById('compareZoom');
+      zoom.value = '4';
+      zoom.dispatchEvent(new Event('change'));`);
+    await session.waitFor("return document.getElementById('compareFigures').textContent.startsWith('Level 2 · 16×16')");
+    // Both pictures are drawn from pixels: the source and the engine's rendering of level 2.
+    const drawn = await session.waitFor(`
+      const sample = (id) => {
+        const c = document.getElementById(id);
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let sum = 0;
+        for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+        return [c.width, c.height, sum > 0];
+      };
+      const a = sample('compareSource'), b = sample('compareResult');
+      return a[2] && b[2] && [a, b];`, 15000);
+    assert.deepEqual(drawn, [[16, 16, true], [16, 16, true]]);
+    await session.run("document.getElementById('compareBox').scrollIntoView({ block: 'center' })");
+    await sleep(300);
+    saveShot("04b-compare", windowId);
+    const outside = await session.invoke("compare_textures", {
+      source: join(root, "outside/secret.png"), result: join(chosen, "DDS Output", "wall_diffuse.dds"),
+    });
+    assert.equal(outside.error, "Texture file was not found.");
+    await session.click("#compareToggle");
+    await session.click('#previewTabs [data-mode="original"]');
+  });
+
   test("renderings are made only of files in the scope and of this run's results", async () => {
     for (const command of ["generate_preview", "generate_thumbnail"]) {
       const outside = await session.invoke(command, { path: join(root, "outside/secret.tga") });
@@ -224,7 +269,7 @@ describe("the program under WebDriver", () => {
   test("thumbnails are small, served from the cache and may be kept by the view", async () => {
     const answer = await session.invoke("generate_thumbnail", { path: join(chosen, "wall_diffuse.png") });
     assert.ok(answer.ok, `a thumbnail is rendered: ${answer.error}`);
-    assert.match(answer.ok, /QuillmoorTexmint\/previews\/[0-9a-f]+\/wall_diffuse\.png$/);
+    assert.match(answer.ok, /QuillmoorTexmint(-\d+)?\/previews\/[0-9a-f]+\/wall_diffuse\.png$/);
     const served = await session.runAsync(`
       const response = await fetch(window.__TEXMINT__.convertFileSrc(args[0]));
       const image = new Image();

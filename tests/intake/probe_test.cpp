@@ -225,6 +225,30 @@ TEST(ProbeHeader, RefusesDdsFilesThatAreNo2DTexture) {
     }
 }
 
+// A JPEG frame header that claims more than the file can hold (the engine reads no Huffman-
+// coded file with less than a bit per block) is refused, its size still told; an arithmetic-
+// coded frame has no such floor.
+TEST(ProbeHeader, RefusesAJpegFarTooSmallForItsStatedSize) {
+    TempFolder temp;
+    const std::string padding = jpeg_segment(0xE1, std::string(1000, 'p'));
+    struct Case {
+        std::uint8_t marker;
+        std::uint16_t side;
+        bool refused;
+    };
+    for (const Case c : {Case{0xC0, 16384, true}, Case{0xC2, 16384, true}, Case{0xC9, 16384, false},
+                         Case{0xC0, 1024, false}, Case{0xC0, 2048, true}}) {
+        const auto file = write_file(temp / "big.jpg",
+                                     kJpegStart + padding + jpeg_frame(c.marker, c.side, c.side));
+        const HeaderFacts facts = probe_header(file, "jpg");
+        EXPECT_EQ(facts.width, c.side);
+        EXPECT_EQ(facts.refused.has_value(), c.refused) << int(c.marker) << " " << c.side;
+    }
+    const auto file = write_file(temp / "big.jpg", kJpegStart + jpeg_frame(0xC0, 16384, 16384));
+    EXPECT_EQ(probe_header(file, "jpg").refused,
+              "The file is far too small for its stated size of 16384x16384 (truncated?).");
+}
+
 TEST(ProbeHeader, AMissingFileOrAFolderGivesNothingKnown) {
     TempFolder temp;
     for (const std::string ext : {"png", "jpg", "bmp", "tga", "dds"}) {

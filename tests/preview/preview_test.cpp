@@ -1,6 +1,8 @@
 // Preview rendering with fake engines: the cache, its key, and every failure message.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <thread>
 
 #include "preview/cache.h"
@@ -70,8 +72,10 @@ TEST_F(Preview, TheEngineGetsTheSixArguments) {
     ASSERT_EQ(arguments.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(arguments.begin() + 1, arguments.begin() + 5),
               (std::vector<std::string>{"-ft", "png", "-y", "-o"}));
-    EXPECT_EQ(fs::path(arguments[5]).parent_path().parent_path(), previews());
+    // The engine renders into a work folder of its own, as a conversion does.
+    EXPECT_EQ(fs::path(arguments[5]).parent_path(), temp_root() / "convert");
     EXPECT_EQ(arguments[6], path);
+    EXPECT_TRUE(entries_of(temp_root() / "convert").empty());
 }
 
 TEST_F(Preview, AChangedSizeOrWriteTimeRendersAfresh) {
@@ -152,9 +156,12 @@ TEST_F(Preview, FailuresAreWordedForTheUser) {
         std::string message;
     };
     const Case cases[] = {
-        {"exit 2\n", "This texture could not be previewed."},
+        // An engine that fails says why, in its own words when it has any.
+        {"exit 2\n", "The engine could not read this file: it ended with exit code 2"},
+        {"echo 'texconv: error: paint.tga: bad TGA: end of stream' >&2; exit 1\n",
+         "The engine could not read this file: paint.tga: bad TGA: end of stream"},
         {"for a; do o=$p; p=$a; done; echo > \"$o/paint.png\"; exit 1\n",
-         "This texture could not be previewed."},
+         "The engine could not read this file: it ended with exit code 1"},
         {"exit 0\n", "Preview image was not created."},
         {"for a; do o=$p; p=$a; done; echo > \"$o/paint.pngx\"\n",
          "Preview image was not created."},
@@ -196,7 +203,7 @@ TEST_F(Preview, AFolderPassesTheExistenceTest) {
     write_script(engine_, "exit 1\n");
     Result<std::string> answer = preview((root() / "folder.dds").string());
     ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(answer.error(), "This texture could not be previewed.");
+    EXPECT_EQ(answer.error(), "The engine could not read this file: it ended with exit code 1");
 }
 
 TEST_F(Preview, AMissingEngineFailsBeforeAnyFolderIsMade) {
@@ -294,6 +301,34 @@ TEST_F(Preview, ThumbnailsAreRenderedSmallOnceAndApartFromPreviews) {
         render_cached((root() / "odd.tga").string(), [&] { return Result<fs::path>(engine_); }, 96);
     ASSERT_FALSE(odd.ok());
     EXPECT_EQ(odd.error(), "This texture could not be previewed.");
+}
+
+// A texture larger than 4096 on a side is previewed at most 4096 on its longer side (the
+// aspect kept), cached apart from a rendering at its stored size; one of 4096 is shown whole.
+TEST_F(Preview, ALargeTextureIsPreviewedDownscaled) {
+    write_file(root() / "big.dds", testing::dds(16384, 8192, "DXT1", 0, 0));
+    write_file(root() / "edge.dds", testing::dds(4096, 4096, "DXT1", 0, 0));
+    ASSERT_TRUE(preview((root() / "big.dds").string()).ok());
+    std::vector<std::string> arguments = read_lines(log_);
+    EXPECT_EQ(std::vector<std::string>(arguments.begin() + 1, arguments.begin() + 7),
+              (std::vector<std::string>{"-ft", "png", "-w", "4096", "-h", "2048"}));
+    EXPECT_NE(preview_key((root() / "big.dds").string(), stamp_of(root() / "big.dds"), 4096),
+              preview_key((root() / "big.dds").string(), stamp_of(root() / "big.dds")));
+    ASSERT_TRUE(preview((root() / "edge.dds").string()).ok());
+    arguments = read_lines(log_);
+    EXPECT_EQ(arguments[arguments.size() - 5], "png") << "no size arguments at 4096";
+}
+
+// A named pipe is said to be one, before the engine is run (it would wait on it forever).
+TEST_F(Preview, ANamedPipeIsNotARegularFile) {
+    ASSERT_EQ(::mkfifo((root() / "pipe.tga").c_str(), 0600), 0);
+    for (const std::optional<std::uint32_t> edge : {std::optional<std::uint32_t>{}, {96u}}) {
+        Result<std::string> answer = render_cached((root() / "pipe.tga").string(),
+                                                   [&] { return Result<fs::path>(engine_); }, edge);
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error(), "Not a regular file: a named pipe.");
+    }
+    EXPECT_EQ(engine_runs(), 0u);
 }
 
 TEST_F(Preview, TheRealEngineRendersASmallThumbnail) {

@@ -15,19 +15,70 @@ function releaseUrls(entries) {
   }
 }
 
-export function setFilter(app, filter) {
-  app.state.filter = filter;
+// A new filter, search or order lists other rows: the table starts again at
+// its top, where the first of them are.
+function relist(app) {
+  app.view.table.toTop();
   app.refresh();
 }
 
+/**
+ * Keeps the listed ones of `entries` in view while the filter and search stay
+ * as they are: a change made from a filtered list (a fit from the over-budget
+ * folders, a type from "Normal") does not make its rows vanish.
+ */
+export function keepInView(app, entries) {
+  const { state, view } = app;
+  if (state.filter === "all" && !state.search) return;
+  const listed = new Set(view.listed.map((entry) => entry.id));
+  for (const entry of entries) if (listed.has(entry.id)) state.pinned.add(entry.id);
+}
+
+export function setFilter(app, filter) {
+  if (app.state.filter === filter) {
+    app.refresh();
+    return;
+  }
+  app.state.filter = filter;
+  app.state.pinned.clear();
+  relist(app);
+}
+
 export function setSearch(app, text) {
+  if (app.state.search === text) {
+    app.refresh();
+    return;
+  }
   app.state.search = text;
-  app.refresh();
+  app.state.pinned.clear();
+  relist(app);
 }
 
 export function sortBy(app, key) {
   app.state.sort = nextSort(app.state.sort, key);
+  relist(app);
+}
+
+/** "Group by folder": the user's choice stands from now on. */
+export function setGrouping(app, byFolder) {
+  app.state.groupBy = byFolder ? "folder" : "none";
+  relist(app);
+}
+
+/** Folds a group's rows away, or shows them again. */
+export function toggleGroup(app, id) {
+  const { collapsed } = app.state;
+  if (collapsed.has(id)) collapsed.delete(id);
+  else collapsed.add(id);
   app.refresh();
+}
+
+/** "Show all textures" under an empty table: no search, no filter. */
+export function showAll(app) {
+  app.state.search = "";
+  app.state.filter = "all";
+  app.state.pinned.clear();
+  relist(app);
 }
 
 /** Ticks or unticks every listed entry; entries that the filter or the search hide keep their selection. */
@@ -52,6 +103,7 @@ export function applyBulk(app) {
     return;
   }
   const targets = selectedEntries(state);
+  keepInView(app, targets);
   for (const entry of targets) {
     if (type === "auto") redetectType(entry);
     else if (type) setType(entry, type);
@@ -73,6 +125,7 @@ export function removeSelected(app) {
 }
 
 export function detectAll(app) {
+  keepInView(app, app.state.files);
   for (const entry of app.state.files) redetectType(entry);
   app.refresh();
   app.toast("Texture types auto-detected.");
@@ -97,8 +150,14 @@ function resizedText(count) {
 /** "Fit under 16 MiB" for the folder of the texture in the inspector. */
 export function fitActiveFolder(app) {
   const entry = activeEntry(app.state);
-  if (!entry) return;
-  const plan = fitPlan(app.state.files.filter((e) => e.folder === entry.folder));
+  if (entry) fitFolder(app, entry.folder);
+}
+
+/** "Fit under 16 MiB" for one folder (a group's header, or the inspector's). */
+export function fitFolder(app, folder) {
+  const entries = app.state.files.filter((e) => e.folder === folder);
+  const plan = fitPlan(entries);
+  keepInView(app, entries);
   if (!plan.fits) {
     app.toast("This folder cannot fit under 16 MiB, not even at 512.");
     return;
@@ -117,6 +176,7 @@ export function fitSelection(app) {
   for (const entry of selectedEntries(app.state)) {
     byFolder.set(entry.folder, [...(byFolder.get(entry.folder) ?? []), entry]);
   }
+  keepInView(app, selectedEntries(app.state));
   const plans = [...byFolder.values()].map((entries) => fitPlan(entries));
   const fitting = plans.filter((plan) => plan.fits);
   for (const plan of fitting) applyFit(plan);

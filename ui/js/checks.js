@@ -2,10 +2,11 @@
 // images it can decode (at most four at a time, and never two very large ones
 // together), and in the desktop program the file's own pixels on
 // transparency (`inspect_textures`, a few paths per request, two requests at
-// a time). The batch stays usable throughout; each finished check redraws
-// what it changed at the next frame.
+// a time) and a thumbnail of every texture (previews.js; the engine reading
+// it is what tells a truncated or corrupt file). The batch stays usable
+// throughout; each finished check redraws what it changed at the next frame.
 
-import { applyProbe, foldPixels, wantsPixelCheck } from "./model.js";
+import { applyProbe, foldPixels, noteUndecodable, wantsPixelCheck } from "./model.js";
 import { probePixels } from "./probe.js";
 
 const MAX_PROBES = 4;
@@ -57,6 +58,7 @@ function finished(app) {
 async function probe(entry, thumbnail) {
   const result = await applyProbe(entry, (url) => probePixels(url, { thumbnail }));
   if (result?.thumbUrl) entry.thumb.url = result.thumbUrl;
+  if (result?.undecodable) noteUndecodable(entry);
 }
 
 function runProbes(app, entries) {
@@ -91,16 +93,32 @@ function runInspections(app, entries) {
   });
 }
 
-/** Checks the new entries of an intake by paths in the background. */
+/**
+ * Checks the new entries of an intake by paths in the background: the
+ * page's probes, the files' own pixels, and a thumbnail of each (which says
+ * when the engine cannot read a file).
+ */
 export async function backgroundChecks(app, entries) {
   const { state } = app;
+  app.checksEnded = false;
   const probes = entries.filter((entry) => entry.url);
   const inspections = entries.filter(wantsPixelCheck);
+  const thumbnails = app.thumbs ? entries.filter((entry) => entry.path) : [];
   state.loadDone = 0;
-  state.loadTotal = probes.length + inspections.length;
+  state.loadTotal = probes.length + inspections.length + thumbnails.length;
   app.refresh();
-  if (state.loadTotal === 0) return;
+  if (state.loadTotal === 0) {
+    app.checksEnded = true;
+    app.schedule();
+    return;
+  }
+  // The thumbnails go on after the pixel checks (they are many engine runs); what waits
+  // for the checks (checksEnded) need not wait for them.
+  const thumbnailsDone = app.thumbs?.track(thumbnails, () => finished(app));
   await Promise.all([runProbes(app, probes), runInspections(app, inspections)]);
+  app.checksEnded = true;
+  app.schedule();
+  await thumbnailsDone;
   app.schedule();
 }
 

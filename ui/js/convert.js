@@ -4,10 +4,12 @@
 
 import { CHOOSERS } from "./options.js";
 import { folderOf } from "./model.js";
-import { activeEntry, selectedEntries } from "./state.js";
+import { activeEntry } from "./state.js";
+import { convertTaken } from "./taken.js";
 import { applyOutcome, applyReport, sentRecord } from "./outcomes.js";
 import { noteProgress, startConversion } from "./progress.js";
 import { errorText } from "./texts.js";
+import { keepInView } from "./batch.js";
 
 /** Asks for the output folder; answers it (now `customOutputDir`) or null when cancelled. */
 export async function chooseOutputFolder(app) {
@@ -41,10 +43,6 @@ export function existingModeChanged(app, mode) {
   app.refresh();
 }
 
-function textures(state) {
-  return state.selected.size > 0 ? selectedEntries(state) : [...state.files];
-}
-
 async function ensureOutputFolder(app) {
   if (app.state.outputMode !== "custom" || app.state.customOutputDir) return true;
   const folder = await chooseOutputFolder(app);
@@ -70,9 +68,13 @@ export async function convertBatch(app) {
     return;
   }
   if (state.conversion) return;
-  const entries = textures(state);
-  if (entries.length === 0) {
+  const { entries } = convertTaken(state);
+  if (state.files.length === 0) {
     app.toast("Add a texture first.");
+    return;
+  }
+  if (entries.length === 0) {
+    app.toast("Nothing to convert: every texture is up to date or cannot be read. Select one to convert it anyway.");
     return;
   }
   if (entries.some((entry) => !entry.path)) {
@@ -81,12 +83,14 @@ export async function convertBatch(app) {
   }
   if (!(await ensureOutputFolder(app))) return;
   const sent = entries.map(sentRecord);
+  keepInView(app, entries);
   const options = {
     outputMode: state.outputMode,
     existingMode: state.existingMode,
     customOutputDir: state.customOutputDir ?? null,
   };
   state.conversion = startConversion(sent, Date.now());
+  state.result = null;
   app.refresh();
   // The time left is worked out again every second.
   const ticker = setInterval(() => app.schedule(), 1000);
@@ -94,8 +98,10 @@ export async function convertBatch(app) {
     const report = await app.shell.invoke("convert_textures", { files: sent.map((r) => r.input), options });
     applyReport(sent, report);
     state.conversion = null;
-    app.refresh();
-    app.toast((report.message || "Conversion finished.") + savedInText(report));
+    state.result = {
+      text: (report.message || "Conversion finished.") + savedInText(report),
+      failed: (report.failed ?? []).length,
+    };
   } catch (error) {
     app.toast(`Conversion error: ${errorText(error)}`);
   } finally {
@@ -105,13 +111,20 @@ export async function convertBatch(app) {
   }
 }
 
+export function dismissResult(app) {
+  app.state.result = null;
+  app.refresh();
+}
+
 /** A `convert-progress` event: the texture it names shows its outcome at once. */
 export function conversionProgress(app, payload) {
   const run = app.state.conversion;
   if (!run || !payload) return;
   for (const record of noteProgress(run, payload, Date.now())) {
     record.reason = payload.reason ?? null;
-    applyOutcome(record, { verdict: payload.verdict, output: payload.output ?? null, reason: record.reason });
+    applyOutcome(record, {
+      verdict: payload.verdict, output: payload.output ?? null, reason: record.reason, mips: payload.mips?.mode ?? null,
+    });
   }
   app.schedule();
 }

@@ -6,15 +6,17 @@ import { escapeHtml } from "./texts.js";
 const IDS = [
   "drop", "dropTitle", "dropLine", "filesBtn", "folderBtn", "cancelScan", "filesInput", "folderInput",
   "summary", "count", "summaryLine", "budgetLine", "ready", "review", "issue", "overBudget",
-  "grid", "detectBtn", "clearBtn", "search", "filters", "selection", "selectedCount", "selectedHidden",
+  "grid", "detectBtn", "clearBtn", "search", "groupByFolder", "filters", "selection", "selectedCount", "selectedHidden",
   "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "fitSelection", "removeSelected",
-  "tableBox", "selectAll", "rows", "empty",
-  "previewName", "previewStage", "previewImg", "previewBlank", "previewTabs",
+  "tableBox", "selectAll", "rows", "noMatch", "empty", "showAll",
+  "previewName", "problemBox", "problemTitle", "problemText", "previewStage", "previewImg", "previewBlank", "previewTabs",
   "resultBox", "resultPath", "openFolder",
+  "compareBox", "compareToggle", "compareControls", "compareLevel", "compareLayout", "compareZoom", "compareAlpha",
+  "compareStage", "compareSource", "compareResult", "compareResultCaption", "compareSlider", "compareFigures",
   "metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget", "budgetBar", "fitFolder",
-  "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "checks",
+  "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "mipsSelect", "mipsNote", "checks",
   "footer", "outputText", "outputMode", "existing", "progress", "progressFill", "progressText",
-  "cancelConvert", "convert", "toast",
+  "cancelConvert", "convert", "convertScope", "resultBar", "resultText", "showFailed", "dismissResult", "toast",
 ];
 
 export function collectElements(doc = document) {

@@ -45,13 +45,17 @@ function sorted(entries, { key, descending }, facts) {
 }
 
 /**
- * The entries the table lists. `facts`: { ranks (nameRanks), costs (entry id
+ * The entries the table lists: those the filter and the search let through,
+ * and those just acted on (`state.pinned`), which stay in view until the
+ * filter or the search changes. `facts`: { ranks (nameRanks), costs (entry id
  * → output cost), overFolders (folders over the limit) }.
  */
 export function visibleEntries(state, facts) {
   const words = searchWords(state.search);
+  const pinned = state.pinned ?? new Set();
   const listed = state.files.filter(
-    (entry) => matchesFilter(entry, state.filter, facts.overFolders) && matchesSearch(entry, words),
+    (entry) =>
+      pinned.has(entry.id) || (matchesFilter(entry, state.filter, facts.overFolders) && matchesSearch(entry, words)),
   );
   return state.sort.key ? sorted(listed, state.sort, facts) : listed;
 }

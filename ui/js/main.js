@@ -9,11 +9,13 @@ import { createToaster } from "./toast.js";
 import { createThumbnails } from "./previews.js";
 import { attachRendering } from "./view.js";
 import { wirePage } from "./wiring.js";
+import { fillMipsSelect } from "./mips.js";
 
 function start() {
   const els = collectElements();
   const desktop = hasBridge();
   fillSelects(els);
+  fillMipsSelect(els);
   buildFilterBar(els);
   const app = {
     state: createState(),

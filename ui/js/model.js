@@ -19,7 +19,8 @@ export function isPowerOfTwo(n) {
   return rest === 1;
 }
 
-const SIZE_UNITS = ["B", "KB", "MB", "GB"];
+// Binary units, as FiveM and the command line name them ("16 MiB").
+const SIZE_UNITS = ["B", "KiB", "MiB", "GiB"];
 
 export function formatSize(bytes) {
   let value = Number(bytes) || 0;
@@ -62,13 +63,17 @@ export function refreshReview(entry) {
 
 const picture = (url = null) => ({ url, loading: false, error: false });
 
-function baseEntry({ path, name, relativePath, ext, size, url, w, h, alpha, folder }) {
+function baseEntry({ path, name, relativePath, ext, size, url, w, h, alpha, folder, folderLabel, shownBase = "" }) {
   const entry = {
     id: newId(),
     path,
     name,
     relativePath,
+    /** The folder that holds the file (its dictionary), and how the page names it. */
     folder,
+    folderLabel,
+    /** What a path in a message loses to start where the user's drop did ("/home/me/mods/"). */
+    shownBase,
     ext,
     size,
     /** The full-size image the page can show (inspector, pixel probe). */
@@ -88,6 +93,8 @@ function baseEntry({ path, name, relativePath, ext, size, url, w, h, alpha, fold
     status: "pending",
     /** Why the last conversion failed, in the user's words, or null. */
     failure: null,
+    /** Why its pixels cannot be read (truncated, empty, corrupt), found before any conversion, or null. */
+    unreadable: size === 0 ? EMPTY_FILE : null,
     /** The DDS file of the last successful conversion: { path, label, width, height, fileBytes }, or null. */
     output: null,
     ...ENTRY_DEFAULTS,
@@ -98,12 +105,77 @@ function baseEntry({ path, name, relativePath, ext, size, url, w, h, alpha, fold
 
 const orNull = (v) => (v === undefined ? null : v);
 
+const EMPTY_FILE = "The file is empty.";
+
+/** How a preview or thumbnail that the engine could not make begins: the rest is why. */
+export const ENGINE_UNREADABLE = "The engine could not read this file: ";
+
+/**
+ * Takes what a failed thumbnail or preview said: when the engine ran and could
+ * not read the file, the texture is unreadable, and its words say why. Other
+ * failures (a missing engine, a file gone) say nothing of the pixels.
+ */
+export function noteUnreadable(entry, message) {
+  if (!String(message).startsWith(ENGINE_UNREADABLE) || entry.unreadable) return;
+  entry.unreadable = String(message).slice(ENGINE_UNREADABLE.length) || "The engine could not read it.";
+}
+
+/** The page itself could not decode an image it should show: unreadable when nothing else could read it either. */
+export function noteUndecodable(entry) {
+  if (entry.unreadable) return;
+  if (!entry.path) entry.unreadable = "The browser cannot decode this image.";
+  else if (!(entry.w > 0 && entry.h > 0)) entry.unreadable = "Its pixels cannot be decoded.";
+}
+
 /** The folder part of a path (either kind of separator), or "" for a bare name. */
 export function folderOf(path) {
   const text = String(path ?? "");
   const cut = Math.max(text.lastIndexOf("/"), text.lastIndexOf("\\"));
   if (cut === -1) return "";
   return cut === 0 ? text[0] : text.slice(0, cut);
+}
+
+const SEPARATORS = /[\\/]/;
+
+function lastSegment(path) {
+  const parts = String(path).split(SEPARATORS).filter(Boolean);
+  return parts.at(-1) ?? "";
+}
+
+/**
+ * The folder of a scanned file as the user knows it: the name of the folder
+ * that was dropped and the folders below it ("car/stream"), or for a file
+ * dropped on its own the name of its folder. Separators as in the path.
+ */
+export function shownFolder(path, relativePath) {
+  const text = String(path ?? "");
+  const relative = String(relativePath ?? "");
+  const cut = text.length - relative.length - 1;
+  const below = relative && text.endsWith(relative) && cut >= 0 && SEPARATORS.test(text[cut]);
+  if (!below) return lastSegment(folderOf(text));
+  const root = lastSegment(text.slice(0, cut)) || text.slice(0, cut + 1);
+  const inner = folderOf(relative);
+  return inner ? `${root}${text[cut]}${inner}` : root;
+}
+
+/** The start of `path` before its shown folder ("/home/me/mods/" of "/home/me/mods/car/a.png" shown as "car"). */
+function shownBaseOf(path, folderLabel, name) {
+  const text = String(path ?? "");
+  if (!folderLabel || folderLabel === "/" || text.length < folderLabel.length + String(name).length + 1) return "";
+  const tail = text.slice(text.length - String(name).length - 1 - folderLabel.length);
+  return tail.startsWith(folderLabel) ? text.slice(0, text.length - tail.length) : "";
+}
+
+/**
+ * A message about an entry with its paths shortened to the part the user
+ * dropped: the entry's own path at its start goes ("…/a.png: bad PNG" says
+ * "bad PNG"), and other paths below the drop start at its folder.
+ */
+export function shortenedReason(entry, text) {
+  let message = String(text ?? "");
+  if (entry.path && message.startsWith(`${entry.path}: `)) message = message.slice(entry.path.length + 2);
+  if (entry.shownBase) message = message.split(entry.shownBase).join("");
+  return message;
 }
 
 /** Entry for a `ScannedTexture`; `toUrl` turns a path into a URL the page can load. */
@@ -117,6 +189,8 @@ export function entryFromScan(record, toUrl) {
     name: record.name,
     relativePath: record.relativePath || record.name,
     folder: folderOf(record.path),
+    folderLabel: shownFolder(record.path, record.relativePath || record.name),
+    shownBase: shownBaseOf(record.path, shownFolder(record.path, record.relativePath || record.name), record.name),
     ext: record.ext,
     size: record.size,
     url: isDisplayable(record.ext) ? toUrl(record.path) : null,
@@ -135,6 +209,7 @@ export function entryFromFile(file, makeUrl) {
     name: file.name,
     relativePath,
     folder: folderOf(relativePath),
+    folderLabel: folderOf(relativePath),
     ext,
     size: file.size,
     url: isDisplayable(ext) ? makeUrl(file) : null,
@@ -210,7 +285,7 @@ export function resolvedAlpha(entry) {
 
 export function entryState(entry) {
   if (entry.status === "converted") return "converted";
-  if (entry.status === "failed") return "issue";
+  if (entry.status === "failed" || entry.unreadable) return "issue";
   return entry.review ? "review" : "ready";
 }
 
@@ -246,7 +321,7 @@ export function searchWords(text) {
 
 export function matchesSearch(entry, words) {
   if (words.length === 0) return true;
-  const haystack = `${entry.relativePath}\n${entry.name}`.toLowerCase();
+  const haystack = `${entry.folderLabel}\n${entry.relativePath}\n${entry.name}`.toLowerCase();
   return words.every((word) => haystack.includes(word));
 }
 
@@ -256,6 +331,7 @@ export function ownSettings(entry) {
   if (entry.resolution !== ENTRY_DEFAULTS.resolution) own.push(["resolution", entry.resolution]);
   if (entry.compression !== ENTRY_DEFAULTS.compression) own.push(["compression", entry.compression]);
   if (entry.alphaMode !== ENTRY_DEFAULTS.alphaMode) own.push(["alphaMode", entry.alphaMode]);
+  if (entry.mips !== ENTRY_DEFAULTS.mips) own.push(["mips", entry.mips]);
   return own;
 }
 
@@ -303,6 +379,7 @@ export function textureInput(entry) {
     customWidth: entry.customWidth,
     customHeight: entry.customHeight,
     compression: entry.compression,
+    mips: entry.mips ?? "auto",
   };
 }
 

@@ -78,6 +78,7 @@ export const ENTRY_DEFAULTS = {
   customHeight: 1024,
   compression: "auto",
   alphaMode: "auto",
+  mips: "auto",
 };
 
 export const DROP_TEXT = {

@@ -32,14 +32,16 @@ export function sentRecord(entry) {
  * "failed", "skipped" or "cancelled"; `output` the DDS path; `label` the
  * compression label when known; `reason` why it failed.
  */
-export function applyOutcome(sent, { verdict, output = null, label = null, reason = null }) {
+export function applyOutcome(sent, { verdict, output = null, label = null, reason = null, mips = null }) {
   const { entry, expected } = sent;
   if (verdict === "converted") {
     entry.status = "converted";
     entry.failure = null;
+    // The engine read it after all.
+    entry.unreadable = null;
     if (output) {
       const same = entry.output?.path === output;
-      entry.output = { ...expected, label: label ?? expected.label, path: output };
+      entry.output = { ...expected, label: label ?? expected.label, path: output, mips: mips ?? entry.output?.mips ?? null };
       // The new file is rendered afresh when its tab is next shown.
       if (!same) entry.pictures.converted.url = null;
     }
@@ -72,7 +74,9 @@ export function applyReport(sent, report) {
   for (const path of report.converted ?? []) {
     const output = outputs.get(path);
     for (const record of paths.get(path) ?? []) {
-      applyOutcome(record, { verdict: "converted", output: output?.output ?? null, label: output?.compression ?? null });
+      applyOutcome(record, {
+        verdict: "converted", output: output?.output ?? null, label: output?.compression ?? null, mips: output?.mips ?? null,
+      });
     }
   }
   for (const path of report.failed ?? []) {

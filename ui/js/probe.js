@@ -20,12 +20,18 @@ export function loadImage(url) {
   });
 }
 
+/** The file was there, but its bytes are no image the page can decode. */
+class Undecodable extends Error {}
+
 /** A decoded picture { source, width, height, release } of the image at `url`. */
 async function decodeImage(url) {
   if (typeof createImageBitmap === "function" && typeof fetch === "function") {
     const response = await fetch(url, { mode: "cors", credentials: "omit", cache: "no-store" });
     if (!response.ok) throw new Error("The image could not be loaded.");
-    const bitmap = await createImageBitmap(await response.blob());
+    const bytes = await response.blob();
+    const bitmap = await createImageBitmap(bytes).catch(() => {
+      throw new Undecodable();
+    });
     return { source: bitmap, width: bitmap.width, height: bitmap.height, release: () => bitmap.close() };
   }
   const img = await loadImage(url);
@@ -53,8 +59,9 @@ function canvasUrl(canvas) {
 
 /**
  * { width, height, alpha, normal, thumbUrl } of the image at `url`; the
- * unknown result on any failure. With `thumbnail`, `thumbUrl` is an object
- * URL of the drawn thumbnail (the caller revokes it).
+ * unknown result on any failure, with `undecodable` true when the file was
+ * read but its bytes could not be decoded. With `thumbnail`, `thumbUrl` is an
+ * object URL of the drawn thumbnail (the caller revokes it).
  */
 export async function probePixels(url, { thumbnail = false } = {}) {
   let picture = null;
@@ -66,8 +73,8 @@ export async function probePixels(url, { thumbnail = false } = {}) {
     const { alpha, normal } = analysePixels(pixels);
     const thumbUrl = thumbnail ? await canvasUrl(canvas) : null;
     return { width: picture.width, height: picture.height, alpha, normal, thumbUrl };
-  } catch {
-    return { ...UNKNOWN };
+  } catch (error) {
+    return { ...UNKNOWN, undecodable: error instanceof Undecodable };
   } finally {
     picture?.release();
   }

@@ -8,11 +8,16 @@ import { countStates, formatSize } from "./model.js";
 import { activeEntry } from "./state.js";
 import { batchBudget } from "./costs.js";
 import { nameRanks, visibleEntries } from "./listing.js";
+import { groupingOf, tableItems } from "./groups.js";
+import { convertTaken } from "./taken.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
+import { renderMips } from "./mips.js";
+import { renderCompare } from "./compare.js";
 import {
-  alphaFactText, batchBytesText, blankPreviewText, checksFor, convertingText, countText, dimensionsText,
-  escapeHtml, hiddenSelectionText, outputText, overBudgetText, resultFormatText, summaryLineText, typeFactText,
+  alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
+  dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
+  problemOf, resultFormatText, summaryLineText, targetText, typeFactText,
 } from "./texts.js";
 
 function setText(el, text) {
@@ -46,7 +51,9 @@ export function createView(els) {
     table: createTable(els.tableBox, els.rows),
     budgetCache: new Map(),
     ranks: { version: -1, map: new Map() },
+    /** The entries the table lists (folded groups' included), and its rows: entries and group headers. */
     listed: [],
+    items: [],
     facts: null,
   };
 }
@@ -103,6 +110,13 @@ function renderSummary(app, facts) {
   setText(els.overBudget, over === 0 ? "" : overBudgetText(over));
 }
 
+function renderNoMatch({ state, els }, none) {
+  setHidden(els.noMatch, !none);
+  setHidden(els.empty, !none);
+  if (none) setText(els.empty, noMatchText(state.search, state.filter));
+}
+
+/** The selection bar; answers how many selected entries are listed. */
 function renderSelection({ state, els }, listed) {
   const selected = state.selected.size;
   let shown = 0;
@@ -115,10 +129,11 @@ function renderSelection({ state, els }, listed) {
   setValue(els.bulkType, state.bulk.type);
   setValue(els.bulkResolution, state.bulk.resolution);
   setValue(els.bulkAlpha, state.bulk.alphaMode);
+  return shown;
 }
 
 function renderBlankInspector(els) {
-  setText(els.previewName, "Select a texture");
+  setMarkup(els.previewName, escapeHtml("Select a texture"));
   setTitle(els.previewName, null);
   setHidden(els.previewImg, true);
   if (els.previewImg.hasAttribute("src")) els.previewImg.removeAttribute("src");
@@ -127,6 +142,7 @@ function renderBlankInspector(els) {
   setHidden(els.previewTabs, true);
   setHidden(els.resultBox, true);
   setHidden(els.budgetBar, true);
+  setHidden(els.problemBox, true);
   els.typeSelect.disabled = true;
   for (const id of ["metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget"]) {
     setText(els[id], "—");
@@ -176,10 +192,11 @@ function budgetText(folder) {
   return folder.over ? `${size} — over 16 MiB` : `${size} of 16 MiB`;
 }
 
-function renderFacts(els, entry, mode, folder) {
+function renderFacts(els, entry, mode, folder, cost) {
   const result = mode === "converted" ? entry.output : null;
   setText(els.metaFormat, result ? resultFormatText(result) : String(entry.ext).toUpperCase());
-  setText(els.metaSize, dimensionsText(result ? { w: result.width, h: result.height } : entry, " × "));
+  const target = result ? null : targetText(entry, cost, " × ");
+  setText(els.metaSize, target ? `${target.from} → ${target.to}` : dimensionsText(result ? { w: result.width, h: result.height } : entry, " × "));
   setText(els.metaAlpha, alphaFactText(entry));
   setText(els.metaType, typeFactText(entry));
   const bytes = result ? result.fileBytes : entry.size;
@@ -199,7 +216,7 @@ function renderResult(els, entry, canOpen) {
 
 function renderChecks(els, entry, folder) {
   const box = els.checks.closest(".checkBox");
-  const failed = entry?.status === "failed";
+  const failed = Boolean(entry && problemOf(entry));
   if (box && box.classList.contains("failed") !== failed) box.classList.toggle("failed", failed);
   if (!entry) return;
   const budget = folder?.over ? folder : null;
@@ -211,6 +228,16 @@ function renderChecks(els, entry, folder) {
   );
 }
 
+/** Why the texture failed or cannot be read, first in the inspector. */
+function renderProblem(els, entry) {
+  const problem = problemOf(entry);
+  setHidden(els.problemBox, !problem);
+  if (!problem) return;
+  setText(els.problemTitle, problem.title);
+  setText(els.problemText, problem.text);
+  setTitle(els.problemText, entry.status === "failed" ? entry.failure : entry.unreadable);
+}
+
 /**
  * Fills the inspector for `entry` (the blank state for null). Answers which
  * preview the inspector still needs ("source", "result" or null).
@@ -219,14 +246,18 @@ export function renderInspector(app, entry, facts) {
   const { state, els } = app;
   if (!entry) {
     renderBlankInspector(els);
+    renderMips(els, null, app.desktop);
+    renderCompare(app, null, null);
     return null;
   }
-  setText(els.previewName, entry.name);
+  setMarkup(els.previewName, middleMarkup(entry.name));
   setTitle(els.previewName, entry.relativePath);
+  renderProblem(els, entry);
   renderSettings(els, entry);
+  renderMips(els, entry, app.desktop);
   const { mode, picture, need } = shownPicture(entry, state.previewMode);
   const folder = facts.folders.get(entry.folder) ?? null;
-  renderFacts(els, entry, mode, folder);
+  renderFacts(els, entry, mode, folder, facts.costs.get(entry.id) ?? null);
   setHidden(els.previewTabs, !entry.output);
   for (const tab of els.previewTabs.querySelectorAll("[data-mode]")) {
     const on = tab.dataset.mode === state.previewMode;
@@ -234,17 +265,30 @@ export function renderInspector(app, entry, facts) {
   }
   renderPicture(els, picture);
   renderResult(els, entry, app.desktop);
+  renderCompare(app, entry, mode);
   setHidden(els.budgetBar, !folder?.over);
   renderChecks(els, entry, folder);
   return need;
 }
 
-export function renderFooter({ state, els }) {
+/** The last conversion's summary, until dismissed (see convert.js). */
+function renderResultBar({ state, els }) {
+  const result = state.result;
+  setHidden(els.resultBar, !result);
+  if (!result) return;
+  setText(els.resultText, result.text);
+  setTitle(els.resultText, result.text);
+  els.resultBar.classList.toggle("failed", result.failed > 0);
+  setHidden(els.showFailed, result.failed === 0);
+}
+
+export function renderFooter({ state, els }, scope = null) {
   setValue(els.outputMode, state.outputMode);
   setValue(els.existing, state.existingMode);
-  const text = outputText(state.outputMode, state.customOutputDir, state.selected.size);
+  const text = outputText(state.outputMode, state.customOutputDir);
   setText(els.outputText, text);
   setTitle(els.outputText, text);
+  setText(els.convertScope, scope ? convertScopeText(scope) : "");
   const run = state.conversion;
   setHidden(els.progress, !run);
   setHidden(els.cancelConvert, !run);
@@ -265,6 +309,7 @@ export function renderFooter({ state, els }) {
 export function render(app) {
   const { state, els, view } = app;
   const hasFiles = state.files.length > 0;
+  if (els.drop.classList.contains("compact") !== hasFiles) els.drop.classList.toggle("compact", hasFiles);
   setHidden(els.summary, !hasFiles);
   setHidden(els.grid, !hasFiles);
   setHidden(els.footer, !hasFiles);
@@ -274,27 +319,45 @@ export function render(app) {
   setValue(els.search, state.search);
   if (!hasFiles) {
     view.listed = [];
+    view.items = [];
     view.table.render([], state, facts);
     renderInspector(app, null, facts);
     renderFooter(app);
+    renderResultBar(app);
     return { need: null, rows: [] };
   }
   renderSummary(app, facts);
   const listed = visibleEntries(state, facts);
+  const grouping = groupingOf(state.groupBy, facts.folders.size);
+  if (els.groupByFolder.checked !== (grouping === "folder")) els.groupByFolder.checked = grouping === "folder";
   view.listed = listed;
-  const rows = view.table.render(listed, state, facts);
-  setHidden(els.empty, listed.length > 0);
+  view.items = tableItems(listed, grouping, state.collapsed);
+  if (els.tableBox.classList.contains("byFolder") !== (grouping === "folder")) {
+    els.tableBox.classList.toggle("byFolder", grouping === "folder");
+  }
+  const rows = view.table.render(view.items, state, facts);
+  renderNoMatch(app, listed.length === 0);
   renderSortMarks(app);
-  renderSelection(app, listed);
+  const shownSelected = renderSelection(app, listed);
   const need = renderInspector(app, activeEntry(state), facts);
-  renderFooter(app);
+  const taken = convertTaken(state);
+  renderFooter(app, {
+    total: state.files.length,
+    selected: state.selected.size,
+    shown: listed.length,
+    hidden: state.selected.size - shownSelected,
+    taken: taken.entries.length,
+    unreadable: taken.unreadable,
+    upToDate: taken.upToDate,
+  });
+  renderResultBar(app);
   return { need, rows };
 }
 
 /** The table's window alone, after a scroll: the list and facts of the last render. */
 export function renderWindow({ state, view }) {
   if (!view.facts) return [];
-  return view.table.render(view.listed, state, view.facts);
+  return view.table.render(view.items, state, view.facts);
 }
 
 /** The drop zone's loading state: on with a line of text, or off (`line` null). */

@@ -11,6 +11,12 @@ export function createState() {
     selected: new Set(),
     filter: "all",
     search: "",
+    /** How the table groups its rows: "auto" (by folder when the batch spans several), "folder" or "none". */
+    groupBy: "auto",
+    /** Entries listed whatever the filter and search say, until either changes: those just acted on. */
+    pinned: new Set(),
+    /** Ids of the group headers whose rows are folded away. */
+    collapsed: new Set(),
     /** Column the table is sorted by (null: batch order), and its direction. */
     sort: { key: null, descending: false },
     outputMode: "dds-folder",
@@ -23,6 +29,8 @@ export function createState() {
     previewMode: "original",
     /** The conversion under way (see progress.js), or null. */
     conversion: null,
+    /** The last conversion's summary for the result bar ({ text, failed }), until dismissed. */
+    result: null,
   };
 }
 
@@ -56,7 +64,12 @@ export function removeEntries(state, shouldGo) {
   if (removed.length === 0) return removed;
   state.files = state.files.filter((entry) => !shouldGo(entry));
   state.filesVersion += 1;
-  for (const entry of removed) state.selected.delete(entry.id);
+  for (const entry of removed) {
+    // Work still queued for it (a thumbnail) is passed over.
+    entry.removed = true;
+    state.selected.delete(entry.id);
+    state.pinned?.delete(entry.id);
+  }
   if (!findEntry(state, state.active)) state.active = state.files[0]?.id ?? null;
   return removed;
 }

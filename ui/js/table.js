@@ -1,19 +1,22 @@
-// The batch table, rendered as a window over the listed entries: only the
-// rows in view (and a few around them) exist, between two spacer rows that
-// keep the scroll height. Rows are kept by entry id and patched cell by cell,
-// so a change to one entry touches that row only, and a focused check box or
-// type list stays where it is.
+// The batch table, rendered as a window over the listed items (texture rows
+// and group header rows, see groups.js): only the rows in view (and a few
+// around them) exist, between two spacer rows that keep the scroll height;
+// every row has the same height. Rows are kept by item id and patched cell by
+// cell, so a change to one entry touches that row only, and a focused check
+// box or type list stays where it is.
 
 import { TYPES } from "./options.js";
 import { formatSize, ownSettings } from "./model.js";
+import { groupHeaderMarkup } from "./groups.js";
 import { optionsMarkup } from "./dom.js";
 import {
-  alphaCellText, dimensionsText, escapeHtml, fivemBadge, outputSizeText, ownSettingsText, rowTitle, statusBadge,
+  alphaCellText, dimensionsText, escapeHtml, fivemBadge, folderMarkup, middleMarkup, outputSizeText, ownSettingsText,
+  problemOf, rowTitle, statusBadge, targetText,
 } from "./texts.js";
 
 const COLUMNS = 8;
 const OVERSCAN = 8;
-const DEFAULT_ROW_HEIGHT = 53;
+const DEFAULT_ROW_HEIGHT = 44;
 
 const badge = ({ text, tone }, title = null) =>
   `<span class="badge ${tone}"${title ? ` title="${escapeHtml(title)}"` : ""}>${escapeHtml(text)}</span>`;
@@ -34,11 +37,21 @@ function ownMarker(entry) {
   return `<span class="ownMark" title="${escapeHtml(ownSettingsText(entry, own))}" aria-label="Own settings"></span>`;
 }
 
+/** The row's second line: its folder, then its size and format, or why it failed or cannot be read. */
+function metaLine(entry) {
+  const problem = problemOf(entry);
+  const facts = problem
+    ? `<span class="texFacts texProblem">${escapeHtml(problem.text)}</span>`
+    : `<span class="texFacts">${escapeHtml(`${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`)}</span>`;
+  if (!entry.folderLabel) return `<div class="texMeta">${facts}</div>`;
+  const folder = folderMarkup(entry.folderLabel, { extraClass: "texFolder", title: entry.folder || entry.folderLabel });
+  return `<div class="texMeta">${folder}${facts}</div>`;
+}
+
 function textureCell(entry) {
-  const meta = `${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`;
+  const name = middleMarkup(entry.name, { tag: "div", extraClass: "texName", title: entry.relativePath });
   return `<div class="tex">${thumbMarkup(entry)}<div class="texText"><div class="texLine">` +
-    `<div class="texName" title="${escapeHtml(entry.relativePath)}">${escapeHtml(entry.name)}</div>${ownMarker(entry)}</div>` +
-    `<div class="texMeta">${escapeHtml(meta)}</div></div></div>`;
+    `${name}${ownMarker(entry)}</div>${metaLine(entry)}</div></div>`;
 }
 
 function outputCell(cost, folder) {
@@ -48,14 +61,22 @@ function outputCell(cost, folder) {
   return `${size}<span class="overFlag" title="${escapeHtml(title)}">over 16 MiB</span>`;
 }
 
+/** The source's size, and the size it will be written at when that differs: "2048×2048 → 1024×1024". */
+function sizeCell(entry, cost) {
+  const target = targetText(entry, cost, "×");
+  if (!target) return escapeHtml(dimensionsText(entry, "×"));
+  return `${escapeHtml(target.from)}<span class="target"> → ${escapeHtml(target.to)}</span>`;
+}
+
 /** The markup of each plain cell of a row (the check box and the type list are kept as controls). */
 function plainCells(entry, facts) {
   const folder = facts.folders.get(entry.folder);
+  const cost = facts.costs.get(entry.id);
   return {
     1: textureCell(entry),
-    3: escapeHtml(dimensionsText(entry, "×")),
+    3: sizeCell(entry, cost),
     4: alphaCellText(entry),
-    5: outputCell(facts.costs.get(entry.id), folder),
+    5: outputCell(cost, folder),
     6: badge(fivemBadge(entry)),
     7: badge(statusBadge(entry)),
   };
@@ -72,6 +93,11 @@ function rowMarkup(entry, facts, { active, selected }) {
     `<td><select class="typeSel" data-id="${id}" aria-label="Type">${optionsMarkup(TYPES, entry.type)}</select></td>` +
     `<td class="dims">${cells[3]}</td><td>${cells[4]}</td><td class="outCol">${cells[5]}</td>` +
     `<td>${cells[6]}</td><td>${cells[7]}</td></tr>`;
+}
+
+function groupRowMarkup(item, facts) {
+  return `<tr class="groupRow${item.collapsed ? " collapsed" : ""}" data-group="${escapeHtml(item.id)}">` +
+    `<td colspan="${COLUMNS}">${groupHeaderMarkup(item, facts)}</td></tr>`;
 }
 
 function spacer(position) {
@@ -94,7 +120,10 @@ export function createTable(box, body) {
   const top = spacer("spacerTop");
   const bottom = spacer("spacerEnd");
   body.replaceChildren(top, bottom);
-  /** Rendered rows by entry id: { tr, cells: { index: markup }, type, selected, active, title }. */
+  /**
+   * Rendered rows by item id: texture rows { tr, cells: { index: markup }, type, selected, active, title },
+   * header rows { tr, markup }.
+   */
   const rows = new Map();
   let rowHeight = DEFAULT_ROW_HEIGHT;
   let measured = false;
@@ -140,6 +169,14 @@ export function createTable(box, body) {
     return { tr, cells: plainCells(entry, facts), type: entry.type, title: rowTitle(entry), ...flags };
   }
 
+  function groupRow(item, facts, row) {
+    const markup = groupRowMarkup(item, facts);
+    if (row?.markup === markup) return row;
+    const tr = parseRow(markup);
+    if (row) row.tr.replaceWith(tr);
+    return { tr, markup };
+  }
+
   function drop(id, row) {
     if (row.tr.contains(document.activeElement)) box.focus({ preventScroll: true });
     row.tr.remove();
@@ -147,40 +184,42 @@ export function createTable(box, body) {
   }
 
   /**
-   * Shows the window of `listed` that is in view. `facts`: costs, folders
+   * Shows the window of `items` that is in view. `facts`: costs, folders
    * (see costs.js); `state` gives the selection and the active entry.
    * Answers the entries that have rows now, those in view first.
    */
-  function render(listed, state, facts) {
-    const { first, last } = windowOf(listed.length);
-    const shown = listed.slice(first, last);
-    const wanted = new Set(shown.map((entry) => entry.id));
+  function render(items, state, facts) {
+    const { first, last } = windowOf(items.length);
+    const shown = items.slice(first, last);
+    const wanted = new Set(shown.map((item) => item.id));
     for (const [id, row] of rows) if (!wanted.has(id)) drop(id, row);
     let cursor = top;
-    for (const entry of shown) {
-      const flags = { active: entry.id === state.active, selected: state.selected.has(entry.id) };
-      let row = rows.get(entry.id);
-      if (row) patch(row, entry, facts, flags);
-      else {
-        row = create(entry, facts, flags);
-        rows.set(entry.id, row);
+    for (const item of shown) {
+      let row = rows.get(item.id);
+      if (item.type === "group") {
+        row = groupRow(item, facts, row);
+      } else {
+        const flags = { active: item.id === state.active, selected: state.selected.has(item.id) };
+        if (row) patch(row, item.entry, facts, flags);
+        else row = create(item.entry, facts, flags);
       }
+      rows.set(item.id, row);
       if (cursor.nextSibling !== row.tr) cursor.after(row.tr);
       cursor = row.tr;
     }
     top.firstChild.style.height = `${first * rowHeight}px`;
-    bottom.firstChild.style.height = `${(listed.length - last) * rowHeight}px`;
+    bottom.firstChild.style.height = `${(items.length - last) * rowHeight}px`;
     if (!measured && shown.length > 0) {
       const height = rows.get(shown[0].id).tr.getBoundingClientRect().height;
       if (height > 0) {
         measured = true;
         if (Math.abs(height - rowHeight) > 0.5) {
           rowHeight = height;
-          return render(listed, state, facts);
+          return render(items, state, facts);
         }
       }
     }
-    return inViewFirst(shown, first, listed.length);
+    return inViewFirst(shown, first, items.length);
   }
 
   function inViewFirst(shown, first, count) {
@@ -189,11 +228,11 @@ export function createTable(box, body) {
     const from = Math.floor(scroll / rowHeight) - first;
     const to = Math.min(count, Math.ceil((scroll + box.clientHeight) / rowHeight)) - first;
     const inView = shown.slice(Math.max(0, from), Math.max(0, to));
-    const around = shown.filter((entry, i) => i < from || i >= to);
-    return [...inView, ...around];
+    const around = shown.filter((item, i) => i < from || i >= to);
+    return [...inView, ...around].filter((item) => item.type === "entry").map((item) => item.entry);
   }
 
-  /** Scrolls the box so that the row at `index` of the list is in view. */
+  /** Scrolls the box so that the row at `index` of the items is in view. */
   function reveal(index) {
     const head = body.offsetTop;
     const y = head + index * rowHeight;
@@ -202,5 +241,12 @@ export function createTable(box, body) {
     else if (y + rowHeight > box.scrollTop + box.clientHeight) box.scrollTop = y + rowHeight - box.clientHeight;
   }
 
-  return { render, reveal, rowOf: (id) => rows.get(id)?.tr ?? null };
+  return {
+    render,
+    reveal,
+    toTop: () => {
+      box.scrollTop = 0;
+    },
+    rowOf: (id) => rows.get(id)?.tr ?? null,
+  };
 }

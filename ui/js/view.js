@@ -7,6 +7,8 @@
 import { activeEntry } from "./state.js";
 import { render, renderWindow } from "./render.js";
 import { requestResultPreview, requestSourcePreview } from "./previews.js";
+import { requestMipFacts, wantsMipFacts } from "./mips.js";
+import { requestComparison, wantsComparison } from "./compare.js";
 
 function followUp(app, { need, rows }) {
   const entry = activeEntry(app.state);
@@ -14,6 +16,9 @@ function followUp(app, { need, rows }) {
     const request = need === "result" ? requestResultPreview : requestSourcePreview;
     queueMicrotask(() => request(app, entry));
   }
+  // Once the background checks have ended, so that the inspector's question waits behind theirs.
+  if (app.checksEnded && wantsMipFacts(entry, app.desktop)) queueMicrotask(() => requestMipFacts(app, entry));
+  if (wantsComparison(app, entry)) queueMicrotask(() => requestComparison(app, entry));
   app.thumbs?.want(rows);
 }
 

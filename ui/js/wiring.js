@@ -2,15 +2,17 @@
 // handler changes the state and lets the page be drawn from it.
 
 import { parseCustomDimension, setType } from "./model.js";
+import { wireCompare } from "./compare.js";
 import { activeEntry, findEntry } from "./state.js";
 import {
-  applyBulk, clearBatch, detectAll, fitActiveFolder, fitSelection, removeSelected, selectVisible, setBulk,
-  setFilter, setSearch, sortBy,
+  applyBulk, clearBatch, detectAll, fitActiveFolder, fitFolder, fitSelection, keepInView, removeSelected,
+  selectVisible, setBulk, setFilter, setGrouping, setSearch, showAll, sortBy, toggleGroup,
 } from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
 import { cancelWalk } from "./walk.js";
 import {
-  cancelConversion, conversionProgress, convertBatch, existingModeChanged, openOutputFolder, outputModeChanged,
+  cancelConversion, conversionProgress, convertBatch, dismissResult, existingModeChanged, openOutputFolder,
+  outputModeChanged,
 } from "./convert.js";
 
 const on = (el, type, handler) => el.addEventListener(type, handler);
@@ -87,12 +89,13 @@ function activate(app, id, resetMode) {
 
 /** Up and down arrows move the active row through the listed entries. */
 function stepActive(app, step) {
-  const listed = app.view.listed;
-  if (listed.length === 0) return;
-  const at = listed.findIndex((entry) => entry.id === app.state.active);
-  const next = at === -1 ? 0 : Math.min(listed.length - 1, Math.max(0, at + step));
-  app.view.table.reveal(next);
-  activate(app, listed[next].id, true);
+  const items = app.view.items;
+  const entries = items.map((item, index) => ({ item, index })).filter(({ item }) => item.type === "entry");
+  if (entries.length === 0) return;
+  const at = entries.findIndex(({ item }) => item.id === app.state.active);
+  const next = entries[at === -1 ? 0 : Math.min(entries.length - 1, Math.max(0, at + step))];
+  app.view.table.reveal(next.index);
+  activate(app, next.item.id, true);
 }
 
 function wireRows(app) {
@@ -113,6 +116,13 @@ function wireRows(app) {
     true,
   );
   on(els.rows, "click", (event) => {
+    const header = event.target.closest("tr[data-group]");
+    if (header) {
+      const fit = event.target.closest("button[data-fit]");
+      if (fit) fitFolder(app, fit.dataset.fit);
+      else toggleGroup(app, header.dataset.group);
+      return;
+    }
     const row = event.target.closest("tr[data-id]");
     if (!row || event.target.closest("input, select, button")) return;
     activate(app, row.dataset.id, true);
@@ -126,6 +136,7 @@ function wireRows(app) {
       else state.selected.delete(entry.id);
       app.refresh();
     } else if (target.classList.contains("typeSel")) {
+      keepInView(app, [entry]);
       setType(entry, target.value);
       activate(app, entry.id, false);
     }
@@ -153,6 +164,7 @@ function wireBatch(app) {
     if (button) sortBy(app, button.dataset.sort);
   });
   on(els.search, "input", () => setSearch(app, els.search.value));
+  on(els.groupByFolder, "change", () => setGrouping(app, els.groupByFolder.checked));
   on(els.selectAll, "change", () => selectVisible(app, els.selectAll.checked));
   on(els.bulkType, "change", () => setBulk(app, "type", els.bulkType.value));
   on(els.bulkResolution, "change", () => setBulk(app, "resolution", els.bulkResolution.value));
@@ -160,6 +172,7 @@ function wireBatch(app) {
   on(els.applyBulk, "click", () => applyBulk(app));
   on(els.fitSelection, "click", () => fitSelection(app));
   on(els.removeSelected, "click", () => removeSelected(app));
+  on(els.showAll, "click", () => showAll(app));
   on(els.detectBtn, "click", () => detectAll(app));
   on(els.clearBtn, "click", () => clearBatch(app));
 }
@@ -169,6 +182,7 @@ function wireInspector(app) {
   const withActive = (change) => () => {
     const entry = activeEntry(state);
     if (entry) {
+      keepInView(app, [entry]);
       change(entry);
       app.refresh();
     }
@@ -185,6 +199,9 @@ function wireInspector(app) {
   }));
   on(els.compression, "change", withActive((entry) => {
     entry.compression = els.compression.value;
+  }));
+  on(els.mipsSelect, "change", withActive((entry) => {
+    entry.mips = els.mipsSelect.value;
   }));
   on(els.customW, "change", withActive((entry) => {
     entry.customWidth = parseCustomDimension(els.customW.value);
@@ -209,6 +226,8 @@ function wireOutput(app) {
   on(els.existing, "change", () => existingModeChanged(app, els.existing.value));
   on(els.convert, "click", () => convertBatch(app));
   on(els.cancelConvert, "click", () => cancelConversion(app));
+  on(els.dismissResult, "click", () => dismissResult(app));
+  on(els.showFailed, "click", () => setFilter(app, "failed"));
 }
 
 export function wirePage(app) {
@@ -219,5 +238,6 @@ export function wirePage(app) {
   wireRows(app);
   wireBatch(app);
   wireInspector(app);
+  wireCompare(app, () => activeEntry(app.state));
   wireOutput(app);
 }

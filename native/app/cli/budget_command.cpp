@@ -33,6 +33,7 @@
 #include "platform/text.h"
 #include "subcommands.h"
 #include "table.h"
+#include "terminal_text.h"
 #include "ytd/dds_file.h"
 #include "ytd/read_dictionary.h"
 
@@ -259,8 +260,9 @@ void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
     std::vector<Row> rows;
     std::size_t over = 0;
     for (const FolderBudget& budget : budgets) {
-        rows.push_back({budget.folder, std::to_string(budget.textures), readable(budget.bytes),
-                        readable(budget.graphics_bytes), verdict(budget)});
+        rows.push_back({terminal_safe(budget.folder), std::to_string(budget.textures),
+                        readable(budget.bytes), readable(budget.graphics_bytes),
+                        terminal_safe(verdict(budget))});
         if (budget.over_budget == true) ++over;
     }
     print_table(out, columns, rows, output_width());
@@ -277,7 +279,7 @@ bool add_dictionaries(const std::vector<FoundDictionary>& found,
         const std::filesystem::path path = platform::path_from_text(entry.path);
         const auto dictionary = ytd::read_dictionary_summary_file(path);
         if (!dictionary) {
-            std::cerr << "texmint: " << dictionary.error() << '\n';
+            std::cerr << "texmint: " << terminal_safe(dictionary.error()) << '\n';
             all_read = false;
             continue;
         }
@@ -308,8 +310,9 @@ void report_unreadable(const std::vector<ScannedTexture>& found,
         unreadable_files.begin(), unreadable_files.end(),
         [&](std::size_t a, std::size_t b) { return path_less(found[a].path, found[b].path); });
     for (std::size_t i : unreadable_files) {
-        std::cerr << "texmint: " << found[i].path << ": cannot be read as a texture ("
-                  << costs[i].why << "), so its folder's budget is incomplete\n";
+        std::cerr << "texmint: " << terminal_safe(found[i].path)
+                  << ": cannot be read as a texture (" << costs[i].why
+                  << "), so its folder's budget is incomplete\n";
     }
 }
 

@@ -30,6 +30,7 @@
 #include "records/choices.h"
 #include "runner/engine.h"
 #include "subcommands.h"
+#include "terminal_text.h"
 
 namespace texmint::cli {
 
@@ -340,7 +341,7 @@ class ProgressLine {
         const std::size_t filled = total == 0 ? kWidth : done_ * kWidth / total;
         // The texture at work longest (the one the batch waits for), and how many more run.
         std::string name;
-        if (!running_.empty()) name = "  " + found_[running_.front()].name;
+        if (!running_.empty()) name = "  " + terminal_safe(found_[running_.front()].name);
         if (running_.size() > 1) name += " (+" + std::to_string(running_.size() - 1) + ")";
         std::cerr << "\r\x1b[K[" << std::string(filled, '#') << std::string(kWidth - filled, ' ')
                   << "] " << done_ << '/' << total << time_left() << name << std::flush;
@@ -360,18 +361,23 @@ class ProgressLine {
 
 void print_report(const ConvertReport& report, std::ostream& out) {
     for (const ConvertOutput& output : report.outputs) {
-        out << "converted  " << output.source << " -> " << output.output << "  ("
-            << output.compression << ", " << choice_text(kMipModes, output.mips) << " mipmaps)\n";
+        out << "converted  " << terminal_safe(output.source) << " -> "
+            << terminal_safe(output.output) << "  (" << output.compression << ", "
+            << choice_text(kMipModes, output.mips) << " mipmaps)\n";
     }
     const std::unordered_set<std::string> up_to_date(report.up_to_date.begin(),
                                                      report.up_to_date.end());
     for (const std::string& path : report.skipped) {
-        out << "skipped    " << path << (up_to_date.contains(path) ? "  (up to date)" : "") << '\n';
+        out << "skipped    " << terminal_safe(path)
+            << (up_to_date.contains(path) ? "  (up to date)" : "") << '\n';
     }
     for (const Failure& failure : report.failures) {
-        out << "failed     " << failure.path << ": " << failure.reason << '\n';
+        out << "failed     " << terminal_safe(failure.path) << ": " << terminal_safe(failure.reason)
+            << '\n';
     }
-    for (const std::string& path : report.cancelled) out << "cancelled  " << path << '\n';
+    for (const std::string& path : report.cancelled) {
+        out << "cancelled  " << terminal_safe(path) << '\n';
+    }
     out << report.message << '\n';
 }
 
@@ -418,7 +424,7 @@ int run_convert(const Arguments& arguments) {
         convert::convert_textures(textures_for(*command, found), command->options, settings);
     if (line) line->finish();
     if (!report) {
-        std::cerr << report.error() << '\n';
+        std::cerr << terminal_safe(report.error()) << '\n';
         return kExitFailed;
     }
     if (command->json) {
@@ -427,6 +433,11 @@ int run_convert(const Arguments& arguments) {
                   << '\n';
     } else {
         print_report(*report, std::cout);
+    }
+    // The summary counts the textures; what the walk could not take is counted here.
+    if (const std::size_t count = scanned->problems.size(); count > 0) {
+        std::cerr << "texmint: " << count << (count == 1 ? " item" : " items")
+                  << " the walk met could not be taken (each named above with its reason)\n";
     }
     if (interrupts.exit_status() != 0) return interrupts.exit_status();
     return report->failed.empty() && !problems ? kExitOk : kExitFailed;

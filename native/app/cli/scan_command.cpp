@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "subcommands.h"
 #include "table.h"
+#include "terminal_text.h"
 
 namespace texmint::cli {
 
@@ -63,8 +64,9 @@ void print_table(std::vector<ScannedTexture> textures, std::ostream& out) {
                                          {"ALPHA"}};
     std::vector<Row> rows;
     for (const ScannedTexture& texture : textures) {
-        rows.push_back({texture.relative_path, texture.ext, std::to_string(texture.size),
-                        dimensions(texture), alpha(texture.has_alpha)});
+        rows.push_back({terminal_safe(texture.relative_path), terminal_safe(texture.ext),
+                        std::to_string(texture.size), dimensions(texture),
+                        alpha(texture.has_alpha)});
     }
     print_table(out, columns, rows, output_width());
     out << textures.size() << (textures.size() == 1 ? " texture\n" : " textures\n");

@@ -1,5 +1,7 @@
 #include "subcommands.h"
 
+#include "terminal_text.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -12,11 +14,11 @@ namespace texmint::cli {
 
 namespace {
 
-const std::array<Subcommand, 6> kSubcommands{{
-    {"invoke", "<command> <json-arguments | ->",
+const std::array<Subcommand, 7> kSubcommands{{
+    {"invoke", "[--] <command> <json-arguments | ->",
      "run one of the page's commands (scan_paths, generate_preview, generate_thumbnail, "
-     "inspect_textures, plan_outputs, convert_textures, cancel_conversion) with JSON arguments "
-     "(- reads them from standard input) and print the JSON result",
+     "inspect_textures, plan_outputs, convert_textures, cancel_conversion, compare_textures) "
+     "with JSON arguments (- reads them from standard input) and print the JSON result",
      run_invoke, nullptr},
     {"scan", "[--json] PATH...", "list the textures in files and folders with their header facts",
      run_scan, scan_options},
@@ -24,8 +26,12 @@ const std::array<Subcommand, 6> kSubcommands{{
      "convert the textures in files and folders to DDS and print the report; Ctrl-C cancels "
      "(textures not yet done are left as they were)",
      run_convert, convert_options},
-    {"preview", "FILE", "render a TGA or DDS file to a cached PNG and print its path", run_preview,
-     nullptr},
+    {"preview", "[--] FILE", "render a TGA or DDS file to a cached PNG and print its path",
+     run_preview, nullptr},
+    {"compare", "[--json] [--] SOURCE RESULT.dds",
+     "how near each mip level of a DDS result comes to its source: PSNR of the colour (averaged "
+     "in linear light) and of the alpha",
+     run_compare, compare_options},
     {"budget", "[--json] [--check] [convert options] PATH...",
      "per folder (one texture dictionary): the textures, the bytes convert with the same options "
      "would write, the graphics memory FiveM counts, and whether that is over 16 MiB; a file "
@@ -98,13 +104,15 @@ void print_options(std::ostream& out, const std::vector<OptionHelp>& options, st
 }
 
 int usage_error(std::string_view message) {
-    std::cerr << "texmint: " << message << "\nTry 'texmint --help' for more information.\n";
+    std::cerr << "texmint: " << terminal_safe(message)
+              << "\nTry 'texmint --help' for more information.\n";
     return kExitUsage;
 }
 
 void report_problems(const std::vector<ScanProblem>& problems) {
     for (const ScanProblem& problem : problems) {
-        std::cerr << "texmint: " << problem.path << ": " << problem.reason << '\n';
+        std::cerr << "texmint: " << terminal_safe(problem.path) << ": "
+                  << terminal_safe(problem.reason) << '\n';
     }
 }
 

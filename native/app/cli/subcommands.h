@@ -56,10 +56,12 @@ int run_convert(const Arguments& arguments);  // convert_command.cpp
 int run_preview(const Arguments& arguments);  // preview_command.cpp
 int run_budget(const Arguments& arguments);   // budget_command.cpp
 int run_ytd(const Arguments& arguments);      // ytd_command.cpp
+int run_compare(const Arguments& arguments);  // compare_command.cpp
 
 std::vector<OptionHelp> scan_options();     // scan_command.cpp
 std::vector<OptionHelp> convert_options();  // convert_command.cpp
 std::vector<OptionHelp> budget_options();   // budget_command.cpp
 std::vector<OptionHelp> ytd_options();      // ytd_command.cpp: the actions
+std::vector<OptionHelp> compare_options();  // compare_command.cpp
 
 }  // namespace texmint::cli

@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::array<CommandAdmission, 11> kAdmissions{{
+const std::array<CommandAdmission, 12> kAdmissions{{
     {"scan_paths", {{"paths/*", PathUse::kSource}}},
     {"generate_preview", {{"path", PathUse::kRender}}},
     {"generate_thumbnail", {{"path", PathUse::kRender}}},
@@ -21,6 +21,7 @@ const std::array<CommandAdmission, 11> kAdmissions{{
     {"plan_outputs",
      {{"files/*/path", PathUse::kSource}, {"options/customOutputDir", PathUse::kOutputFolder}}},
     {"cancel_conversion", {}},
+    {"compare_textures", {{"source", PathUse::kRender}, {"result", PathUse::kRender}}},
     {"cancel_scan", {}},
     {"read_dictionaries", {{"paths/*", PathUse::kInspect}}},
     // Reads a dictionary the user gave (or one this run wrote) and writes beside it, over it,

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 import { startPageServer } from "../support/server.mjs";
-import { launch, newPage, screenshot, texts } from "../support/browser.mjs";
+import { launch, newPage, rowNames, screenshot, texts } from "../support/browser.mjs";
 import { bmp, cutOut, normalBlue, png, warmOpaque } from "../support/images.mjs";
 
 let server;
@@ -74,7 +74,6 @@ const pick = (page, name) => rowOf(page, name).locator("td").nth(3).click();
 // The row's cells without the Output column: check, texture, type, size, alpha, FiveM check, status.
 const cells = async (page, name) =>
   (await rowOf(page, name).locator("td").allInnerTexts()).map((t) => t.trim()).filter((_, i) => i !== 5);
-const rowNames = (page) => texts(page, "#rows .texName");
 
 describe("browser mode", () => {
   test("an empty page shows only the header and the drop zone", async () => {
@@ -123,7 +122,7 @@ describe("browser mode", () => {
     assert.deepEqual(types, ["normal", "unclassified", "specular", "normal", "diffuse", "unclassified", "emissive"]);
     assert.deepEqual([await page.textContent("#ready"), await page.textContent("#review"), await page.textContent("#issue")], ["5", "2", "0"]);
     assert.match((await cells(page, "car_glow.tga"))[1], /\.TGA/);
-    assert.match((await cells(page, "wall.bmp"))[1], /48\.1 KB · BMP/);
+    assert.match((await cells(page, "wall.bmp"))[1], /48\.1 KiB · BMP/);
 
     // The markup name is shown literally, and so is its tooltip.
     const markupName = rowOf(page, MARKUP_NAME).locator(".texName");
@@ -248,9 +247,13 @@ describe("browser mode", () => {
     assert.equal(await page.inputValue("#resolution"), "pow2");
     assert.equal((await texts(page, "#checks li"))[3], "✓ DXT5 / BC3 automatically");
 
-    // Auto Detect brings back the types the names give.
+    // Auto Detect brings back the types the names give; the rows it changed stay in view
+    // until the filter changes.
     await page.click("#detectBtn");
     await page.locator("#toast.show", { hasText: "Texture types auto-detected." }).waitFor();
+    assert.deepEqual(await rowNames(page), ["rock_n.png", "glass_s.png", "wall.bmp"]);
+    await page.click('#filters [data-filter="all"]');
+    await page.click('#filters [data-filter="specular"]');
     assert.deepEqual(await rowNames(page), ["glass_s.png"]);
 
     // One selected texture is counted in the singular.
@@ -332,7 +335,28 @@ describe("browser mode", () => {
     await page.close();
   });
 
-  test("narrow windows stack the work area and trim the footer", async () => {
+  test("the page fits the window: table and inspector side by side, each scrolling on its own", async () => {
+    const page = await loaded(await openPage({ width: 1000, height: 700 }));
+    const box = async (sel) => page.locator(sel).boundingBox();
+    // No scrolling of the page as a whole; the footer is docked under the work area.
+    assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollHeight, innerHeight]), [700, 700]);
+    const [grid, footer] = [await box("#grid"), await box("#footer")];
+    assert.ok(grid.y + grid.height <= footer.y, "the footer covers nothing");
+    assert.equal(Math.round(footer.y + footer.height), 700);
+    // Batch and inspector beside each other, the inspector's preview and facts in view.
+    const [batch, inspector, stage, facts] = [await box(".batch"), await box(".inspector"), await box("#previewStage"), await box(".facts")];
+    assert.ok(inspector.x >= batch.x + batch.width, "inspector beside the batch");
+    assert.ok(stage.height >= 140 && facts.y + facts.height <= inspector.y + inspector.height, "preview and facts visible");
+    // The drop zone is a bar once the batch has rows, and the whole window still takes drops.
+    assert.ok((await box("#drop")).height < 50, "the drop zone is a bar");
+    // The inspector scrolls by itself when its settings do not fit.
+    const inspectorScroll = await page.locator(".inspector").evaluate((el) => [el.scrollHeight > el.clientHeight, getComputedStyle(el).overflowY]);
+    assert.deepEqual(inspectorScroll, [true, "auto"]);
+    await screenshot(page, "browser-batch-1000x700");
+    await page.close();
+  });
+
+  test("windows narrower than the program's own stack the work area and trim the footer", async () => {
     const page = await loaded(await openPage({ width: 700, height: 900 }));
     const box = async (sel) => page.locator(sel).boundingBox();
     const batch = await box(".batch");
@@ -344,15 +368,17 @@ describe("browser mode", () => {
     const convert = await box("#convert");
     assert.ok(convert.width >= 700 - 2 * 12 - 20, `convert button spans the width (${convert.width})`);
     assert.equal(Math.round((await box("#previewStage")).height), 260);
+    await page.setViewportSize({ width: 520, height: 900 });
     const tableBox = await box(".tableBox");
     const tableWidth = await page.locator(".tableBox table").evaluate((t) => t.getBoundingClientRect().width);
-    assert.ok(tableWidth >= 760 && tableWidth > tableBox.width, "the table scrolls sideways");
+    assert.ok(tableWidth >= 600 && tableWidth > tableBox.width, "below its width the table scrolls sideways");
+    await page.setViewportSize({ width: 700, height: 900 });
     const [filesBtn, folderBtn] = [await box("#filesBtn"), await box("#folderBtn")];
     assert.ok(filesBtn.width + folderBtn.width > 700 - 2 * 12 - 2 * 24 - 40, "add buttons share the width");
     await screenshot(page, "browser-narrow-700");
     await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
     await screenshot(page, "browser-narrow-700-bottom");
-    await page.setViewportSize({ width: 1000, height: 900 });
+    await page.setViewportSize({ width: 860, height: 900 });
     assert.equal(Math.round((await box("#previewStage")).height), 340);
     await page.close();
   });

@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { startAssetServer, startPageServer } from "../support/server.mjs";
 import { installBridge } from "../support/bridge.mjs";
-import { WAIT_MS, launch, newPage, screenshot, texts } from "../support/browser.mjs";
+import { WAIT_MS, launch, newPage, rowNames, screenshot, texts } from "../support/browser.mjs";
 import { bmp, cutOut, normalBlue, png, warmOpaque } from "../support/images.mjs";
 import { textureBytes } from "../../../ui/js/budget.js";
 import { formatSize } from "../../../ui/js/model.js";
@@ -73,6 +73,9 @@ const heldIndex = (page, cmd) =>
     .waitForFunction((c) => (window.__mock.held.find((h) => h.cmd === c && !h.done)?.index ?? -1) + 1, cmd)
     .then(async (h) => (await h.jsonValue()) - 1);
 const toast = (page, text) => page.locator("#toast.show", { hasText: text }).waitFor();
+// The last conversion's summary stays in the result bar.
+const result = (page, text) =>
+  page.waitForFunction((t) => !document.getElementById("resultBar").hidden && document.getElementById("resultText").textContent === t, text);
 const rowOf = (page, name) => page.locator("#rows tr[data-id]", { has: page.locator(".texName", { hasText: name }) });
 const pick = (page, name) => rowOf(page, name).locator("td").nth(3).click();
 // The row's cells without the Output column: check, texture, type, size, alpha, FiveM check, status.
@@ -124,8 +127,12 @@ describe("desktop mode", () => {
     // The batch is usable while the pixels are checked.
     assert.equal(await page.textContent("#dropTitle"), "Drop textures or a folder here");
     assert.equal(await page.isEnabled("#filesBtn"), true);
-    // Six pixel probes, and three textures whose header does not rule out transparency ask their pixels.
-    assert.equal(await page.textContent("#summaryLine"), `Checking previews 0/${PROBED + 3}… You can already use the batch.`);
+    // Six pixel probes, three textures whose header does not rule out transparency ask their
+    // pixels, and each texture gets a thumbnail.
+    assert.match(
+      await page.textContent("#summaryLine"),
+      new RegExp(`^Checking previews \\d+/${PROBED + 3 + records.length}… You can already use the batch\\.$`),
+    );
     const inspectIndex = await heldIndex(page, "inspect_textures");
     assert.deepEqual((await calls(page, "inspect_textures"))[0].args, {
       paths: [path("body_d.png"), path("decal_s.png"), path("glass_s.dds")],
@@ -353,8 +360,8 @@ describe("desktop mode", () => {
     const sent = (await calls(page, "convert_textures"))[0].args;
     assert.deepEqual(sent, {
       files: [
-        { path: path("body_d.png"), type: "diffuse", hasAlpha: false, resolution: "custom", customWidth: 4, customHeight: 512.5, compression: "bc1" },
-        { path: path("glass.png"), type: "unclassified", hasAlpha: true, resolution: "original", customWidth: 1024, customHeight: 1024, compression: "auto" },
+        { path: path("body_d.png"), type: "diffuse", hasAlpha: false, resolution: "custom", customWidth: 4, customHeight: 512.5, compression: "bc1", mips: "auto" },
+        { path: path("glass.png"), type: "unclassified", hasAlpha: true, resolution: "original", customWidth: 1024, customHeight: 1024, compression: "auto", mips: "auto" },
       ],
       options: { outputMode: "custom", existingMode: "skip", customOutputDir: "D:\\out" },
     });
@@ -369,16 +376,17 @@ describe("desktop mode", () => {
         message: "Converted 1 of 2 textures. 1 failed.",
       },
     });
-    await toast(page, "Converted 1 of 2 textures. 1 failed.");
+    await result(page, "Converted 1 of 2 textures. 1 failed. · Saved in D:\\out");
+    assert.equal(await page.isVisible("#showFailed"), true);
     assert.equal(await page.textContent("#convert"), "CONVERT TO DDS →");
     assert.equal(await page.isEnabled("#convert"), true);
     assert.equal((await cells(page, "body_d.png"))[6], "Converted");
     assert.equal((await cells(page, "glass.png"))[6], "Issue");
     assert.equal(await page.textContent("#issue"), "1");
     await page.click('.chip[data-filter="issue"]');
-    assert.deepEqual(await texts(page, "#rows .texName"), ["glass.png"]);
+    assert.deepEqual(await rowNames(page), ["glass.png"]);
     await page.click('#filters [data-filter="converted"]');
-    assert.deepEqual(await texts(page, "#rows .texName"), ["body_d.png"]);
+    assert.deepEqual(await rowNames(page), ["body_d.png"]);
 
     // The result and its preview.
     await pick(page, "body_d.png");
@@ -417,7 +425,7 @@ describe("desktop mode", () => {
       value: { converted: [], failed: [], skipped: [path("glass.png")], outputs: [], message: "" },
     });
     await page.click("#convert");
-    await toast(page, "Conversion finished.");
+    await result(page, "Conversion finished.");
     const whole = (await calls(page, "convert_textures")).at(-1).args.files.map((f) => f.path);
     assert.deepEqual(whole, records.map((r) => r.path));
     assert.equal((await cells(page, "glass.png"))[6], "Issue");
@@ -440,7 +448,7 @@ describe("desktop mode", () => {
 
     await queue(page, "convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "Nothing to do." } });
     await page.click("#convert");
-    await toast(page, "Nothing to do.");
+    await result(page, "Nothing to do.");
     assert.equal((await calls(page, "convert_textures"))[0].args.options.customOutputDir, "E:\\dds");
     assert.equal(await page.textContent("#outputText"), "Chosen folder: E:\\dds");
 
@@ -454,7 +462,7 @@ describe("desktop mode", () => {
     await rowOf(page, "body_d.png").locator(".rowCheck").check();
     await queue(page, "convert_textures", converted("E:\\dds\\body_d.dds"));
     await page.click("#convert");
-    await toast(page, "Done.");
+    await result(page, "Done. · Saved in E:\\dds");
     await pick(page, "body_d.png");
     await queue(page, "generate_preview", { error: "Texture file was not found." });
     await page.click('#previewTabs [data-mode="converted"]');
@@ -519,17 +527,19 @@ describe("desktop mode", () => {
         cancelled: [path("body_d.png"), path("paint.tga")],
       },
     });
-    await toast(page, `Converted 1 of 4 textures. 1 failed. · 2 cancelled · Saved in ${out.slice(0, -1)}`);
+    await result(page, `Converted 1 of 4 textures. 1 failed. · 2 cancelled · Saved in ${out.slice(0, -1)}`);
     assert.equal(await page.textContent("#convert"), "CONVERT TO DDS →");
     assert.equal(await page.isHidden("#cancelConvert"), true);
     assert.equal(await page.isHidden("#progress"), true);
     assert.equal((await cells(page, "body_d.png"))[6], "Ready", "a cancelled texture keeps its status");
     assert.equal((await cells(page, "paint.tga"))[6], "Review");
 
-    // The failed texture says why, and no longer that its resolution looks good.
+    // The failed texture says why, first in the inspector and on its row, and no longer
+    // that its resolution looks good.
     await pick(page, "glass.png");
+    assert.deepEqual([await page.textContent("#problemTitle"), await page.textContent("#problemText")], ["Conversion failed", reason]);
+    assert.equal(await rowOf(page, "glass.png").locator(".texProblem").textContent(), reason);
     const checks = await texts(page, "#checks li");
-    assert.equal(checks[0], `✕ Conversion failed: ${reason}`);
     assert.ok(!checks.includes("✓ Resolution looks good"), checks.join(" | "));
     assert.equal(await page.isHidden("#resultBox"), true);
     await rowOf(page, "glass.png").hover();
@@ -558,8 +568,55 @@ describe("desktop mode", () => {
       value: { converted: [], failed: [path("glass.png")], skipped: [], outputs: [], message: "Converted 0 of 1 textures. 1 failed." },
     });
     await page.click("#convert");
-    await toast(page, "Converted 0 of 1 textures. 1 failed.");
+    await result(page, "Converted 0 of 1 textures. 1 failed.");
     assert.equal(await rowOf(page, "glass.png").getAttribute("title"), "Conversion failed");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("the inspector's mipmaps: what Auto makes of the texture under its type, and a mode of its own", async () => {
+    const byType = (normal) => ({
+      diffuse: { mode: "colour", reason: "Colour in linear light." },
+      normal: { mode: normal, reason: normal === "normal" ? "Its pixels hold unit vectors." : "Not vectors." },
+      specular: { mode: "plain", reason: "Data." },
+      emissive: { mode: "colour", reason: "Colour in linear light." },
+      unclassified: { mode: "colour", reason: "Colour in linear light." },
+    });
+    const page = await openDesktop({ mips: { [path("trim_n.png")]: byType("normal"), [path("body_d.png")]: byType("plain") } });
+    await addAll(page);
+    await pick(page, "trim_n.png");
+    await page.locator("#mipsNote", { hasText: "Auto: Normal map. Its pixels hold unit vectors." }).waitFor();
+    assert.equal(await page.inputValue("#mipsSelect"), "auto");
+    // The type decides what Auto makes of it, without asking the file again.
+    await page.selectOption("#typeSelect", "specular");
+    await page.locator("#mipsNote", { hasText: "Auto: Plain. Data." }).waitFor();
+    await page.selectOption("#typeSelect", "normal");
+    await page.selectOption("#mipsSelect", "plain");
+    await page.locator("#mipsNote", { hasText: "Chosen for this texture." }).waitFor();
+    await pick(page, "body_d.png");
+    await page.locator("#mipsNote", { hasText: "Auto: Colour (linear light)." }).waitFor();
+    // Each file is asked once (the first texture while it was the inspector's, then the one picked).
+    const asked = (await calls(page, "inspect_textures")).filter((c) => c.args.mips === true).map((c) => c.args.paths);
+    assert.deepEqual(asked.flat().sort(), [path("body_d.png"), path("trim_n.png")]);
+    await screenshot(page, "desktop-mipmaps-1440");
+
+    await rowOf(page, "trim_n.png").locator(".rowCheck").check();
+    await rowOf(page, "body_d.png").locator(".rowCheck").check();
+    await queue(page, "convert_textures", {
+      value: {
+        converted: [path("body_d.png"), path("trim_n.png")], failed: [], skipped: [],
+        outputs: [
+          { source: path("body_d.png"), output: `${DIR}DDS Output\\body_d.dds`, compression: "DXT5 / BC3", mips: "colour" },
+          { source: path("trim_n.png"), output: `${DIR}DDS Output\\trim_n.dds`, compression: "DXT1 / BC1", mips: "plain" },
+        ],
+        message: "2 converted · 0 skipped · 0 failed",
+      },
+    });
+    await page.click("#convert");
+    await result(page, `2 converted · 0 skipped · 0 failed · Saved in ${DIR}DDS Output`);
+    const sent = (await calls(page, "convert_textures"))[0].args.files.map((f) => [f.path, f.mips]);
+    assert.deepEqual(sent, [[path("body_d.png"), "auto"], [path("trim_n.png"), "plain"]]);
+    await page.locator("#mipsNote", { hasText: "Last conversion: Colour (linear light)." }).waitFor();
     assert.deepEqual(page.problems, []);
     await page.close();
   });
@@ -580,7 +637,7 @@ describe("desktop mode", () => {
     assert.equal(await rowOf(page, "body_d.png").locator(".overFlag").count(), 0);
     assert.equal(await rowOf(page, "hull_d.dds").locator(".outSize").textContent(), formatSize(textureBytes(2048, 2048, "bc3")));
     await page.click("#overBudget");
-    assert.deepEqual(await texts(page, "#rows .texName"), ["hull_d.dds", "deck_d.dds", "sail_d.dds", "flag_d.dds"]);
+    assert.deepEqual(await rowNames(page), ["hull_d.dds", "deck_d.dds", "sail_d.dds", "flag_d.dds"]);
     assert.deepEqual(await texts(page, "#filters .filterBtn.active"), []);
 
     await pick(page, "deck_d.dds");
@@ -597,7 +654,7 @@ describe("desktop mode", () => {
     await page.click('#filters [data-filter="all"]');
     await queue(page, "convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "ok" } });
     await page.click("#convert");
-    await toast(page, "ok");
+    await result(page, "ok");
     const sent = (await calls(page, "convert_textures"))[0].args.files.filter((f) => f.path.startsWith(BIG));
     const resized = sent.filter((f) => f.resolution !== "original");
     assert.ok(resized.length >= 1, "at least one texture is halved");

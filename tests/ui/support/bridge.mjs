@@ -3,10 +3,12 @@
 // Answers: { value } fulfils, { error } rejects with that text, { hold: true }
 // waits until the test settles it with window.__mock.settle(index, answer).
 // Without a queued answer, `generate_thumbnail` answers from `thumbnails`
-// (path → PNG path; others fail as a missing file) and `inspect_textures`
-// from `pixels` (path → hasAlpha; others unknown), both after `delayMs`.
+// (path → PNG path), else fails with `thumbnailErrors` (path → error text) or
+// as a missing file, and `inspect_textures` from `pixels` (path → hasAlpha;
+// others unknown) and, when asked for, `mips` (path → what auto makes of it
+// by type), both after `delayMs`.
 
-export function installBridge({ assetBase, thumbnails = {}, pixels = {}, delayMs = 0 }) {
+export function installBridge({ assetBase, thumbnails = {}, thumbnailErrors = {}, pixels = {}, mips = {}, delayMs = 0 }) {
   const calls = [];
   const queues = {};
   const held = [];
@@ -15,9 +17,11 @@ export function installBridge({ assetBase, thumbnails = {}, pixels = {}, delayMs
     "error" in answer ? reject(answer.error) : resolve(answer.value ?? null);
   const standing = {
     generate_thumbnail: ({ path }) =>
-      path in thumbnails ? { value: thumbnails[path] } : { error: "Texture file was not found." },
-    inspect_textures: ({ paths }) => ({
-      value: paths.map((path) => ({ path, width: null, height: null, hasAlpha: pixels[path] ?? null })),
+      path in thumbnails ? { value: thumbnails[path] } : { error: thumbnailErrors[path] ?? "Texture file was not found." },
+    inspect_textures: ({ paths, mips: asked }) => ({
+      value: paths.map((path) => ({
+        path, width: null, height: null, hasAlpha: pixels[path] ?? null, mips: asked ? mips[path] ?? null : null,
+      })),
     }),
   };
 

@@ -54,6 +54,11 @@ export async function screenshot(page, name) {
   await page.screenshot({ path: join(ARTIFACTS, `${name}.png`), fullPage: false });
 }
 
+/** The names of the listed rows, in order (whole, however they are cut on screen). */
+export function rowNames(page) {
+  return page.locator("#rows tr[data-id] .texName").evaluateAll((names) => names.map((el) => el.textContent));
+}
+
 /** Texts of all elements matching `selector`. */
 export function texts(page, selector) {
   return page.locator(selector).allInnerTexts();

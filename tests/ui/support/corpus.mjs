@@ -29,7 +29,7 @@ export function corpus(count, { root = "C:\\mods\\pack\\", folders = 40 } = {}) 
     records.push({
       path: `${root}${folder}\\${name}`,
       name,
-      relativePath: `pack\\${folder}\\${name}`,
+      relativePath: `${folder}\\${name}`,
       ext,
       size: 1000 + ((i * 7919) % 400000),
       width: known ? side : null,

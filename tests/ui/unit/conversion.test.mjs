@@ -74,13 +74,15 @@ test("a report with reasons and cancelled textures; every texture sent in one li
   const paths = sent.map((r) => r.input.path);
   applyReport(sent, {
     converted: [paths[0]], failed: [paths[1]], skipped: [paths[2]],
-    outputs: [{ source: paths[0], output: "C:\\out\\t0.dds", compression: "DXT1 / BC1" }],
+    outputs: [{ source: paths[0], output: "C:\\out\\t0.dds", compression: "DXT1 / BC1", mips: "colour" }],
     message: "Converted 1 of 4 textures. 1 failed. · 1 cancelled",
     failures: [{ path: paths[1], reason: "Another texture of this batch already wrote C:\\out\\t.dds." }],
     cancelled: [paths[3]],
   });
   assert.deepEqual(entries.map((e) => e.status), ["converted", "failed", "failed", "converted"], "skipped and cancelled keep theirs");
-  assert.deepEqual(entries[0].output, { width: 512, height: 512, label: "DXT1 / BC1", fileBytes: 128 + 174776, path: "C:\\out\\t0.dds" });
+  assert.deepEqual(entries[0].output, {
+    width: 512, height: 512, label: "DXT1 / BC1", fileBytes: 128 + 174776, path: "C:\\out\\t0.dds", mips: "colour",
+  });
   assert.equal(entries[0].pictures.converted.url, null, "the new file is rendered afresh");
   assert.equal(entries[1].failure, "Another texture of this batch already wrote C:\\out\\t.dds.");
 });

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import {
   applyProbe, compressionLabel, duplicateKey, entryFromFile, entryFromScan, entryState,
   extOf, formatSize, foldProbe, isPowerOfTwo, matchesFilter, newId, newRecords, parseCustomDimension,
-  redetectType, resolvedAlpha, setType, textureInput, typeLabel,
+  redetectType, resolvedAlpha, setType, shownFolder, textureInput, typeLabel,
 } from "../../../ui/js/model.js";
 
 const scanned = (over = {}) => ({
@@ -27,10 +27,27 @@ test("power of two", () => {
 
 test("size text", () => {
   const table = [
-    [0, "0 B"], [1023, "1023 B"], [1024, "1.0 KB"], [1536, "1.5 KB"],
-    [1024 ** 2, "1.0 MB"], [5.25 * 1024 ** 3, "5.3 GB"], [2 * 1024 ** 4, "2048.0 GB"],
+    [0, "0 B"], [1023, "1023 B"], [1024, "1.0 KiB"], [1536, "1.5 KiB"],
+    [1024 ** 2, "1.0 MiB"], [5.25 * 1024 ** 3, "5.3 GiB"], [2 * 1024 ** 4, "2048.0 GiB"],
   ];
   for (const [bytes, text] of table) assert.equal(formatSize(bytes), text);
+});
+
+test("a texture's folder as the user dropped it", () => {
+  const table = [
+    // a folder dropped: its name and the folders below it
+    ["/home/me/mods/car/stream/a.png", "stream/a.png", "car/stream"],
+    ["/home/me/mods/car/a.png", "a.png", "car"],
+    ["C:\\mods\\peds\\mp_f\\jbib.dds", "peds\\mp_f\\jbib.dds", "mods\\peds\\mp_f"],
+    // a file dropped on its own: its folder's name
+    ["/home/me/mods/car/stream/a.png", "a.png", "stream"],
+    // the root folder, and a relative path the path does not end with
+    ["/a.png", "a.png", "/"],
+    ["/x/y/a.png", "elsewhere/a.png", "y"],
+  ];
+  for (const [path, relativePath, shown] of table) assert.equal(shownFolder(path, relativePath), shown, path);
+  assert.equal(desktopEntry({}).folderLabel, "mods\\car");
+  assert.equal(entryFromFile({ name: "a.png", size: 1, webkitRelativePath: "pack/inner/a.png" }, () => "blob:x").folderLabel, "pack/inner");
 });
 
 test("labels of the types", () => {
@@ -214,7 +231,7 @@ test("texture input", () => {
   a.alphaMode = "yes";
   assert.deepEqual(textureInput(a), {
     path: "C:\\a.png", type: "diffuse", hasAlpha: true, resolution: "original",
-    customWidth: 1024, customHeight: 1024, compression: "auto",
+    customWidth: 1024, customHeight: 1024, compression: "auto", mips: "auto",
   });
 });
 
