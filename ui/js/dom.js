@@ -8,7 +8,7 @@ const IDS = [
   "summary", "count", "summaryLine", "budgetLine", "ready", "review", "issue", "overBudget",
   "grid", "detectBtn", "clearBtn", "search", "groupByFolder", "filters", "selection", "selectedCount", "selectedHidden",
   "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "fitSelection", "removeSelected",
-  "tableBox", "selectAll", "rows", "noMatch", "empty", "showAll",
+  "tableBox", "batchTable", "selectAll", "rows", "noMatch", "empty", "showAll", "dictRows",
   "previewName", "problemBox", "problemTitle", "problemText", "previewStage", "previewImg", "previewBlank", "previewTabs",
   "resultBox", "resultPath", "openFolder",
   "compareBox", "compareToggle", "compareControls", "compareLevel", "compareLayout", "compareZoom", "compareAlpha",
@@ -16,7 +16,8 @@ const IDS = [
   "metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget", "budgetBar", "fitFolder",
   "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "mipsSelect", "mipsNote", "checks",
   "footer", "outputText", "outputMode", "existing", "progress", "progressFill", "progressText",
-  "cancelConvert", "convert", "convertScope", "resultBar", "resultText", "showFailed", "dismissResult", "toast",
+  "cancelConvert", "convert", "convertScope", "resultBar", "resultText", "showFailed", "dismissResult", "toast", "packMode",
+  "inspector", "askDialog", "askText", "askYes", "askNo",
 ];
 
 export function collectElements(doc = document) {

@@ -69,7 +69,7 @@ export function tableItems(entries, grouping, collapsed = new Set()) {
       type: "group", id, kind: grouping, key: group.key, label: group.label, listed: group.entries.length,
       collapsed: closed,
     });
-    if (!closed) for (const entry of group.entries) items.push({ type: "entry", id: entry.id, entry });
+    if (!closed) for (const entry of group.entries) items.push({ type: "entry", id: entry.id, entry, level: 2 });
   }
   return items;
 }

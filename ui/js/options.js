@@ -58,7 +58,21 @@ export const SIZE_HINTS = {
 };
 
 // Option lists by element id; every row's type list uses `typeSelect`'s options.
+/** What a conversion writes (`ConvertOptions.pack`). */
+export const PACK_MODES = [
+  ["none", "DDS files"],
+  ["ytd", "One .ytd per folder"],
+];
+
+/** Where "Fit under 16 MiB" writes a texture dictionary. */
+export const FIT_OUTPUTS = [
+  ["fitted", "Into “Fitted” beside it"],
+  ["custom", "Into a folder…"],
+  ["in-place", "Replace it (keep .orig)"],
+];
+
 export const SELECT_OPTIONS = {
+  packMode: PACK_MODES,
   bulkType: [["", "Type…"], ["auto", "Auto Detect"], ...TYPES],
   bulkResolution: [["", "Size…"], ...SIZES],
   bulkAlpha: [["", "Alpha…"], ["auto", "Auto Detect"], ["yes", "Has Alpha"], ["no", "No Alpha"]],
@@ -96,7 +110,7 @@ export const CHOOSERS = {
     multiple: true,
     directory: false,
     title: "Add FiveM textures",
-    filters: [{ name: "Textures", extensions: SUPPORTED_EXTS }],
+    filters: [{ name: "Textures", extensions: [...SUPPORTED_EXTS, "ytd"] }],
   },
   folder: { multiple: false, directory: true, recursive: true, title: "Add texture folder" },
   output: { multiple: false, directory: true, title: "Choose DDS output folder" },
