@@ -8,7 +8,7 @@ const IDS = [
   "summary", "count", "summaryLine", "budgetLine", "ready", "review", "issue", "overBudget",
   "grid", "detectBtn", "clearBtn", "search", "groupByFolder", "filters", "selection", "selectedCount", "selectedHidden",
   "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "fitSelection", "removeSelected",
-  "tableBox", "batchTable", "selectAll", "rows", "noMatch", "empty", "showAll", "dictRows",
+  "tableBox", "batchTable", "selectAll", "rows", "noMatch", "empty", "showAll",
   "previewName", "problemBox", "problemTitle", "problemText", "previewStage", "previewImg", "previewBlank", "previewTabs",
   "resultBox", "resultPath", "openFolder",
   "compareBox", "compareToggle", "compareControls", "compareLevel", "compareLayout", "compareZoom", "compareAlpha",

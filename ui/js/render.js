@@ -15,7 +15,7 @@ import { createTable } from "./table.js";
 import { renderMips } from "./mips.js";
 import { renderCompare } from "./compare.js";
 import { findTexture, packPlanText } from "./dictionaries.js";
-import { renderDictionaries, renderTextureInspector } from "./dictionaryView.js";
+import { dictionaryItems, renderTextureInspector, unfoldedTextures } from "./dictionaryView.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
@@ -341,8 +341,8 @@ export function render(app) {
   renderFilterMarks(app);
   setValue(els.search, state.search);
   // Texture dictionaries: their groups above the batch's rows, one of their textures in the inspector.
-  const textures = renderDictionaries(app);
-  setHidden(els.dictRows, state.dictionaries.length === 0);
+  const dictionaries = dictionaryItems(state);
+  const textures = unfoldedTextures(state);
   const shownTexture = findTexture(state.dictionaries, state.activeTexture);
   const inspect = (entry) => {
     if (!shownTexture) return renderInspector(app, entry, facts);
@@ -353,8 +353,9 @@ export function render(app) {
   const dictionaryFacts = { textures, texture: shownTexture?.texture ?? null };
   if (!hasFiles) {
     view.listed = [];
-    view.items = [];
-    view.table.render([], state, facts);
+    view.items = dictionaries;
+    view.table.render(dictionaries, state, facts);
+    setHidden(els.noMatch, true);
     const need = inspect(null);
     renderFooter(app);
     renderResultBar(app);
@@ -365,7 +366,7 @@ export function render(app) {
   const grouping = groupingOf(state.groupBy, facts.folders.size);
   if (els.groupByFolder.checked !== (grouping === "folder")) els.groupByFolder.checked = grouping === "folder";
   view.listed = listed;
-  view.items = tableItems(listed, grouping, state.collapsed);
+  view.items = [...dictionaries, ...tableItems(listed, grouping, state.collapsed)];
   if (els.tableBox.classList.contains("byFolder") !== (grouping === "folder")) {
     els.tableBox.classList.toggle("byFolder", grouping === "folder");
   }
