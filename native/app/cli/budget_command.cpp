@@ -306,14 +306,16 @@ void report_unreadable(const std::vector<ScannedTexture>& found,
     for (std::size_t i = 0; i < costs.size(); ++i) {
         if (costs[i].unreadable) unreadable_files.push_back(i);
     }
-    std::stable_sort(
-        unreadable_files.begin(), unreadable_files.end(),
-        [&](std::size_t a, std::size_t b) { return path_less(found[a].path, found[b].path); });
-    for (std::size_t i : unreadable_files) {
-        std::cerr << "texmint: " << terminal_safe(found[i].path)
-                  << ": cannot be read as a texture (" << costs[i].why
-                  << "), so its folder's budget is incomplete\n";
+    const std::vector<std::size_t> order = path_order(
+        unreadable_files.size(),
+        [&](std::size_t n) -> std::string_view { return found[unreadable_files[n]].path; });
+    std::string text;  // written at once: standard error is not buffered
+    for (std::size_t n : order) {
+        const std::size_t i = unreadable_files[n];
+        text += "texmint: " + terminal_safe(found[i].path) + ": cannot be read as a texture (" +
+                std::string(costs[i].why) + "), so its folder's budget is incomplete\n";
     }
+    std::cerr << text;
 }
 
 const std::vector<FlagOption>& budget_flags() {
@@ -353,9 +355,13 @@ int run_budget(const Arguments& arguments) {
     report_unreadable(found->textures, costs);
     std::vector<FolderBudget> budgets = folder_budgets(*found, costs);
     const bool dictionaries_read = add_dictionaries(found->dictionaries, budgets);
-    std::stable_sort(
-        budgets.begin(), budgets.end(),
-        [](const FolderBudget& a, const FolderBudget& b) { return path_less(a.folder, b.folder); });
+    std::vector<FolderBudget> sorted;
+    for (std::size_t i : path_order(budgets.size(), [&](std::size_t i) -> std::string_view {
+             return budgets[i].folder;
+         })) {
+        sorted.push_back(std::move(budgets[i]));
+    }
+    budgets = std::move(sorted);
     if (command->json) {
         print_json(budgets, std::cout);
     } else {

@@ -53,10 +53,13 @@ std::string alpha(const AlphaKnowledge& has_alpha) {
 }
 
 // One row per texture in path order; the paths give way to fit the width.
-void print_table(std::vector<ScannedTexture> textures, std::ostream& out) {
-    std::stable_sort(
-        textures.begin(), textures.end(),
-        [](const ScannedTexture& a, const ScannedTexture& b) { return path_less(a.path, b.path); });
+void print_table(const std::vector<ScannedTexture>& found, std::ostream& out) {
+    std::vector<ScannedTexture> textures;
+    textures.reserve(found.size());
+    for (std::size_t i : path_order(
+             found.size(), [&](std::size_t i) -> std::string_view { return found[i].path; })) {
+        textures.push_back(found[i]);
+    }
     const std::vector<Column> columns = {{"PATH", Column::Align::kLeft, true},
                                          {"FORMAT"},
                                          {"SIZE", Column::Align::kRight},

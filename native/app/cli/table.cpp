@@ -127,4 +127,18 @@ bool path_less(std::string_view a, std::string_view b) {
     return a < b;
 }
 
+std::vector<std::size_t> path_order(std::size_t count,
+                                    const std::function<std::string_view(std::size_t)>& path_of) {
+    std::vector<std::string> keys;
+    keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) keys.push_back(sort_key(path_of(i)));
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (keys[a] != keys[b]) return keys[a] < keys[b];
+        return path_of(a) < path_of(b);
+    });
+    return order;
+}
+
 }  // namespace texmint::cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -39,5 +40,9 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t columns);
 // The order rows are listed in: folder by folder (a separator sorts before every other
 // character), then by name without regard to ASCII letter case.
 bool path_less(std::string_view a, std::string_view b);
+
+// The positions 0 … count-1 in that order of `path_of(position)` (each path's key made once).
+std::vector<std::size_t> path_order(std::size_t count,
+                                    const std::function<std::string_view(std::size_t)>& path_of);
 
 }  // namespace texmint::cli
