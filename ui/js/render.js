@@ -3,7 +3,7 @@
 // shows, so that a change to one entry costs one row, and the table lists its
 // rows as a window over the listed entries (table.js).
 
-import { CONVERT_LABEL, DROP_TEXT, FILTERS, PREVIEW_EXTS } from "./options.js";
+import { CONVERT_LABEL, DROP_TEXT, FILTERS, PREVIEW_EXTS, SIZE_HINTS } from "./options.js";
 import { countStates, formatSize } from "./model.js";
 import { activeEntry } from "./state.js";
 import { batchBudget } from "./costs.js";
@@ -192,6 +192,7 @@ function renderSettings(els, entry) {
   for (const control of [els.resolution, els.compression, els.customW, els.customH]) control.disabled = false;
   setValue(els.typeSelect, entry.type);
   setValue(els.resolution, entry.resolution);
+  els.resolution.title = SIZE_HINTS[entry.resolution] ?? "";
   setValue(els.compression, entry.compression);
   setValue(els.customW, String(entry.customWidth));
   setValue(els.customH, String(entry.customHeight));
