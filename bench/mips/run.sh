@@ -88,8 +88,28 @@ while read -r kind file; do
     i=$((i + 1))
 done < "$work/corpus.txt" > "$work/list.txt"
 
+# --- the modes texmint convert picks ----------------------------------------------------------
+# Every texture of the corpus through texmint convert with --mips auto (the window's default):
+# the mode each output names against the kind the corpus took it for.
+texmint="$(cd "$build" && pwd)/bin/texmint"
+if [[ -x $texmint ]]; then
+    "$texmint" convert --json --output-dir "$work/auto" $(cut -d' ' -f2 "$work/corpus.txt") \
+        > "$work/auto.json" 2> /dev/null || true
+    python3 - "$work/corpus.txt" "$work/auto.json" > "$work/modes.txt" <<'PY'
+import json, sys
+kinds = dict(reversed(line.split()[:2]) for line in open(sys.argv[1]))
+outputs = json.load(open(sys.argv[2]))["outputs"]
+wrong = [(kinds[o["source"]], o["mips"], o["source"]) for o in outputs if o["mips"] != kinds[o["source"]]]
+for kind, mode, source in wrong:
+    print(f"  {source}: taken as {mode}, meant as {kind}")
+print(f"texmint convert --mips auto: {len(outputs) - len(wrong)} of {len(kinds)} textures get their kind's mode"
+      f" (goal: all: {'met' if not wrong and len(outputs) == len(kinds) else 'NOT met'})")
+PY
+fi
+
 "$work/mip_stats" "$work/list.txt" > "$work/report.txt"
 # Per-level lines to a file beside the cache (they are long); the summary and goals here.
 cp "$work/report.txt" "$cache/mips-report-$filter.txt"
 echo "per-level figures: $cache/mips-report-$filter.txt"
 sed -n '/^Summary/,$p' "$work/report.txt"
+if [[ -f $work/modes.txt ]]; then cat "$work/modes.txt"; fi

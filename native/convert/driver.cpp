@@ -5,13 +5,13 @@
 #include <system_error>
 #include <thread>
 
+#include "convert/batch_plan.h"
 #include "convert/decisions.h"
 #include "convert/mip_decision.h"
+#include "convert/output_folders.h"
 #include "convert/placement.h"
 #include "convert/scheduler.h"
 #include "convert/target_claims.h"
-#include "intake/file_kind.h"
-#include "intake/probe.h"
 #include "platform/path_parts.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -27,138 +27,39 @@ namespace {
 // How often a texture that another process beat to its numbered name tries the next one.
 constexpr int kPlacementAttempts = 32;
 
-// What the engine holds of an image of unknown size: a guess that lets a few run at once.
-constexpr std::uint64_t kUnknownImageMemory = std::uint64_t{256} << 20;
-
-// What becomes of one texture: decided in request order before anything is encoded.
-struct Plan {
-    enum class Kind { kEncode, kSkip, kFail } kind = Kind::kFail;
-    std::string target;       // kEncode: the path to write
-    std::string base_target;  // kEncode with "rename": the name numbering starts from
-    platform::MoveMode move = platform::MoveMode::kReplace;
-    std::string reason;        // kFail: why, in the user's words
-    std::uint64_t memory = 0;  // kEncode: what the engine will hold, roughly
-};
-
 struct Outcome {
     Verdict verdict = Verdict::kFailed;
-    std::string output;  // kConverted: the DDS written
-    std::string label;   // kConverted: the format's label
-    std::string reason;  // kFailed
-    MipChoice mips;      // kConverted: how its mipmaps were made
+    std::string output;       // kConverted: the DDS written
+    std::string label;        // kConverted: the format's label
+    std::string reason;       // kFailed
+    MipChoice mips;           // kConverted: how its mipmaps were made
+    bool up_to_date = false;  // kSkipped: its result was up to date
 };
-
-Plan fail(std::string reason) {
-    Plan plan;
-    plan.reason = std::move(reason);
-    return plan;
-}
 
 std::string shown(std::string_view text) {
     return platform::utf8_lossy(text);
 }
 
-// Bytes of an RGBA image with its mip chain.
-std::uint64_t image_memory(std::uint64_t width, std::uint64_t height) {
-    return width * height * 4 * 4 / 3;
-}
-
-// What the engine holds for `texture`: the decoded source and its resized copy with mips.
-std::uint64_t memory_estimate(const TextureInput& texture, std::string_view lower_ext) {
-    const intake::HeaderFacts facts =
-        intake::probe_header(platform::path_from_text(texture.path), lower_ext);
-    if (!facts.width || !facts.height) return kUnknownImageMemory;
-    std::uint64_t target = image_memory(*facts.width, *facts.height);
-    if (const auto edge = preset_edge(texture.resolution)) target = image_memory(*edge, *edge);
-    if (texture.resolution == Resolution::kCustom) {
-        target = image_memory(texture.custom_width, texture.custom_height);
+// The bytes of a DDS file of `width` x `height` with its full chain in `choice`'s format.
+std::uint64_t dds_bytes(std::uint32_t width, std::uint32_t height,
+                        const CompressionChoice& choice) {
+    if (width == 0 || height == 0) return 0;
+    const std::uint64_t block = choice.format == kOpaque.format ? 8 : 16;
+    std::uint64_t bytes = 148;  // the header with its DX10 part, at most
+    for (std::uint64_t w = width, h = height;;
+         w = std::max<std::uint64_t>(1, w / 2), h = std::max<std::uint64_t>(1, h / 2)) {
+        bytes += (w + 3) / 4 * ((h + 3) / 4) * block;
+        if (w == 1 && h == 1) break;
     }
-    return image_memory(*facts.width, *facts.height) + target;
-}
-
-// The name a texture takes under the existing-file mode, knowing what the batch took before it.
-Plan plan_target(const TextureInput& texture, std::string target, const ConvertOptions& options,
-                 TargetClaims& claims) {
-    Plan plan;
-    plan.kind = Plan::Kind::kEncode;
-    switch (options.existing_mode) {
-        case ExistingMode::kSkip:
-            // A file another texture of the batch writes is not there to be skipped for; one
-            // that was there before the batch is (and a skipped texture takes no name).
-            if (auto owner = claims.owner_of(target)) {
-                return fail("Another texture of this batch already wrote " + shown(target) + " (" +
-                            shown(*owner) + ").");
-            }
-            if (exists_at(platform::path_from_text(target))) {
-                plan.kind = Plan::Kind::kSkip;
-                return plan;
-            }
-            claims.claim(target, texture.path);
-            plan.move = platform::MoveMode::kNoReplace;
-            break;
-        case ExistingMode::kRename: {
-            const platform::PathParts base(target);
-            std::optional<std::string> free = claims.claim_free_name(base, texture.path);
-            if (!free) return fail("No free name is left beside " + shown(target) + ".");
-            plan.base_target = std::move(target);
-            target = std::move(*free);
-            plan.move = platform::MoveMode::kNoReplace;
-            break;
-        }
-        case ExistingMode::kReplace:
-            if (auto owner = claims.claim(target, texture.path)) {
-                return fail("Another texture of this batch already wrote " + shown(target) + " (" +
-                            shown(*owner) + ").");
-            }
-            plan.move = platform::MoveMode::kReplace;
-            break;
-    }
-    plan.target = std::move(target);
-    return plan;
-}
-
-Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
-                  TargetClaims& claims) {
-    if (!exists_at(platform::path_from_text(texture.path))) {
-        return fail("The texture file was not found.");
-    }
-    if (auto special = intake::not_a_regular_file(platform::path_from_text(texture.path))) {
-        return fail(std::move(*special));
-    }
-    const platform::PathParts source(texture.path);
-    const std::string folder = output_folder_for(source, options);
-    if (folder.find('\0') != std::string::npos) return fail("The output folder names no folder.");
-    std::error_code ec;
-    fs::create_directories(platform::path_from_text(folder), ec);
-    if (ec)
-        return fail("Could not create the output folder " + shown(folder) + ": " +
-                    platform::describe(ec));
-    std::string target = target_path_for(source, folder);
-    if (claims.is_source(target)) {
-        // Never write over a texture of this batch: take the name a DDS source would take.
-        const std::string apart =
-            platform::join_path(folder, target_name_for(source, true), source.style());
-        if (apart == target || claims.is_source(apart)) {
-            return fail("Its output " + shown(target) +
-                        " would replace a texture of this batch, and so would " + shown(apart) +
-                        ".");
-        }
-        target = apart;
-    }
-    Plan plan = plan_target(texture, std::move(target), options, claims);
-    if (plan.kind == Plan::Kind::kEncode) {
-        const auto ext = source.extension();
-        plan.memory =
-            memory_estimate(texture, ext ? platform::ascii_lower(*ext) : std::string_view{});
-    }
-    return plan;
+    return bytes;
 }
 
 // Runs the engine into a fresh work folder and places its file, keeping to the plan.
 class TextureJob {
   public:
-    TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims)
-        : engine_(engine), settings_(settings), claims_(claims) {}
+    TextureJob(const fs::path& engine, const BatchSettings& settings, TargetClaims& claims,
+               OutputFolders& folders)
+        : engine_(engine), settings_(settings), claims_(claims), folders_(folders) {}
 
     Outcome run(const TextureInput& texture, const Plan& plan) const {
         if (cancelled()) return {Verdict::kCancelled, {}, {}, {}, {}};
@@ -172,11 +73,9 @@ class TextureJob {
             settings_.mip_options
                 ? decide_mips(texture, alpha)
                 : MipChoice{MipMode::kPlain, std::string(kEngineWithoutMipOptions)};
-        Result<fs::path> work = runner::create_work_folder(texture.path);
+        Result<runner::WorkFolder> work = runner::create_work_folder(texture.path);
         if (!work) return failed(work.error());
-        Outcome outcome = encode_and_place(texture, plan, choice, mips, *work);
-        runner::remove_folder(*work);
-        return outcome;
+        return encode_and_place(texture, plan, choice, mips, *work);  // the work folder goes after
     }
 
   private:
@@ -191,33 +90,56 @@ class TextureJob {
     // go), where one core per engine left the big one to finish alone on one core.
     Outcome encode_and_place(const TextureInput& texture, const Plan& plan,
                              const CompressionChoice& choice, const MipChoice& mips,
-                             const fs::path& work) const {
-        const runner::EngineRun run = runner::run_engine(
-            engine_, engine_arguments(texture, choice, work, mip_arguments(mips.mode)),
-            {settings_.cancel, 0});
+                             const runner::WorkFolder& work) const {
+        const runner::EngineRun run =
+            runner::run_engine(engine_,
+                               engine_arguments(texture, choice, work.path(),
+                                                mip_arguments(mips.mode), plan.source_size),
+                               {settings_.cancel, 0});
         // An engine that ended because of the user's interrupt (the terminal sends it to the
         // whole process group) was cancelled too, not failed.
         if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}, {}};
+        // An engine that could not write its file on a full volume says so in its own words,
+        // if at all: what tells is that its file does not fit in the room that is left.
+        if (!run.ok &&
+            runner::has_no_room_for(work.path(), dds_bytes(plan.width, plan.height, choice))) {
+            return failed(runner::work_volume_full_message(work.path().parent_path()));
+        }
         if (!run.ok) return failed("The engine could not read this file: " + run.problem);
-        const std::optional<fs::path> produced = find_engine_output(work);
+        const std::optional<fs::path> produced = find_engine_output(work.path());
         if (!produced) return failed("The engine wrote no DDS file.");
         if (cancelled()) return {Verdict::kCancelled, {}, {}, {}, {}};
-        Outcome placed = place(texture, plan, *produced, std::string(choice.label));
+        Outcome placed = place(texture, plan, *produced, std::string(choice.label), work);
         placed.mips = mips;
         return placed;
     }
 
-    // Moves the file in; a numbered name that another program took meanwhile gives way to the
-    // next free one, and a name another program wrote under "skip" makes the texture skipped.
+    // Makes the output folder and moves the file in; a numbered name that another program took
+    // meanwhile gives way to the next free one, a name another program wrote under "skip"
+    // makes the texture skipped, and a folder removed meanwhile is made again once.
     Outcome place(const TextureInput& texture, const Plan& plan, const fs::path& produced,
-                  std::string label) const {
+                  std::string label, const runner::WorkFolder& work) const {
+        const platform::TemporaryNote note = [&work](const fs::path& temporary) {
+            work.note_temporary(temporary);
+        };
         std::string target = plan.target;
+        bool folder_made_again = false;
+        if (const std::error_code ec = folders_.ensure(platform::path_from_text(plan.folder))) {
+            return failed(output_folder_failure(plan.folder, ec));
+        }
         for (int attempt = 0; attempt < kPlacementAttempts; ++attempt) {
             const PlaceResult placed =
-                place_output(produced, platform::path_from_text(target), plan.move);
+                place_output(produced, platform::path_from_text(target), plan.move, note);
             if (!placed.problem) {
                 return {
                     Verdict::kConverted, platform::utf8_lossy(target), std::move(label), {}, {}};
+            }
+            if (*placed.problem == PlaceProblem::kFolderMissing && !folder_made_again) {
+                folder_made_again = true;
+                if (folders_.ensure(platform::path_from_text(plan.folder))) {
+                    return failed(placed.message);
+                }
+                continue;
             }
             if (*placed.problem != PlaceProblem::kTaken) return failed(placed.message);
             if (plan.base_target.empty()) return {Verdict::kSkipped, {}, {}, {}, {}};
@@ -232,6 +154,7 @@ class TextureJob {
     const fs::path& engine_;
     const BatchSettings& settings_;
     TargetClaims& claims_;
+    OutputFolders& folders_;
 };
 
 // Collects the outcomes and tells the progress callback, one texture at a time.
@@ -273,6 +196,7 @@ class Progress {
                     break;
                 case Verdict::kSkipped:
                     report.skipped.push_back(path);
+                    if (outcome.up_to_date) report.up_to_date.push_back(path);
                     break;
                 case Verdict::kFailed:
                     report.failed.push_back(path);
@@ -328,6 +252,7 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
                                     const std::vector<TextureInput>& files,
                                     const ConvertOptions& options, const BatchSettings& settings) {
     if (!engine) return engine.failure();
+    if (Status checked = check_relative_paths(files); !checked) return checked.failure();
     TargetClaims claims(source_paths(files));
     Progress progress(files, settings.progress);
 
@@ -339,11 +264,11 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
             progress.never_started(i);
             continue;
         }
-        plans[i] = plan_texture(files[i], options, claims);
+        plans[i] = plan_texture(files[i], options, claims, Estimates::kWanted);
         if (plans[i].kind == Plan::Kind::kEncode) {
             to_encode.push_back(i);
         } else if (plans[i].kind == Plan::Kind::kSkip) {
-            progress.end(i, {Verdict::kSkipped, {}, {}, {}, {}});
+            progress.end(i, {Verdict::kSkipped, {}, {}, {}, {}, plans[i].up_to_date});
         } else {
             progress.end(i, {Verdict::kFailed, {}, {}, plans[i].reason, {}});
         }
@@ -361,7 +286,8 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
         settings.jobs > 0 ? settings.jobs : default_workers(),
         settings.memory_budget > 0 ? settings.memory_budget : default_memory_budget(),
         settings.cancel};
-    const TextureJob job(*engine, settings, claims);
+    OutputFolders folders;
+    const TextureJob job(*engine, settings, claims, folders);
     run_side_by_side(
         memory, schedule,
         [&](std::size_t n) {
@@ -370,6 +296,7 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
             progress.end(i, job.run(files[i], plans[i]));
         },
         [&](std::size_t n) { progress.never_started(to_encode[n]); });
+    folders.remove_left_empty();
     return progress.report();
 }
 

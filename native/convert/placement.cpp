@@ -51,6 +51,26 @@ std::string output_folder_for(const platform::PathParts& source, const ConvertOp
     return platform::join_path(parent, kOutputFolderName, source.style());
 }
 
+std::string output_folder_for(const TextureInput& texture, const ConvertOptions& options) {
+    const platform::PathParts source(texture.path);
+    std::string folder = output_folder_for(source, options);
+    const bool custom = options.output_mode == OutputMode::kCustom && options.custom_output_dir &&
+                        !options.custom_output_dir->empty();
+    if (!options.keep_folders || !custom || !texture.relative_path) return folder;
+    const std::optional<std::string> below = platform::PathParts(*texture.relative_path).parent();
+    if (!below || below->empty()) return folder;
+    return platform::join_path(folder, *below, source.style());
+}
+
+bool is_up_to_date(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec) || ec) return false;
+    const fs::file_time_type written = fs::last_write_time(target, ec);
+    if (ec) return false;
+    const fs::file_time_type changed = fs::last_write_time(source, ec);
+    return !ec && written > changed;
+}
+
 std::string target_name_for(const platform::PathParts& source, bool keep_apart) {
     return source.stem() + (keep_apart ? "_converted.dds" : ".dds");
 }
@@ -77,17 +97,30 @@ std::optional<fs::path> find_engine_output(const fs::path& work_folder) {
     return runner::find_first_with_extension(work_folder, "dds");
 }
 
-PlaceResult place_output(const fs::path& produced, const fs::path& target,
-                         platform::MoveMode mode) {
-    const std::error_code error = platform::move_file(produced, target, mode);
+PlaceResult place_output(const fs::path& produced, const fs::path& target, platform::MoveMode mode,
+                         const platform::TemporaryNote& note) {
+    const std::error_code error = platform::move_file(produced, target, mode, note);
     if (!error) return {};
     if (error == std::errc::file_exists && mode == platform::MoveMode::kNoReplace) {
         return {PlaceProblem::kTaken, "Could not save DDS: " + platform::describe(error)};
+    }
+    const std::string folder = platform::path_text_lossy(target.parent_path());
+    if (platform::is_disk_full(error)) {
+        return {PlaceProblem::kFailed, std::string(platform::kNoSpaceText) + ": " + folder};
+    }
+    if (error == std::errc::no_such_file_or_directory && !exists_at(target.parent_path())) {
+        return {PlaceProblem::kFolderMissing, "The output folder no longer exists: " + folder};
     }
     const bool replacing = is_folder_entry(target) || exists_at(target);
     const std::string prefix =
         replacing ? "Could not replace existing DDS: " : "Could not save DDS: ";
     return {PlaceProblem::kFailed, prefix + platform::describe(error)};
+}
+
+std::string output_folder_failure(std::string_view folder, const std::error_code& error) {
+    const std::string shown = platform::utf8_lossy(folder);
+    if (platform::is_disk_full(error)) return std::string(platform::kNoSpaceText) + ": " + shown;
+    return "Could not create the output folder " + shown + ": " + platform::describe(error);
 }
 
 }  // namespace texmint::convert

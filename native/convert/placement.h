@@ -22,6 +22,15 @@ bool exists_at(const std::filesystem::path& path);
 // parent's "DDS Output". Creates nothing.
 std::string output_folder_for(const platform::PathParts& source, const ConvertOptions& options);
 
+// The same for a texture of a batch: with keep_folders and a custom folder, the folders of the
+// texture's relative path are kept below that folder ("body/paint.png" goes into
+// "<folder>/body"). The relative path must stay below (PathParts::stays_below).
+std::string output_folder_for(const TextureInput& texture, const ConvertOptions& options);
+
+// True when a file (not a folder) is at `target`, written later than `source` was: the
+// result of an earlier conversion that the source has not changed since.
+bool is_up_to_date(const std::filesystem::path& source, const std::filesystem::path& target);
+
 // The output file's name: "{stem}_converted.dds" when `keep_apart` (the source would
 // otherwise be its own target), else "{stem}.dds".
 std::string target_name_for(const platform::PathParts& source, bool keep_apart);
@@ -39,19 +48,25 @@ std::optional<std::filesystem::path> find_engine_output(const std::filesystem::p
 
 // Why a placement did not happen.
 enum class PlaceProblem {
-    kTaken,   // kNoReplace: something was at the target when the move was made
-    kFailed,  // the system refused; the message says why
+    kTaken,          // kNoReplace: something was at the target when the move was made
+    kFolderMissing,  // the output folder is not there (it was removed meanwhile)
+    kFailed,         // the system refused; the message says why
 };
 
 // Moves the engine's file onto `target` in one step (see platform::move_file): with kReplace
 // whatever file is there is replaced, with kNoReplace a taken name is left alone. On failure
-// the target is as it was and no temporary is left. The error reads "Could not replace
-// existing DDS: {}" or "Could not save DDS: {}".
+// the target is as it was and no temporary is left (`note` is told of each temporary first).
+// The error reads "No space left on device: {folder}", "The output folder no longer exists:
+// {folder}", "Could not replace existing DDS: {}" or "Could not save DDS: {}".
 struct PlaceResult {
     std::optional<PlaceProblem> problem;  // nothing: placed
     std::string message;
 };
 PlaceResult place_output(const std::filesystem::path& produced, const std::filesystem::path& target,
-                         platform::MoveMode mode);
+                         platform::MoveMode mode, const platform::TemporaryNote& note = {});
+
+// Why an output folder could not be made: "No space left on device: {folder}" when its volume
+// is full, else "Could not create the output folder {folder}: {}".
+std::string output_folder_failure(std::string_view folder, const std::error_code& error);
 
 }  // namespace texmint::convert

@@ -20,7 +20,8 @@ fs::path temporary_name_in(const fs::path& folder, const fs::path& target, int a
     return folder / path_from_text(".tm-" + hex_key(hasher.finish()) + ".part");
 }
 
-std::error_code move_file(const fs::path& from, const fs::path& to, MoveMode mode) {
+std::error_code move_file(const fs::path& from, const fs::path& to, MoveMode mode,
+                          const TemporaryNote& note) {
     constexpr auto kNul = fs::path::value_type{};
     if (from.native().find(kNul) != fs::path::string_type::npos ||
         to.native().find(kNul) != fs::path::string_type::npos) {
@@ -29,7 +30,7 @@ std::error_code move_file(const fs::path& from, const fs::path& to, MoveMode mod
     std::error_code error = move_once(from, to, mode);
     if (error != std::errc::cross_device_link) return error;
     fs::path temporary;
-    if ((error = copy_beside(from, to, temporary))) return error;
+    if ((error = copy_beside(from, to, temporary, note))) return error;
     if ((error = move_once(temporary, to, mode))) {
         remove_quietly(temporary);
         return error;
@@ -38,16 +39,15 @@ std::error_code move_file(const fs::path& from, const fs::path& to, MoveMode mod
     return {};
 }
 
-std::error_code copy_beside(const fs::path& from, const fs::path& to, fs::path& temporary) {
+std::error_code copy_beside(const fs::path& from, const fs::path& to, fs::path& temporary,
+                            const TemporaryNote& note) {
     constexpr int kAttempts = 16;
     std::error_code error;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary = temporary_name_in(to.parent_path(), to, attempt);
-        if (fs::copy_file(from, temporary, fs::copy_options::none, error)) return {};
-        if (error == std::errc::file_exists) continue;
-        std::error_code ignored;
-        fs::remove(temporary, ignored);  // a partial copy of ours
-        return error;
+        if (note) note(temporary);
+        error = copy_to_new_file(from, temporary);
+        if (error != std::errc::file_exists) return error;
     }
     return error;
 }

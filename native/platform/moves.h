@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace texmint::platform {
@@ -14,10 +15,15 @@ enum class MoveMode {
     kNoReplace,  // fails with std::errc::file_exists when anything is at the target
 };
 
+// Told the full name of a temporary file just before it is created beside a target, so that
+// the caller can find and remove it should this process die before the move is done.
+using TemporaryNote = std::function<void(const std::filesystem::path&)>;
+
 // Moves the file `from` to `to`. On failure nothing is at `to` that was not there before and
-// no temporary file is left; `from` is left where it was.
+// no temporary file is left; `from` is left where it was. A copy that finds the volume full
+// fails with that error (std::errc::no_space_on_device here), never a vaguer one.
 std::error_code move_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                          MoveMode mode);
+                          MoveMode mode, const TemporaryNote& note = {});
 
 // A fresh name for a temporary file in `folder`: a dot, a short hash, ".part" (23 bytes,
 // whatever the target's name, so that long names still fit beside it).

@@ -17,8 +17,14 @@ std::error_code move_once(const std::filesystem::path& from, const std::filesyst
 // Deletes a file of ours, ignoring failure.
 void remove_quietly(const std::filesystem::path& file);
 
-// Copies `from` to a fresh temporary name beside `to`, which is stored in `temporary`.
+// Copies the file `from` to `to`, which must not exist yet (std::errc::file_exists when it
+// does, and then it is left alone). On any other failure nothing is left at `to`.
+std::error_code copy_to_new_file(const std::filesystem::path& from,
+                                 const std::filesystem::path& to);
+
+// Copies `from` to a fresh temporary name beside `to`, which is stored in `temporary` (and
+// told to `note` before it is created).
 std::error_code copy_beside(const std::filesystem::path& from, const std::filesystem::path& to,
-                            std::filesystem::path& temporary);
+                            std::filesystem::path& temporary, const TemporaryNote& note);
 
 }  // namespace texmint::platform

@@ -12,6 +12,13 @@ Result<std::filesystem::path> temp_directory() {
     return folder;
 }
 
+std::optional<std::uint64_t> available_bytes(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(path, error);
+    if (error || space.available == static_cast<std::uintmax_t>(-1)) return std::nullopt;
+    return static_cast<std::uint64_t>(space.available);
+}
+
 unsigned __int128 wall_clock_ns() {
     using namespace std::chrono;
     const auto since_epoch =

@@ -1,9 +1,11 @@
-// System facts on POSIX systems: /proc/self/exe, errno texts, private folders by mode and owner.
+// System facts on POSIX systems: /proc/self/exe, errno texts, private folders by mode and owner,
+// and where they may go when the temporary directory is shared.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/system.h"
 #include "platform/text.h"
@@ -55,7 +57,54 @@ Status check_private(const std::filesystem::path& folder) {
     return Done{};
 }
 
+// True when someone other than this user and the administrator may add, remove or rename
+// entries of the folder: it is open to group or others for writing, or another user owns it.
+bool is_shared(const struct stat& info) {
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return true;
+    return info.st_uid != ::geteuid() && info.st_uid != 0;
+}
+
+// The folder an environment variable names, when it is an absolute path to a folder of this
+// user's own that nobody else may change.
+std::optional<std::filesystem::path> own_folder_from(const char* variable,
+                                                     std::string_view below = {}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] != '/') return std::nullopt;
+    std::filesystem::path folder = value;
+    if (!below.empty()) folder /= std::string(below);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    if (info.st_uid != ::geteuid() || is_shared(info)) return std::nullopt;
+    return folder;
+}
+
 }  // namespace
+
+Result<std::vector<std::filesystem::path>> private_folder_places(std::string_view name) {
+    Result<std::filesystem::path> temp = temp_directory();
+    if (!temp) return temp.failure();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*temp, error);
+    if (error) return make_error(describe(error));
+    // A temporary directory that does not exist yet is made as the user's own.
+    struct stat info {};
+    if (::stat(absolute.c_str(), &info) != 0 || !is_shared(info)) {
+        return std::vector<std::filesystem::path>{absolute / std::string(name)};
+    }
+    std::vector<std::filesystem::path> places{
+        absolute / (std::string(name) + "-" + std::to_string(::geteuid()))};
+    if (auto runtime = own_folder_from("XDG_RUNTIME_DIR")) {
+        places.push_back(*runtime / std::string(name));
+    }
+    auto cache = own_folder_from("XDG_CACHE_HOME");
+    if (!cache) cache = own_folder_from("HOME", ".cache");
+    if (cache) places.push_back(*cache / std::string(name));
+    return places;
+}
+
+bool is_disk_full(const std::error_code& error) {
+    return error == std::errc::no_space_on_device;
+}
 
 Result<std::filesystem::path> executable_path() {
     std::error_code error;

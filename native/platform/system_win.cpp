@@ -56,6 +56,23 @@ std::uint64_t physical_memory() {
     return status.ullTotalPhys;
 }
 
+Result<std::vector<std::filesystem::path>> private_folder_places(std::string_view name) {
+    Result<std::filesystem::path> temp = temp_directory();
+    if (!temp) return temp.failure();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*temp, error);
+    if (error) return make_error(describe(error));
+    return std::vector<std::filesystem::path>{absolute / path_from_text(name)};
+}
+
+bool is_disk_full(const std::error_code& error) {
+    if (error.category() == std::system_category()) {
+        const auto code = static_cast<DWORD>(error.value());
+        return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+    }
+    return error == std::errc::no_space_on_device;
+}
+
 std::string describe(const std::error_code& error) {
     if (error.category() == std::system_category()) {
         return windows_message(static_cast<DWORD>(error.value()));

@@ -52,19 +52,13 @@ std::optional<ThumbnailSize> stored_size(const std::string& path) {
     return ThumbnailSize{*facts.width, *facts.height};
 }
 
-struct RemovedWhenDone {
-    fs::path folder;
-    ~RemovedWhenDone() {
-        if (!folder.empty()) runner::remove_folder(folder);
-    }
-};
-
 // Renders the texture `name` of the dictionary at `path` into `image`: the texture is written
 // out as a DDS file (every level as the dictionary holds it) into a private work folder, which
 // the engine renders from.
 Status render_dictionary_texture(const fs::path& engine, const std::string& path,
-                                 const std::string& name, const fs::path& folder,
-                                 const fs::path& image, std::optional<std::uint32_t> edge) {
+                                 const std::string& name, const fs::path& image,
+                                 std::optional<std::uint32_t> edge,
+                                 const platform::CancelSource* cancel) {
     const auto dictionary = ytd::read_dictionary_file(platform::path_from_text(path));
     if (!dictionary) return dictionary.failure();
     const auto texture = std::find_if(
@@ -74,27 +68,29 @@ Status render_dictionary_texture(const fs::path& engine, const std::string& path
         return make_error("The dictionary holds no texture named \"" + name + "\".");
     }
     const auto work = runner::create_work_folder(path);
-    if (!work) return work.failure();
-    const RemovedWhenDone removed{*work};
-    const fs::path dds = *work / platform::path_from_text(ytd::safe_file_name(name) + ".dds");
+    if (!work) return work.failure();  // removed with everything in it when done
+    const fs::path dds =
+        work->path() / platform::path_from_text(ytd::safe_file_name(name) + ".dds");
     const auto placed = ytd::place_file(ytd::dds_file_for(*texture), dds, ExistingMode::kReplace);
     if (!placed) return placed.failure();
     // A preview is at most kPreviewEdge on its longer side, as a file's is.
     const std::uint32_t limit = edge.value_or(kPreviewEdge);
     const std::vector<std::string> size = size_arguments(texture->width, texture->height, limit);
-    return render_into(engine, platform::path_text_lossy(dds), folder, image, size);
+    return render_into(engine, platform::path_text_lossy(dds), image, size, cancel);
 }
 
 }  // namespace
 
 Result<std::string> generate_preview(const std::string& path,
-                                     const std::optional<std::string>& texture) {
-    return render_cached(path, runner::locate_engine, std::nullopt, texture);
+                                     const std::optional<std::string>& texture,
+                                     const platform::CancelSource* cancel) {
+    return render_cached(path, runner::locate_engine, std::nullopt, texture, cancel);
 }
 
 Result<std::string> generate_thumbnail(const std::string& path,
-                                       const std::optional<std::string>& texture) {
-    return render_cached(path, runner::locate_engine, kThumbnailEdge, texture);
+                                       const std::optional<std::string>& texture,
+                                       const platform::CancelSource* cancel) {
+    return render_cached(path, runner::locate_engine, kThumbnailEdge, texture, cancel);
 }
 
 ThumbnailSize thumbnail_size(std::uint32_t width, std::uint32_t height, std::uint32_t edge) {
@@ -109,7 +105,8 @@ ThumbnailSize thumbnail_size(std::uint32_t width, std::uint32_t height, std::uin
 
 Result<std::string> render_cached(const std::string& path, const EngineLocator& locate,
                                   std::optional<std::uint32_t> thumbnail_edge,
-                                  const std::optional<std::string>& texture) {
+                                  const std::optional<std::string>& texture,
+                                  const platform::CancelSource* cancel) {
     const fs::path file = platform::path_from_text(path);
     if (!exists_at(file)) return make_error("Texture file was not found.");
     if (auto special = intake::not_a_regular_file(file)) return make_error(*special);
@@ -139,8 +136,8 @@ Result<std::string> render_cached(const std::string& path, const EngineLocator& 
     const fs::path image = folder / platform::path_from_text(expected_image_name(path, texture));
     if (exists_at(image)) return platform::path_text_lossy(image);
     Status rendered =
-        texture ? render_dictionary_texture(*engine, path, *texture, folder, image, thumbnail_edge)
-                : render_into(*engine, path, folder, image, size);
+        texture ? render_dictionary_texture(*engine, path, *texture, image, thumbnail_edge, cancel)
+                : render_into(*engine, path, image, size, cancel);
     if (!rendered) {
         return rendered.failure();
     }

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/moves.h"
+#include "platform/system.h"
 #include "platform/text.h"
 #include "runner/engine.h"
 #include "runner/work_folders.h"
@@ -24,29 +25,38 @@ std::optional<fs::path> find_png(const fs::path& folder) {
     return runner::find_first_with_extension(folder, "png");
 }
 
-Status render_into(const fs::path& engine, std::string_view path, const fs::path& preview_folder,
-                   const fs::path& image, const std::vector<std::string>& size) {
-    Result<fs::path> folder = runner::create_fresh_folder(preview_folder, path);
-    if (!folder) return make_error("Could not create preview folder: " + folder.error());
-    Status outcome = Done{};
+Status render_into(const fs::path& engine, std::string_view path, const fs::path& image,
+                   const std::vector<std::string>& size, const platform::CancelSource* cancel) {
+    Result<runner::WorkFolder> work = runner::create_work_folder(path);
+    if (!work) return work.failure();
+    const fs::path& folder = work->path();
+    runner::EngineRunSettings settings;
+    settings.cancel = cancel;
     const runner::EngineRun run =
-        runner::run_engine(engine, preview_arguments(*folder, path, size));
+        runner::run_engine(engine, preview_arguments(folder, path, size), settings);
     if (!run.ok) {
+        if (runner::has_no_room_for(folder, 0)) {
+            return make_error(runner::work_volume_full_message(folder.parent_path()));
+        }
         // An engine that ran and failed could not read the file (truncated, empty, corrupt): say
         // why in its own words, as a conversion would.
-        outcome = run.started && !run.cancelled
-                      ? make_error("The engine could not read this file: " + run.problem)
-                      : make_error("This texture could not be previewed.");
-    } else if (std::optional<fs::path> png = find_png(*folder)) {
-        // Two requests for one file may race: whichever finishes first provides the image.
-        if (platform::move_file(*png, image, platform::MoveMode::kReplace)) {
-            outcome = make_error("Preview image was not created.");
+        if (run.started && !run.cancelled) {
+            return make_error("The engine could not read this file: " + run.problem);
         }
-    } else {
-        outcome = make_error("Preview image was not created.");
+        return make_error("This texture could not be previewed.");
     }
-    runner::remove_folder(*folder);
-    return outcome;
+    const std::optional<fs::path> png = find_png(folder);
+    if (!png) return make_error("Preview image was not created.");
+    // Two requests for one file may race: whichever finishes first provides the image.
+    const std::error_code moved =
+        platform::move_file(*png, image, platform::MoveMode::kReplace,
+                            [&](const fs::path& temporary) { work->note_temporary(temporary); });
+    if (platform::is_disk_full(moved)) {
+        return make_error(std::string(platform::kNoSpaceText) + ": " +
+                          platform::path_text_lossy(image.parent_path()));
+    }
+    if (moved) return make_error("Preview image was not created.");
+    return Done{};
 }
 
 }  // namespace texmint::preview

@@ -1,5 +1,6 @@
-// One engine run that renders a file to PNG in a private folder of its own, and the move of
-// that PNG into the cache.
+// One engine run that renders a file to PNG in a work folder of its own (under "convert",
+// where an abandoned one is cleaned up as a conversion's is), and the move of that PNG into
+// the cache.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cancel.h"
 #include "platform/result.h"
 
 namespace texmint::preview {
@@ -21,10 +23,11 @@ std::vector<std::string> preview_arguments(const std::filesystem::path& folder,
 // The first entry of `folder` with the extension "png" in any letter case.
 std::optional<std::filesystem::path> find_png(const std::filesystem::path& folder);
 
-// Renders `path` with `engine` inside a fresh folder of its own under `preview_folder` and
-// moves the PNG to `image` in one step; the render folder is removed either way.
+// Renders `path` with `engine` inside a fresh work folder and moves the PNG to `image` in one
+// step; the work folder is removed either way. A full volume is said so, naming the folder.
+// `cancel`, when raised, ends the engine's run (the rendering then fails).
 Status render_into(const std::filesystem::path& engine, std::string_view path,
-                   const std::filesystem::path& preview_folder, const std::filesystem::path& image,
-                   const std::vector<std::string>& size = {});
+                   const std::filesystem::path& image, const std::vector<std::string>& size = {},
+                   const platform::CancelSource* cancel = nullptr);
 
 }  // namespace texmint::preview

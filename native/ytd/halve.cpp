@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RemovedWhenDone {
-    fs::path folder;
-    ~RemovedWhenDone() { runner::remove_folder(folder); }
-};
-
 // The format the engine's file has for each -f name it is given.
 std::optional<TextureFormat> written_as(std::string_view engine_format) {
     if (engine_format == "BC1_UNORM") return TextureFormat::kDxt1;
@@ -37,9 +32,8 @@ Result<DictionaryTexture> halve_with(const fs::path& engine, const platform::Can
     const std::uint32_t width = std::max(1u, texture.width / 2);
     const std::uint32_t height = std::max(1u, texture.height / 2);
     const auto work = runner::create_work_folder(platform::utf8_lossy(texture.name));
-    if (!work) return work.failure();
-    const RemovedWhenDone cleanup{*work};
-    const fs::path in_folder = *work / "in", out_folder = *work / "out";
+    if (!work) return work.failure();  // removed with everything in it when done
+    const fs::path in_folder = work->path() / "in", out_folder = work->path() / "out";
     std::error_code ec;
     fs::create_directory(in_folder, ec);
     fs::create_directory(out_folder, ec);

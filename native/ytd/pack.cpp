@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "convert/driver.h"
 #include "platform/files.h"
@@ -23,13 +24,6 @@ std::string extension_of(const fs::path& path) {
     if (!ext.empty() && ext.front() == '.') ext.erase(ext.begin());
     return platform::ascii_lower(ext);
 }
-
-struct RemovedWhenDone {
-    fs::path folder;
-    ~RemovedWhenDone() {
-        if (!folder.empty()) runner::remove_folder(folder);
-    }
-};
 
 }  // namespace
 
@@ -120,11 +114,11 @@ Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
         }
         if (!textures[i]) to_convert.push_back(i);
     }
-    RemovedWhenDone work;
+    std::optional<runner::WorkFolder> work;  // removed when done
     if (!to_convert.empty()) {
-        const auto folder = runner::create_work_folder("ytd pack");
+        auto folder = runner::create_work_folder("ytd pack");
         if (!folder) return folder.failure();
-        work.folder = *folder;
+        work = std::move(*folder);
         std::vector<TextureInput> batch;
         for (std::size_t i : to_convert) {
             TextureInput input = settings.settings;
@@ -133,7 +127,7 @@ Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
         }
         // Every stem is distinct (checked above), so one folder holds every result.
         const ConvertOptions options{OutputMode::kCustom, ExistingMode::kReplace,
-                                     platform::path_text_lossy(work.folder), PackMode::kNone};
+                                     platform::path_text_lossy(work->path()), PackMode::kNone};
         convert::BatchSettings batch_settings;
         batch_settings.jobs = settings.jobs;
         batch_settings.cancel = settings.cancel;

@@ -61,13 +61,6 @@ std::vector<FolderGroup> group_by_folder(const std::vector<TextureInput>& files)
     return groups;
 }
 
-struct RemovedWhenDone {
-    fs::path folder;
-    ~RemovedWhenDone() {
-        if (!folder.empty()) runner::remove_folder(folder);
-    }
-};
-
 // Hands each ending to the progress callback as it is decided (cancelled ones are not told).
 class Endings {
   public:
@@ -217,8 +210,9 @@ Result<ConvertReport> convert_into_dictionaries(const Result<fs::path>& engine,
             endings.fail_all(group, work_folder.error());
             continue;
         }
-        const RemovedWhenDone work{*work_folder};
-        const auto converted = convert_group(engine, files, group, work.folder, settings, endings);
+        // The work folder is removed with everything in it when this group is done.
+        const auto converted =
+            convert_group(engine, files, group, work_folder->path(), settings, endings);
         if (!converted) continue;
         std::vector<DdsTexture> textures;
         std::string problem;
@@ -234,15 +228,16 @@ Result<ConvertReport> convert_into_dictionaries(const Result<fs::path>& engine,
             endings.fail_all(group, problem);
             continue;
         }
+        // A cancelled batch makes no output folder.
+        if (settings.cancel != nullptr && settings.cancel->cancelled()) {
+            for (std::size_t i : group.indices) endings.end(i, Ending{});
+            continue;
+        }
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
         if (ec) {
             endings.fail_all(group, "Could not create the output folder " + out_folder + ": " +
                                         platform::describe(ec));
-            continue;
-        }
-        if (settings.cancel != nullptr && settings.cancel->cancelled()) {
-            for (std::size_t i : group.indices) endings.end(i, Ending{});
             continue;
         }
         const auto saved = save_dictionary(dictionary_of(*names, std::move(textures)), target,

@@ -29,12 +29,15 @@ void remove_quietly(const fs::path& path) {
 
 }  // namespace
 
-Result<fs::path> write_temporary(std::span<const std::uint8_t> bytes, const fs::path& folder,
-                                 const fs::path& target) {
+Result<Temporary> write_temporary(std::span<const std::uint8_t> bytes, const fs::path& folder,
+                                  const fs::path& target) {
+    auto work = runner::create_work_folder(platform::path_text_lossy(target));
+    if (!work) return work.failure();
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
         const fs::path temporary = platform::temporary_name_in(folder, target, attempt);
         std::error_code ec;
         if (fs::exists(temporary, ec)) continue;
+        work->note_temporary(temporary);
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
             return make_error("Could not write " + platform::path_text_lossy(target) +
@@ -48,7 +51,7 @@ Result<fs::path> write_temporary(std::span<const std::uint8_t> bytes, const fs::
             return make_error("Could not write " + platform::path_text_lossy(target) +
                               " (is the disk full?)");
         }
-        return temporary;
+        return Temporary{temporary, std::move(*work)};
     }
     return make_error("Could not write " + platform::path_text_lossy(target) +
                       ": no free temporary name beside it");
@@ -58,8 +61,9 @@ Result<Placed> place_file(std::span<const std::uint8_t> bytes, const fs::path& t
                           ExistingMode mode, const ReadBackCheck& check) {
     std::error_code ec;
     if (mode == ExistingMode::kSkip && fs::exists(target, ec)) return Placed{target, true};
-    const auto temporary = write_temporary(bytes, target.parent_path(), target);
-    if (!temporary) return temporary.failure();
+    const auto written = write_temporary(bytes, target.parent_path(), target);
+    if (!written) return written.failure();
+    const fs::path* temporary = &written->path;
     if (check) {
         const auto back = read_whole_file(*temporary);
         Status checked = back ? check(*back) : Status(back.failure());

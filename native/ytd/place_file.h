@@ -1,7 +1,8 @@
 // Putting a written file in place the way conversions do: the bytes go to a temporary file
 // beside the target, are read back from it and checked, and only then is it moved onto the
 // target in one step (a numbered name, the target replaced, or nothing, by the existing-file
-// mode). On any failure the target is as it was and the temporary file is gone.
+// mode). On any failure the target is as it was and the temporary file is gone; should the
+// process die meanwhile, the next run removes it (it is noted in a work folder of this run).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "platform/result.h"
 #include "records/choices.h"
+#include "runner/work_folders.h"
 
 namespace texmint::ytd {
 
@@ -28,9 +30,15 @@ using ReadBackCheck = std::function<Status(std::span<const std::uint8_t>)>;
 Result<Placed> place_file(std::span<const std::uint8_t> bytes, const std::filesystem::path& target,
                           ExistingMode mode, const ReadBackCheck& check = {});
 
-// Writes `bytes` to a fresh temporary file in `folder`; its path.
-Result<std::filesystem::path> write_temporary(std::span<const std::uint8_t> bytes,
-                                              const std::filesystem::path& folder,
-                                              const std::filesystem::path& target);
+// A temporary file, and the work folder that noted it (to keep while the file exists).
+struct Temporary {
+    std::filesystem::path path;
+    runner::WorkFolder noted_in;
+};
+
+// Writes `bytes` to a fresh temporary file in `folder`.
+Result<Temporary> write_temporary(std::span<const std::uint8_t> bytes,
+                                  const std::filesystem::path& folder,
+                                  const std::filesystem::path& target);
 
 }  // namespace texmint::ytd

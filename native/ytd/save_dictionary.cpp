@@ -46,8 +46,9 @@ Result<SavedDictionary> replace_dictionary(const Dictionary& dictionary, const f
     }
     const auto written = write_dictionary(dictionary);
     if (!written) return written.failure();
-    const auto temporary = write_temporary(written->file, original.parent_path(), original);
-    if (!temporary) return temporary.failure();
+    const auto placed = write_temporary(written->file, original.parent_path(), original);
+    if (!placed) return placed.failure();
+    const fs::path* temporary = &placed->path;
     const auto drop = [&](const std::string& why) -> Result<SavedDictionary> {
         fs::remove(*temporary, ec);
         return make_error(why);

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "runner/work_folders.h"
+#include "support/tree.h"
+
 namespace texmint::app {
 namespace {
 
@@ -53,14 +56,25 @@ TEST(StartupThread, ImpossibleStackReportsTheThreadMessage) {
     EXPECT_EQ(status.error(), "unable to create thread with 8MiB stack");
 }
 
-TEST(StartupThread, BuildsTheContextFromTheCompiledTables) {
+class StartupContext : public testing::TempTreeTest {};
+
+TEST_F(StartupContext, BuildsTheContextFromTheCompiledTables) {
     auto context = build_context_on_startup_thread();
     ASSERT_TRUE(context.ok()) << context.error();
     EXPECT_FALSE(context->assets.empty());
     EXPECT_EQ(context->icons.front().size, 16);
     EXPECT_EQ(context->icons.size(), 7u);
-    EXPECT_EQ(context->security.preview_folder.filename(), "previews");
-    EXPECT_EQ(context->security.preview_folder.parent_path().filename(), "QuillmoorTexmint");
+    // The scope's previews are the folder previews are rendered into, made private at start.
+    EXPECT_EQ(context->security.preview_folder, temp_root() / "previews");
+    EXPECT_EQ(context->security.preview_folder,
+              *runner::private_temp_area(runner::kPreviewRootName));
+}
+
+TEST_F(StartupContext, WithAnUnusablePrivateFolderTheScopeStillNamesWhereItWouldBe) {
+    testing::write_file(temp_root(), "a file where the private folder would go");
+    auto context = build_context_on_startup_thread();
+    ASSERT_TRUE(context.ok()) << context.error();
+    EXPECT_EQ(context->security.preview_folder, temp_root() / "previews");
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(Cli, BudgetMarksAFolderItCouldNotReadIncomplete) {
                                        {"overBudget", nullptr},
                                        {"unknown", 0},
                                        {"kind", "sources"},
-                                       {"incomplete", true}}));
+                                       {"incomplete", true},
+                                       {"unreadable", 0}}));
 
     run = texmint_closed({"budget", at("mod")});
     EXPECT_EQ(run.exit_code, 1);
@@ -206,6 +207,9 @@ TEST_F(Cli, WrongCommandLinesAreUsageErrors) {
         {"convert", "--alpha", "maybe", "x"},
         {"convert", "--frobnicate", "x"},
         {"convert", "x", "--existing"},
+        {"convert", "--keep-folders", "x"},  // beside the sources they are kept anyway
+        {"convert", "--resolution", "max1000", "x"},
+        {"budget", "--check=yes", "x"},
         {"preview"},
         {"preview", "a", "b"},
     };
@@ -214,6 +218,47 @@ TEST_F(Cli, WrongCommandLinesAreUsageErrors) {
         EXPECT_EQ(run.exit_code, 2) << line.back() << ": " << run.err;
         EXPECT_NE(run.err.find("texmint: "), std::string::npos);
     }
+}
+
+TEST_F(Cli, UpToSizesShrinkKeepingTheShapeAndNeverEnlarge) {
+    write_file(root() / "mod" / "tiny.bmp", testing::bmp_opaque(16, 8));
+    platform::ProcessOutcome run = texmint(
+        {"convert", "--output-dir", at("out"), "--resolution", "max512", at("mod/tiny.bmp")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::optional<testing::DdsFacts> tiny =
+        testing::read_dds(testing::read_file(root() / "out" / "tiny.dds"));
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(std::pair(tiny->width, tiny->height), std::pair(16u, 8u));
+    write_file(root() / "mod" / "big.bmp", testing::bmp_opaque(1040, 24));
+    run = texmint(
+        {"convert", "--output-dir", at("out"), "--resolution", "max512", at("mod/big.bmp")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::optional<testing::DdsFacts> big =
+        testing::read_dds(testing::read_file(root() / "out" / "big.dds"));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(std::pair(big->width, big->height), std::pair(260u, 6u));  // halved twice
+}
+
+TEST_F(Cli, KeptFoldersAndUpToDateResultsMakeReRunsWriteNothingNew) {
+    for (const char* name : {"ped1/jbib_diff_000_a_uni.bmp", "ped2/jbib_diff_000_a_uni.bmp"}) {
+        write_file(root() / "mod" / name, testing::bmp_opaque(8, 8));
+    }
+    const std::vector<std::string> line = {"convert",        "--output-dir",      at("out"),
+                                           "--keep-folders", "--skip-up-to-date", at("mod")};
+    platform::ProcessOutcome run = texmint(line);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(fs::exists(root() / "out" / "ped1" / "jbib_diff_000_a_uni.dds")) << run.out;
+    EXPECT_TRUE(fs::exists(root() / "out" / "ped2" / "jbib_diff_000_a_uni.dds")) << run.out;
+    run = texmint(line);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("0 converted \u00b7 2 skipped \u00b7 0 failed"), std::string::npos)
+        << run.out;
+    EXPECT_NE(
+        run.out.find("skipped    " + at("mod/ped1/jbib_diff_000_a_uni.bmp") + "  (up to date)"),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(testing::entries_of(root() / "out" / "ped1"),
+              std::vector<std::string>{"jbib_diff_000_a_uni.dds"});
 }
 
 TEST_F(Cli, PreviewPrintsThePngPathOrTheReason) {
@@ -254,6 +299,75 @@ TEST_F(Cli, ARelativeSourceThatLooksLikeAnOptionIsAFile) {
     fs::current_path(saved);
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_TRUE(testing::read_dds(testing::read_file(root() / "mod" / "-o.dds"))) << run.out;
+}
+
+TEST_F(Cli, DoubleDashEndsTheOptionsOfEverySubcommand) {
+    write_file(root() / "-x.tga", testing::tga_with_alpha(4, 4));
+    const nlohmann::json scan_args{{"paths", {"-x.tga"}}};
+    struct Case {
+        std::vector<std::string> line;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {{"scan", "--", "-x.tga"}, 0},
+        {{"budget", "--", "-x.tga"}, 0},
+        {{"convert", "--output", "same", "--", "-x.tga"}, 0},
+        {{"compare", "--", "-x.tga", "-x.dds"}, 0},
+        {{"preview", "--", "-x.tga"}, 0},
+        {{"preview", "-x.tga"}, 2},  // without it, an unknown option
+        {{"invoke", "--", "scan_paths", scan_args.dump()}, 0},
+        {{"ytd", "pack", "-o", "-p.ytd", "--", "-x.tga"}, 0},
+        {{"ytd", "list", "--", "-p.ytd"}, 0},
+        {{"ytd", "--", "list", "--", "-p.ytd"}, 0},
+    };
+    const fs::path saved = fs::current_path();
+    fs::current_path(root());
+    for (const Case& c : cases) {
+        platform::ProcessOutcome run = texmint(c.line);
+        EXPECT_EQ(run.exit_code, c.exit_code)
+            << ::testing::PrintToString(c.line) << ": " << run.out << run.err;
+    }
+    fs::current_path(saved);
+    EXPECT_TRUE(fs::exists(root() / "-x.dds"));
+    EXPECT_TRUE(fs::exists(root() / "-p.ytd"));
+}
+
+TEST_F(Cli, ControlCharactersInNamesAreEscapedInTablesAndMessages) {
+    const std::string folder = "mod\x1b[2J";               // clears the screen
+    const std::string name = "paint\x1b]0;pwned\x07.tga";  // retitles the terminal
+    const std::string shown_folder = "mod\\033[2J";
+    const std::string shown_name = "paint\\033]0;pwned\\007.tga";
+    write_file(root() / folder / name, testing::tga_with_alpha(4, 4));
+    const std::string missing = at("gone\x1b[5m.png");
+    struct Case {
+        std::vector<std::string> line;
+        bool names = true;  // the output names a file or folder
+    };
+    const Case cases[] = {
+        {{"scan", at(folder), missing}},
+        {{"budget", at(folder)}},
+        {{"convert", "--output-dir", at("out"), at(folder), missing}},
+        {{"ytd", "pack", "-o", at("pack.ytd"), at(folder)}, false},
+        {{"ytd", "list", at("pack.ytd")}},
+        {{"ytd", "list", missing}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string>& line = c.line;
+        platform::ProcessOutcome run = texmint(line);
+        const std::string what = line.front() + " " + line[1];
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << what << ": " << run.out;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << what << ": " << run.err;
+        const std::string all = run.out + run.err;
+        const bool names_it = all.find(shown_name) != std::string::npos ||
+                              all.find("paint\\033]0;pwned\\007") != std::string::npos ||
+                              all.find(shown_folder) != std::string::npos ||
+                              all.find("gone\\033[5m.png") != std::string::npos;
+        EXPECT_EQ(names_it, c.names) << what << ": " << all;
+    }
+    // The JSON is exact: its own escapes, the name as it is once read.
+    platform::ProcessOutcome json = texmint({"scan", "--json", at(folder)});
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out)[0]["name"], name);
 }
 
 // The processes whose command line mentions `text`.

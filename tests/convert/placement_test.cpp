@@ -269,6 +269,31 @@ TEST_F(Placement, AMissingProducedFileFailsAndKeepsTheTarget) {
     EXPECT_EQ(entries_of(root() / "out"), std::vector<std::string>{"paint.dds"});
 }
 
+TEST_F(Placement, FailuresNameTheOutputFolder) {
+    write_file(root() / "work" / "a.dds", "new");
+    const PlaceResult gone =
+        place_output(root() / "work" / "a.dds", root() / "gone" / "paint.dds", kReplace);
+    ASSERT_TRUE(gone.problem);
+    EXPECT_EQ(*gone.problem, PlaceProblem::kFolderMissing);
+    EXPECT_EQ(gone.message, "The output folder no longer exists: " + (root() / "gone").string());
+
+    struct Case {
+        std::error_code error;
+        std::string message;
+    };
+    const Case cases[] = {
+        {std::make_error_code(std::errc::no_space_on_device),
+         "No space left on device: /mods/DDS Output"},
+        {std::error_code(EDQUOT, std::generic_category()),
+         "Could not create the output folder /mods/DDS Output: Disk quota exceeded"},
+        {std::make_error_code(std::errc::permission_denied),
+         "Could not create the output folder /mods/DDS Output: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(output_folder_failure("/mods/DDS Output", c.error), c.message);
+    }
+}
+
 // A folder on another device than the test's tree, when the machine has one.
 std::optional<fs::path> other_device_folder(const fs::path& here) {
     struct stat a {
@@ -285,8 +310,17 @@ TEST_F(Placement, AcrossDevicesTheResultIsCopiedInOneStep) {
     if (!shm) GTEST_SKIP() << "no writable /dev/shm on another device";
     write_file(*shm / "a.dds", std::string(1 << 20, 'x'));
     write_file(root() / "out" / "paint.dds", "old");
-    const PlaceResult placed = place_output(*shm / "a.dds", root() / "out" / "paint.dds", kReplace);
+    std::vector<fs::path> noted;  // the temporaries, told before they are made
+    const PlaceResult placed = place_output(*shm / "a.dds", root() / "out" / "paint.dds", kReplace,
+                                            [&](const fs::path& temporary) {
+                                                EXPECT_FALSE(fs::exists(temporary));
+                                                noted.push_back(temporary);
+                                            });
     EXPECT_FALSE(placed.problem) << placed.message;
+    ASSERT_EQ(noted.size(), 1u);
+    EXPECT_EQ(noted[0].parent_path(), root() / "out");
+    EXPECT_TRUE(noted[0].filename().string().starts_with(".tm-")) << noted[0];
+    EXPECT_TRUE(noted[0].filename().string().ends_with(".part")) << noted[0];
     EXPECT_EQ(read_file(root() / "out" / "paint.dds"), std::string(1 << 20, 'x'));
     EXPECT_FALSE(fs::exists(*shm / "a.dds"));
     EXPECT_EQ(entries_of(root() / "out"), std::vector<std::string>{"paint.dds"});

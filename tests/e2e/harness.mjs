@@ -5,7 +5,7 @@
 // Environment (set by scripts/test.d/40-e2e.sh): DISPLAY, TEXMINT_BIN, X11_HELPER,
 // E2E_ARTIFACTS (a folder for screenshots).
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -101,10 +101,21 @@ export function processesMentioning(text) {
   return found;
 }
 
+/**
+ * The program's private folder under the temporary directory `temp`: "QuillmoorTexmint", or
+ * "QuillmoorTexmint-<uid>" where other users may change `temp` (as /tmp).
+ */
+export function privateRoot(temp = tmpdir()) {
+  const info = statSync(temp);
+  const uid = process.getuid();
+  const shared = (info.mode & 0o022) !== 0 || (info.uid !== uid && info.uid !== 0);
+  return join(temp, shared ? `QuillmoorTexmint-${uid}` : "QuillmoorTexmint");
+}
+
 /** The work folders the program has open under the temporary directory `temp`. */
 export function workFolders(temp = tmpdir()) {
   try {
-    return readdirSync(join(temp, "QuillmoorTexmint", "convert"));
+    return readdirSync(join(privateRoot(temp), "convert"));
   } catch {
     return [];
   }

@@ -183,7 +183,7 @@ describe("the program under WebDriver", () => {
   test("a TGA is shown through generate_preview", async () => {
     const answer = await session.invoke("generate_preview", { path: join(chosen, "sub/rock.tga") });
     assert.ok(answer.ok, `a preview is rendered: ${answer.error}`);
-    assert.match(answer.ok, /QuillmoorTexmint\/previews\/[0-9a-f]+\/.+\.png$/);
+    assert.match(answer.ok, /QuillmoorTexmint(-\d+)?\/previews\/[0-9a-f]+\/.+\.png$/);
     assert.equal(await assetStatus(answer.ok), 200);
     await session.run(`
       const row = [...document.querySelectorAll('#rows tr[data-id]')].find((r) => r.textContent.includes('rock.tga'));
@@ -269,7 +269,7 @@ describe("the program under WebDriver", () => {
   test("thumbnails are small, served from the cache and may be kept by the view", async () => {
     const answer = await session.invoke("generate_thumbnail", { path: join(chosen, "wall_diffuse.png") });
     assert.ok(answer.ok, `a thumbnail is rendered: ${answer.error}`);
-    assert.match(answer.ok, /QuillmoorTexmint\/previews\/[0-9a-f]+\/wall_diffuse\.png$/);
+    assert.match(answer.ok, /QuillmoorTexmint(-\d+)?\/previews\/[0-9a-f]+\/wall_diffuse\.png$/);
     const served = await session.runAsync(`
       const response = await fetch(window.__TEXMINT__.convertFileSrc(args[0]));
       const image = new Image();

@@ -72,8 +72,10 @@ TEST_F(Preview, TheEngineGetsTheSixArguments) {
     ASSERT_EQ(arguments.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(arguments.begin() + 1, arguments.begin() + 5),
               (std::vector<std::string>{"-ft", "png", "-y", "-o"}));
-    EXPECT_EQ(fs::path(arguments[5]).parent_path().parent_path(), previews());
+    // The engine renders into a work folder of its own, as a conversion does.
+    EXPECT_EQ(fs::path(arguments[5]).parent_path(), temp_root() / "convert");
     EXPECT_EQ(arguments[6], path);
+    EXPECT_TRUE(entries_of(temp_root() / "convert").empty());
 }
 
 TEST_F(Preview, AChangedSizeOrWriteTimeRendersAfresh) {

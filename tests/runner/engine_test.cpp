@@ -1,4 +1,4 @@
-// Locating the engine, private work folders, and judging, capping and cancelling engine runs.
+// Locating the engine, and judging, capping and cancelling engine runs.
 #include "runner/engine.h"
 
 #include <gtest/gtest.h>
@@ -104,49 +104,6 @@ TEST(WorkKey, DependsOnSourceAndTimeAndIsBareLowerHex) {
     EXPECT_NE(a, work_key("C:\\mods\\Paint.png", 1000));
     EXPECT_EQ(a, work_key("C:\\mods\\paint.png", 1000));
     EXPECT_NE(a.front(), '0');
-}
-
-class WorkFolders : public TempTreeTest {};
-
-TEST_F(WorkFolders, AreFreshPrivateAndUnderTheWorkRoot) {
-    Result<fs::path> first = create_work_folder("/mods/paint.png");
-    Result<fs::path> second = create_work_folder("/mods/paint.png");
-    ASSERT_TRUE(first.ok()) << first.error();
-    ASSERT_TRUE(second.ok()) << second.error();
-    EXPECT_NE(*first, *second);
-    EXPECT_EQ(first->parent_path(), temp_root() / "convert");
-    EXPECT_TRUE(std::regex_match(first->filename().string(), std::regex("[0-9a-f]{1,16}")));
-    for (const fs::path& folder : {temp_root(), temp_root() / "convert", *first}) {
-        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all)
-            << folder;
-    }
-    remove_folder(*first);
-    EXPECT_FALSE(fs::exists(*first));
-    EXPECT_TRUE(fs::exists(temp_root() / "convert"));
-}
-
-TEST_F(WorkFolders, ALinkedOrOpenRootIsRefused) {
-    fs::create_directories(root() / "attacker");
-    fs::create_symlink(root() / "attacker", temp_root());
-    Result<fs::path> linked = create_work_folder("/mods/paint.png");
-    ASSERT_FALSE(linked.ok());
-    EXPECT_EQ(linked.error().rfind("Could not create temporary folder: ", 0), 0u) << linked.error();
-    EXPECT_TRUE(fs::is_empty(root() / "attacker"));
-
-    fs::remove(temp_root());
-    fs::create_directories(temp_root());
-    fs::permissions(temp_root(), fs::perms::all);
-    Result<fs::path> open = create_work_folder("/mods/paint.png");
-    ASSERT_FALSE(open.ok());
-    EXPECT_EQ(open.error().rfind("Could not create temporary folder: ", 0), 0u) << open.error();
-}
-
-TEST_F(WorkFolders, AnUnusableTempDirectoryIsReported) {
-    write_file(root() / "tmp-file", "");
-    ::setenv("TMPDIR", (root() / "tmp-file").c_str(), 1);
-    Result<fs::path> folder = create_work_folder("/mods/paint.png");
-    ASSERT_FALSE(folder.ok());
-    EXPECT_EQ(folder.error().rfind("Could not create temporary folder: ", 0), 0u);
 }
 
 class RunEngine : public TempTreeTest {};

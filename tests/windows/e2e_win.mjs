@@ -117,6 +117,26 @@ test('convert_textures writes valid DDS files into "DDS Output"', () => {
     }
 });
 
+test('texmint.exe picks each texture\'s mipmaps with texconv.exe, and compares the result level by level', () => {
+    const maps = path.join(work, 'maps');
+    fs.mkdirSync(maps, { recursive: true });
+    fs.writeFileSync(path.join(maps, 'rock_n.png'), png(16, 16, (x) => (x % 2 ? [150, 128, 250, 255] : [128, 106, 250, 255])));
+    fs.writeFileSync(path.join(maps, 'leaves.png'), png(16, 16, (x) => [60, 140, 40, x < 8 ? 0 : 255]));
+    const files = ['rock_n.png', 'leaves.png'].map((name) => ({ ...input(`${winPath(maps)}\\${name}`), type: 'unclassified' }));
+    const report = invokeOk(texmint, 'convert_textures', {
+        files, options: { outputMode: 'dds-folder', existingMode: 'replace', customOutputDir: null },
+    });
+    assert.deepEqual(report.outputs.map((o) => o.mips), ['normal', 'cutout']);
+    const compared = spawnSync(wine, [texmint, 'compare', '--json', files[0].path, report.outputs[0].output], {
+        encoding: 'utf8', env: { ...process.env, WINEDEBUG: '-all' },
+    });
+    assert.equal(compared.status, 0, compared.stderr);
+    const figures = JSON.parse(compared.stdout);
+    assert.equal(figures.format, 'DXT1');
+    assert.deepEqual(figures.levels.map((l) => l.width), [16, 8, 4, 2, 1]);
+    assert.ok(figures.levels.every((l) => l.colourPsnr > 20 && l.alphaPsnr === null), compared.stdout);
+});
+
 test('a DDS converted into its own folder keeps the source, however the folder is written', () => {
     const source = `${modsText}\\DDS Output\\paint.dds`;
     const before = fs.readFileSync(path.join(mods, 'DDS Output', 'paint.dds'));

@@ -84,12 +84,17 @@ function loaded(url, onLoad) {
   return img.complete && img.naturalWidth > 0 ? img : null;
 }
 
-/** Draws `img` at width x height into `canvas`, alpha alone (as grey) when asked. */
+/**
+ * Draws `img` at width x height into `canvas`, alpha alone (as grey) when
+ * asked; a picture still loading leaves the canvas empty at that size (never
+ * another level's picture).
+ */
 function draw(canvas, img, width, height, alphaOnly) {
   if (canvas.width !== width) canvas.width = width;
   if (canvas.height !== height) canvas.height = height;
   const context = canvas.getContext("2d", { willReadFrequently: alphaOnly });
   context.clearRect(0, 0, width, height);
+  if (!img) return;
   context.imageSmoothingEnabled = true;
   context.imageSmoothingQuality = "high";
   context.drawImage(img, 0, 0, width, height);
@@ -155,8 +160,8 @@ export function renderCompare(app, entry, mode) {
   const sourceUrl = entry.pictures?.original?.url ?? entry.url;
   const source = sourceUrl ? loaded(sourceUrl, redraw) : null;
   const result = level.url ? loaded(level.url, redraw) : null;
-  if (source) draw(els.compareSource, source, level.width, level.height, view.alpha);
-  if (result) draw(els.compareResult, result, level.width, level.height, view.alpha);
+  draw(els.compareSource, source, level.width, level.height, view.alpha);
+  draw(els.compareResult, result, level.width, level.height, view.alpha);
   els.compareResultCaption.textContent = `DDS level ${level.level}`;
   els.compareSource.style.clipPath = view.layout === "slider" ? `inset(0 ${100 - Number(els.compareSlider.value)}% 0 0)` : "";
   return false;

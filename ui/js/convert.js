@@ -9,6 +9,8 @@ import { convertTaken } from "./taken.js";
 import { applyOutcome, applyReport, sentRecord } from "./outcomes.js";
 import { noteProgress, startConversion } from "./progress.js";
 import { errorText } from "./texts.js";
+import { packedText } from "./dictionaries.js";
+import { takeDictionaries } from "./dictionaryView.js";
 import { keepInView } from "./batch.js";
 
 /** Asks for the output folder; answers it (now `customOutputDir`) or null when cancelled. */
@@ -40,6 +42,11 @@ export async function outputModeChanged(app, mode) {
 
 export function existingModeChanged(app, mode) {
   app.state.existingMode = mode;
+  app.refresh();
+}
+
+export function packModeChanged(app, mode) {
+  app.state.packMode = mode;
   app.refresh();
 }
 
@@ -88,6 +95,8 @@ export async function convertBatch(app) {
     outputMode: state.outputMode,
     existingMode: state.existingMode,
     customOutputDir: state.customOutputDir ?? null,
+    // Sent only when packing: a plain conversion's options are those of the first version.
+    ...(state.packMode === "ytd" ? { pack: "ytd" } : {}),
   };
   state.conversion = startConversion(sent, Date.now());
   state.result = null;
@@ -99,9 +108,12 @@ export async function convertBatch(app) {
     applyReport(sent, report);
     state.conversion = null;
     state.result = {
-      text: (report.message || "Conversion finished.") + savedInText(report),
+      text: (report.message || "Conversion finished.") + savedInText(report) + packedText(report),
       failed: (report.failed ?? []).length,
     };
+    // The dictionaries written join the page as groups.
+    const written = (report.dictionaries ?? []).map((d) => ({ path: d.output, size: null }));
+    if (written.length > 0) await takeDictionaries(app, written).catch(() => {});
   } catch (error) {
     app.toast(`Conversion error: ${errorText(error)}`);
   } finally {

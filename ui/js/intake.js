@@ -23,11 +23,12 @@ export async function intakeByPaths(app, paths) {
       app.toast("Adding was cancelled: nothing was added.");
       return;
     }
-    app.takeDictionaries?.(walk.dictionaries);
+    const dictionaries = (await app.takeDictionaries?.(walk.dictionaries)) ?? 0;
     reportProblems(app, walk.problems);
     const kept = newRecords(state.files, walk.textures);
     if (kept.length === 0) {
-      if (walk.problems.length === 0 && walk.dictionaries.length === 0) {
+      if (dictionaries > 0) app.toast(dictionariesAddedText(dictionaries));
+      else if (walk.problems.length === 0 && walk.dictionaries.length === 0) {
         app.toast("No new supported textures found.");
       }
       return;
@@ -37,7 +38,7 @@ export async function intakeByPaths(app, paths) {
     addEntries(state, entries);
     app.refresh();
     setLoading(app, null);
-    app.toast(addedText(entries.length));
+    app.toast(addedText(entries.length) + (dictionaries > 0 ? ` ${dictionariesAddedText(dictionaries)}` : ""));
     backgroundChecks(app, entries).catch(() => {});
   } catch (error) {
     app.toast(`Could not load textures: ${errorText(error)}`);
@@ -45,6 +46,11 @@ export async function intakeByPaths(app, paths) {
     els.cancelScan.hidden = true;
     setLoading(app, null);
   }
+}
+
+/** "1 texture dictionary added.", "3 texture dictionaries added." */
+function dictionariesAddedText(count) {
+  return `${count} ${count === 1 ? "texture dictionary" : "texture dictionaries"} added.`;
 }
 
 /** Browser intake: every supported file becomes an entry, probed one after the other. */

@@ -7,6 +7,7 @@
 #include "commands/write_records.h"
 #include "preview/compare.h"
 #include "subcommands.h"
+#include "terminal_text.h"
 
 namespace texmint::cli {
 
@@ -20,8 +21,8 @@ std::string figure(const std::optional<double>& psnr) {
 }
 
 void print_table(const preview::Comparison& comparison, std::ostream& out) {
-    out << "source " << comparison.source << " (" << comparison.source_width << "x"
-        << comparison.source_height << "), result " << comparison.result << " ("
+    out << "source " << terminal_safe(comparison.source) << " (" << comparison.source_width << "x"
+        << comparison.source_height << "), result " << terminal_safe(comparison.result) << " ("
         << comparison.format << ")\n";
     char line[96];
     std::snprintf(line, sizeof line, "%-6s %-12s %12s %12s\n", "LEVEL", "SIZE", "COLOUR PSNR",
@@ -44,8 +45,13 @@ std::vector<OptionHelp> compare_options() {
 int run_compare(const Arguments& arguments) {
     bool json = false;
     std::vector<std::string> files;
+    bool options_done = false;  // "--" ends them, so that a path may start with a dash
     for (const std::string& word : arguments) {
-        if (word == "--json") {
+        if (options_done) {
+            files.push_back(word);
+        } else if (word == "--") {
+            options_done = true;
+        } else if (word == "--json") {
             json = true;
         } else if (word.size() > 1 && word[0] == '-') {
             return usage_error("compare: unknown option '" + word + "'");
@@ -56,7 +62,7 @@ int run_compare(const Arguments& arguments) {
     if (files.size() != 2) return usage_error("compare takes a source and a DDS result");
     const auto comparison = preview::compare_textures(files[0], files[1], false);
     if (!comparison) {
-        std::cerr << comparison.error() << '\n';
+        std::cerr << terminal_safe(comparison.error()) << '\n';
         return kExitFailed;
     }
     if (json) {

@@ -6,6 +6,7 @@
 
 #include "commands/dispatcher.h"
 #include "subcommands.h"
+#include "terminal_text.h"
 
 namespace texmint::cli {
 
@@ -17,7 +18,10 @@ std::string read_all(std::istream& in) {
 
 }  // namespace
 
-int run_invoke(const Arguments& arguments) {
+int run_invoke(const Arguments& words) {
+    // "--" may come first, as with every subcommand; the two words after it are taken as they are.
+    const Arguments arguments(words.begin() + (!words.empty() && words.front() == "--" ? 1 : 0),
+                              words.end());
     if (arguments.size() != 2) {
         return usage_error("invoke takes a command name and its JSON arguments (or - for stdin)");
     }
@@ -27,14 +31,14 @@ int run_invoke(const Arguments& arguments) {
     if (args.is_discarded()) return usage_error("the arguments of invoke are not valid JSON");
 
     if (commands::command_kind(name) == commands::CommandKind::kUnknown) {
-        std::cerr << commands::unknown_command_error(name) << '\n';
+        std::cerr << terminal_safe(commands::unknown_command_error(name)) << '\n';
         return kExitFailed;
     }
     // The records go out as they are made (a scan of many thousand files is never held whole
     // as a JSON tree); an error comes before anything is written.
     const Status done = commands::run_command_to(std::cout, name, args);
     if (!done) {
-        std::cerr << done.error() << '\n';
+        std::cerr << terminal_safe(done.error()) << '\n';
         return kExitFailed;
     }
     std::cout << '\n';

@@ -18,6 +18,8 @@
 #include "platform/text.h"
 #include "runner/engine.h"
 #include "subcommands.h"
+#include "table.h"
+#include "terminal_text.h"
 #include "ytd/fit_file.h"
 #include "ytd/pack.h"
 #include "ytd/read_dictionary.h"
@@ -88,7 +90,7 @@ std::string size_text(std::uint32_t width, std::uint32_t height) {
 }
 
 int failed(const std::string& message) {
-    std::cerr << "texmint: " << message << '\n';
+    std::cerr << "texmint: " << terminal_safe(message) << '\n';
     return kExitFailed;
 }
 
@@ -96,14 +98,16 @@ int failed(const std::string& message) {
 
 void print_dictionary(const std::string& path, const ytd::Dictionary& dictionary) {
     const std::size_t count = dictionary.textures.size();
-    std::cout << path << "  " << count << (count == 1 ? " texture" : " textures") << "  system "
-              << readable(dictionary.system_bytes) << "  graphics "
+    std::cout << terminal_safe(path) << "  " << count << (count == 1 ? " texture" : " textures")
+              << "  system " << readable(dictionary.system_bytes) << "  graphics "
               << mebibytes(dictionary.graphics_bytes) << "  " << verdict(dictionary.graphics_bytes)
               << '\n';
     if (count == 0) return;
+    std::vector<std::string> names;
     std::size_t name_width = 4;
     for (const auto& texture : dictionary.textures) {
-        name_width = std::max(name_width, platform::utf8_lossy(texture.name).size());
+        names.push_back(terminal_safe(texture.name));
+        name_width = std::max(name_width, names.back().size());
     }
     const auto row = [&](std::string_view name, std::string_view size, std::string_view format,
                          std::string_view levels, std::string_view bytes) {
@@ -112,10 +116,10 @@ void print_dictionary(const std::string& path, const ytd::Dictionary& dictionary
                   << levels << std::setw(11) << bytes << '\n';
     };
     row("NAME", "SIZE", "FORMAT", "LEVELS", "BYTES");
-    for (const auto& texture : dictionary.textures) {
-        row(platform::utf8_lossy(texture.name), size_text(texture.width, texture.height),
-            ytd::facts_of(texture.format).name, std::to_string(texture.levels),
-            readable(texture.data.size));
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& texture = dictionary.textures[i];
+        row(names[i], size_text(texture.width, texture.height), ytd::facts_of(texture.format).name,
+            std::to_string(texture.levels), readable(texture.data.size));
     }
 }
 
@@ -169,20 +173,20 @@ int run_unpack(const ActionWords& words) {
     if (!unpacked) return failed(unpacked.error());
     std::size_t written = 0;
     for (const ytd::UnpackedTexture& texture : *unpacked) {
-        const std::string file = platform::path_text_lossy(texture.file);
+        const std::string file = terminal_safe(platform::path_text_lossy(texture.file));
         if (texture.skipped) {
             std::cout << "skipped    " << file << " (exists)\n";
             continue;
         }
         ++written;
         if (texture.renamed) {
-            std::cout << "renamed    \"" << texture.name << "\" -> " << file << '\n';
+            std::cout << "renamed    \"" << terminal_safe(texture.name) << "\" -> " << file << '\n';
         } else {
             std::cout << "wrote      " << file << '\n';
         }
     }
     std::cout << written << (written == 1 ? " texture" : " textures") << " unpacked into "
-              << platform::path_text_lossy(into) << '\n';
+              << terminal_safe(platform::path_text_lossy(into)) << '\n';
     return kExitOk;
 }
 
@@ -202,7 +206,8 @@ int run_pack(const ActionWords& words) {
     }
     convert_words.push_back("--");
     convert_words.insert(convert_words.end(), words.paths.begin(), words.paths.end());
-    const Result<ConvertCommand> command = parse_convert_command("ytd pack", convert_words);
+    const Result<ConvertCommand> command =
+        parse_convert_command("ytd pack", convert_words, std::vector<FlagOption>{});
     if (!command) return usage_error(command.error());
 
     const auto inputs = ytd::pack_inputs(words.paths);
@@ -221,7 +226,7 @@ int run_pack(const ActionWords& words) {
     const auto saved =
         ytd::save_dictionary(packed->dictionary, platform::path_from_text(*output), *mode);
     if (!saved) return failed(saved.error());
-    const std::string target = platform::path_text_lossy(saved->placed.path);
+    const std::string target = terminal_safe(platform::path_text_lossy(saved->placed.path));
     if (saved->placed.skipped) {
         std::cout << "skipped    " << target << " (exists)\n";
         return kExitOk;
@@ -266,19 +271,19 @@ int fit_one(const std::string& path, std::uint64_t limit, const ActionWords& wor
     const auto fitted = ytd::fit_file(source, settings);
     if (!fitted) return failed(fitted.error());
     if (fitted->within_limit_already) {
-        std::cout << path << ": " << mebibytes(fitted->graphics_before) << ", within "
-                  << limit_text(limit) << ": left alone\n";
+        std::cout << terminal_safe(path) << ": " << mebibytes(fitted->graphics_before)
+                  << ", within " << limit_text(limit) << ": left alone\n";
         return kExitOk;
     }
-    std::cout << path << ": " << mebibytes(fitted->graphics_before) << " -> "
+    std::cout << terminal_safe(path) << ": " << mebibytes(fitted->graphics_before) << " -> "
               << mebibytes(fitted->graphics_after) << ", written to "
-              << platform::path_text_lossy(*fitted->output);
+              << terminal_safe(platform::path_text_lossy(*fitted->output));
     if (fitted->kept_original)
-        std::cout << " (the original kept as " << platform::path_text_lossy(*fitted->kept_original)
-                  << ")";
+        std::cout << " (the original kept as "
+                  << terminal_safe(platform::path_text_lossy(*fitted->kept_original)) << ")";
     std::cout << '\n';
     for (const ytd::ShrunkTexture& texture : fitted->shrunk) {
-        std::cout << "  shrunk   " << texture.name << "  "
+        std::cout << "  shrunk   " << terminal_safe(texture.name) << "  "
                   << size_text(texture.old_width, texture.old_height) << " -> "
                   << size_text(texture.new_width, texture.new_height)
                   << (texture.resampled ? " (resampled)" : "") << '\n';
@@ -431,7 +436,10 @@ std::vector<OptionHelp> ytd_options() {
     return help;
 }
 
-int run_ytd(const Arguments& arguments) {
+int run_ytd(const Arguments& given) {
+    // A "--" before the action ends no options of its own (the action reads its words itself).
+    const Arguments arguments(given.begin() + (!given.empty() && given.front() == "--" ? 1 : 0),
+                              given.end());
     if (arguments.empty()) return usage_error("ytd needs an action: list, unpack, pack or fit");
     const Action* action = find_action(arguments.front());
     if (!action)
@@ -439,9 +447,9 @@ int run_ytd(const Arguments& arguments) {
                            "' (list, unpack, pack, fit)");
     const Arguments rest(arguments.begin() + 1, arguments.end());
     if (rest.size() == 1 && (rest.front() == "--help" || rest.front() == "-h")) {
-        std::cout << "Usage: texmint ytd " << action->name << ' ' << action->usage << "\n  "
-                  << action->summary << '\n';
-        print_options(std::cout, option_help(*action));
+        std::cout << "Usage: texmint ytd " << action->name << ' ' << action->usage << '\n';
+        print_paragraph(std::cout, action->summary, 2, output_width());
+        print_options(std::cout, option_help(*action), output_width());
         return kExitOk;
     }
     const auto words = read_words(*action, rest);

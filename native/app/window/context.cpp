@@ -6,6 +6,7 @@
 #include "app/window/assets.h"
 #include "app/window/permissions.h"
 #include "platform/system.h"
+#include "runner/work_folders.h"
 
 namespace texmint::app {
 namespace {
@@ -47,9 +48,15 @@ Result<std::vector<IconImage>> load_icons(std::span<const EmbeddedAsset> table) 
 
 Result<AppContext> build_context() {
     AppContext context;
-    const auto temp = platform::temp_directory();
-    if (!temp) return temp.failure();
-    context.security.preview_folder = *temp / "QuillmoorTexmint" / "previews";
+    // The folder previews are rendered into. When it cannot be made now, the place it would
+    // take first: the scope checks at each request that it is the user's private folder.
+    if (auto previews = runner::private_temp_area(runner::kPreviewRootName)) {
+        context.security.preview_folder = *previews;
+    } else {
+        const auto places = platform::private_folder_places(runner::kTempRootName);
+        if (!places) return places.failure();
+        context.security.preview_folder = places->front() / std::string(runner::kPreviewRootName);
+    }
     context.assets = embedded_assets();
     if (auto page = check_page(context.assets); !page) return page.failure();
     context.permissions = granted_operations();

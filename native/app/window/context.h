@@ -45,7 +45,7 @@ struct SecuritySettings {
     std::string_view asset_scheme = "asset";
     std::string_view asset_prefix = "asset://localhost/";
     // No content security policy is added to the served page.
-    std::filesystem::path preview_folder;  // <tmp>/QuillmoorTexmint/previews, always in scope
+    std::filesystem::path preview_folder;  // runner::private_temp_area("previews"), in scope
 };
 
 // One size of the application icon, as PNG bytes.

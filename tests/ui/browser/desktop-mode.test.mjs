@@ -59,7 +59,7 @@ async function openDesktop(bridge = {}) {
   await page.addInitScript(installBridge, { assetBase: assets.base, ...bridge });
   await page.goto(server.url);
   await page.locator("#filters .filterBtn").first().waitFor({ state: "attached" });
-  await page.waitForFunction(() => window.__mock.listening().length === 5);
+  await page.waitForFunction(() => window.__mock.listening().length === 6);
   return page;
 }
 
@@ -118,7 +118,7 @@ describe("desktop mode", () => {
     await screenshot(page, "desktop-scanning-1440");
     const [chooser] = await calls(page, "dialog|open");
     assert.deepEqual(chooser.args, {
-      multiple: true, directory: false, title: "Add FiveM textures", filters: [{ name: "Textures", extensions: EXTS }],
+      multiple: true, directory: false, title: "Add FiveM textures", filters: [{ name: "Textures", extensions: [...EXTS, "ytd"] }],
     });
     await settle(page, scanIndex, { value: records });
     await toast(page, "8 textures added.");

@@ -88,7 +88,7 @@ describe("the workbench", () => {
     // A group folds away and comes back; a search counts what it shows of each folder.
     await car.locator(".groupName").click();
     assert.deepEqual((await rowNames(page)).slice(0, 2), ["logo.dds", "jbib_diff_000_a_uni.dds"]);
-    assert.equal(await car.getAttribute("class"), "groupRow collapsed");
+    assert.match(await car.getAttribute("class"), /^groupRow collapsed( cursor)?$/);
     await car.locator(".chevron").click();
     assert.equal((await rowNames(page)).length, RESOURCE.length);
     await page.fill("#search", "jbib");

@@ -8,6 +8,7 @@
 #include "app/window/win/schemes.h"
 #include "platform/system.h"
 #include "platform/utf16_win.h"
+#include "runner/work_folders.h"
 
 namespace texmint::app {
 namespace {
@@ -27,11 +28,9 @@ std::wstring additional_browser_arguments() {
 // The folder where the runtime keeps its data for this program: under the temporary
 // folder, the program's only lasting traces.
 Result<std::wstring> user_data_folder() {
-    const auto temp = platform::temp_directory();
-    if (!temp) return Error{temp.error()};
-    const auto folder = *temp / "QuillmoorTexmint" / "webview2";
-    if (auto made = platform::ensure_private_folder(folder); !made) return Error{made.error()};
-    return folder.wstring();
+    const auto folder = runner::private_temp_area("webview2");
+    if (!folder) return Error{folder.error()};
+    return folder->wstring();
 }
 
 }  // namespace
