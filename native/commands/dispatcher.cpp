@@ -8,6 +8,7 @@
 
 #include "commands/read_records.h"
 #include "commands/write_records.h"
+#include "convert/batch_plan.h"
 #include "convert/driver.h"
 #include "convert/mip_decision.h"
 #include "intake/inspect.h"
@@ -104,6 +105,14 @@ Result<ordered_json> run_convert_textures(const json& args, const CommandContext
     return to_json(*report);
 }
 
+Result<ordered_json> run_plan_outputs(const json& args, const CommandContext&) {
+    auto read = read_convert_args(args, "plan_outputs");
+    if (!read) return read.failure();
+    auto plans = convert::plan_outputs(read->files, read->options);
+    if (!plans) return plans.failure();
+    return to_json(*plans);
+}
+
 Result<ordered_json> run_compare_textures(const json& args, const CommandContext&) {
     auto read = read_compare_args(args);
     if (!read) return read.failure();
@@ -177,13 +186,14 @@ struct Command {
     Result<ordered_json> (*run)(const json& args, const CommandContext& context);
 };
 
-constexpr std::array<Command, 11> kCommands{{
+constexpr std::array<Command, 12> kCommands{{
     {"scan_paths", CommandKind::kMainThread, run_scan_paths},
     {"generate_preview", CommandKind::kBackground, run_generate_preview},
     {"inspect_textures", CommandKind::kBackground, run_inspect_textures},
     {"convert_textures", CommandKind::kBackground, run_convert_textures},
     {"cancel_conversion", CommandKind::kMainThread, run_cancel_conversion},
     {"generate_thumbnail", CommandKind::kBackground, run_generate_thumbnail},
+    {"plan_outputs", CommandKind::kBackground, run_plan_outputs},
     {"compare_textures", CommandKind::kBackground, run_compare_textures},
     {"cancel_scan", CommandKind::kMainThread, run_cancel_scan},
     {"read_dictionaries", CommandKind::kBackground, run_read_dictionaries},

@@ -32,7 +32,19 @@ describe("texture dictionaries in the window", () => {
   let session;
   let windowId;
 
-  const headerOf = (name) => `#dictRows tr.dictHead[data-path$='${name}']`;
+  const headerOf = (name) => `#rows .dictHeadBox[data-path$='${name}']`;
+  // The table draws only the rows in view: scrolls it down until a row matching `css` is drawn.
+  const reveal = (css) =>
+    session.runAsync(
+      `const box = document.getElementById('tableBox');
+       box.scrollTop = 0;
+       for (let i = 0; i < 200 && !document.querySelector(args[0]); i += 1) {
+         box.scrollTop += 200;
+         await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 20)));
+       }
+       return Boolean(document.querySelector(args[0]));`,
+      css,
+    );
   // Brought into view first, then clicked as a user's click would reach it.
   const press = (css) =>
     session.run(
@@ -77,7 +89,7 @@ describe("texture dictionaries in the window", () => {
       }
       await sleep(400);
       x("xdotool", "mouseup", "1");
-      await session.waitFor("return document.querySelectorAll('#dictRows tr.dictHead').length === 2", 20000);
+      await session.waitFor("return document.querySelectorAll('#rows .dictHeadBox').length === 2", 20000);
     } finally {
       source.kill();
     }
@@ -85,22 +97,23 @@ describe("texture dictionaries in the window", () => {
     const car = await session.run(
       `const head = document.querySelector(arguments[0]);
        return { text: head.textContent, fit: Boolean(head.querySelector('.dictFit')),
-                rows: document.querySelectorAll('#dictRows tr.dictTex').length };`,
+                rows: document.querySelectorAll('#rows tr.dictTex').length };`,
       headerOf("car.ytd"),
     );
     assert.match(car.text, /62 textures/);
     assert.match(car.text, /17\.0 MiB, over 16 MiB/);
     assert.ok(car.fit, "the over-budget dictionary offers Fit under 16 MiB");
-    // The big one joins folded; unfolded, its textures are listed too.
-    assert.equal(car.rows, 11);
-    await press(`${headerOf("car.ytd")} .dictToggle`);
-    await session.waitFor("return document.querySelectorAll('#dictRows tr.dictTex').length === 62 + 11");
     const minimap = await session.run("return document.querySelector(arguments[0]).textContent", headerOf("minimap.ytd"));
     assert.match(minimap, /11 textures/);
     assert.doesNotMatch(minimap, /Fit under/);
+    // The big one joins folded; unfolded, its textures are listed too.
+    assert.equal(car.rows, 11);
+    await press(`${headerOf("car.ytd")} .dictName`);
+    await session.waitFor("return document.querySelectorAll('#rows tr.dictTex').length > 11");
 
     // A texture of a dictionary: its thumbnail in its row, its preview in the inspector.
-    await press("#dictRows tr.dictTex[data-texture$=':Leather_2'] .texName");
+    assert.ok(await reveal("#rows tr.dictTex[data-texture$=':Leather_2']"), "Leather_2 has a row");
+    await press("#rows tr.dictTex[data-texture$=':Leather_2'] .texName");
     await session
       .waitFor(
         `const img = document.getElementById('previewImg');
@@ -115,23 +128,27 @@ describe("texture dictionaries in the window", () => {
         );
         throw new Error(`${error.message}; the inspector shows ${JSON.stringify(shown)}`);
       });
-    assert.equal(await session.run("return document.getElementById('metaFormat').textContent"), "A8R8G8B8");
-    await session.waitFor("return document.querySelectorAll('#dictRows img.thumb').length >= 3", 30000);
+    assert.equal(await session.run("return document.getElementById('metaFormat').textContent"), "A8R8G8B8 · 8 levels");
+    await session.waitFor("return document.querySelectorAll('#rows tr.dictTex img.thumb').length >= 3", 30000);
     saveShot("ytd-01-dropped", windowId);
+    // Folded again, the groups after it are in view.
+    await session.run("document.getElementById('tableBox').scrollTop = 0");
+    await press(`${headerOf("car.ytd")} .dictName`);
+    await session.waitFor("return !document.querySelector(\"#rows tr.dictTex[data-texture$=':Leather_2']\")");
   });
 
   test("Fit under 16 MiB writes the fitted dictionary into Fitted and shows it", async () => {
     const original = readFileSync(join(stream, "car.ytd"));
     await press(`${headerOf("car.ytd")} .dictFit`);
     const fitted = join(stream, "Fitted", "car.ytd");
-    await session.waitFor(`return Boolean(document.querySelector(arguments[0]))`, 60000, `#dictRows tr.dictHead[data-path='${fitted}']`);
+    await session.waitFor(`return Boolean(document.querySelector(arguments[0]))`, 60000, `#rows .dictHeadBox[data-path='${fitted}']`);
     const toast = await session.run("return document.getElementById('toast').textContent");
     assert.match(toast, /^Fitted: 17\.00 MiB → 15\.50 MiB · 1 texture shrunk · Saved as /);
     const listed = listJson(fitted);
     assert.ok(listed.graphicsBytes <= 16 * 1024 * 1024);
     assert.equal(listed.textures.length, 62);
     assert.ok(readFileSync(join(stream, "car.ytd")).equals(original), "the original is unchanged");
-    const head = await session.run("return document.querySelector(arguments[0]).textContent", `#dictRows tr.dictHead[data-path='${fitted}']`);
+    const head = await session.run("return document.querySelector(arguments[0]).textContent", `#rows .dictHeadBox[data-path='${fitted}']`);
     assert.match(head, /15\.5 MiB of 16 MiB/);
     saveShot("ytd-02-fitted", windowId);
   });
@@ -149,13 +166,13 @@ describe("texture dictionaries in the window", () => {
     saveShot("ytd-03-pack-plan", windowId);
     await press("#convert");
     const packed = join(hud, "DDS Output", "hud.ytd");
-    await session.waitFor("return Boolean(document.querySelector(arguments[0]))", 60000, `#dictRows tr.dictHead[data-path='${packed}']`);
+    await session.waitFor("return Boolean(document.querySelector(arguments[0]))", 60000, `#rows .dictHeadBox[data-path='${packed}']`);
     const result = await session.run("return document.getElementById('resultText').textContent");
     assert.match(result, /^3 converted · 0 skipped · 0 failed.*1 dictionary written/);
     const listed = listJson(packed);
     assert.deepEqual(listed.textures.map((t) => t.name).sort(), ["bar_d", "glow", "icon"]);
     // The graphics size written is the one the footer showed before converting.
-    const head = await session.run("return document.querySelector(arguments[0]).textContent", `#dictRows tr.dictHead[data-path='${packed}']`);
+    const head = await session.run("return document.querySelector(arguments[0]).textContent", `#rows .dictHeadBox[data-path='${packed}']`);
     const shown = plan.match(/hud\.ytd ([0-9.]+ [KM]iB)/)[1];
     assert.ok(head.includes(shown), `${head} shows ${shown}`);
     assert.equal(

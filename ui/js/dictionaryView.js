@@ -1,9 +1,10 @@
-// Texture dictionaries on the page: each .ytd a group above the batch's
-// table (a header row with its graphics size, the 16 MiB flag and "Fit under
-// 16 MiB" with where to write, then a row per texture inside, with its
-// thumbnail), the inspector for one of their textures (rendered from its data
-// by the desktop program), and the actions: reading dropped dictionaries,
-// fitting one, folding and removing groups.
+// Texture dictionaries on the page: each .ytd a group of the batch's table
+// (a group of kind "ytd", see groups.js: its header row with the graphics
+// size, the 16 MiB flag and "Fit under 16 MiB" with where to write, then a
+// row per texture inside, with its thumbnail), listed before the batch's own
+// rows; the inspector for one of their textures (rendered from its data by
+// the desktop program), and the actions: reading dropped dictionaries,
+// fitting one, removing groups.
 
 import {
   FIT_CHOOSER, addDictionaries, dictionaryFromRecord, findTexture, fitResultText,
@@ -15,6 +16,7 @@ import { FIT_OUTPUTS } from "./options.js";
 import { formatSize } from "./model.js";
 import { optionsMarkup } from "./dom.js";
 import { errorText, escapeHtml } from "./texts.js";
+import { groupId } from "./groups.js";
 
 const MAX_THUMBNAILS = 3;
 
@@ -35,7 +37,12 @@ function fitControls(dictionary) {
     `<button type="button" class="dictFit" data-path="${path}">Fit under 16 MiB</button>`;
 }
 
-function headerMarkup(dictionary) {
+/** The content of a dictionary's header row (the table's group row holds it). */
+export function dictionaryHeader(item) {
+  return headerMarkup(item.dictionary, item.collapsed);
+}
+
+function headerMarkup(dictionary, collapsed) {
   const path = escapeHtml(dictionary.path);
   const over = dictionary.over;
   const facts = dictionary.error
@@ -47,15 +54,13 @@ function headerMarkup(dictionary) {
       ` aria-valuetext="${escapeHtml(graphicsText(dictionary))}"><span class="dictMeterFill"` +
       ` style="width: ${(graphicsShare(dictionary) * 100).toFixed(1)}%"></span></span>` +
       `<span class="dictBudget${over ? " overText" : ""}">${escapeHtml(graphicsText(dictionary))}</span>`;
-  return `<tr class="dictHead${dictionary.collapsed ? " collapsed" : ""}" data-path="${path}">` +
-    `<td colspan="8"><div class="dictHeadBox">` +
-    `<button type="button" class="dictChevron dictToggle" data-path="${path}" aria-expanded="${!dictionary.collapsed}"` +
-    ` aria-label="Show or hide its textures"></button>` +
+  return `<div class="dictHeadBox${collapsed ? " collapsed" : ""}" data-path="${path}">` +
+    `<span class="dictChevron" aria-hidden="true"></span>` +
     `<span class="dictKind">YTD</span>` +
     `<span class="dictName" title="${path}">${escapeHtml(dictionary.relativePath)}</span>${facts}` +
     `<span class="dictActions">${fitControls(dictionary)}` +
     `<button type="button" class="ghost dictRemove" data-path="${path}" title="Take it off the page (the file stays)">Remove</button>` +
-    `</span></div></td></tr>`;
+    `</span></div>`;
 }
 
 function textureMarkup(texture, active) {
@@ -70,23 +75,36 @@ function textureMarkup(texture, active) {
     `<td colspan="2"><span class="badge blue">In .ytd</span></td></tr>`;
 }
 
-/** The markup of every dictionary's group. */
-export function dictionariesMarkup(dictionaries, activeTexture) {
-  return dictionaries
-    .map((d) => headerMarkup(d) + (d.collapsed ? "" : d.textures.map((t) => textureMarkup(t, t.id === activeTexture)).join("")))
-    .join("");
+/** The id of a dictionary's group row. */
+export function dictionaryGroupId(path) {
+  return groupId("ytd", path);
 }
 
-/** Draws the dictionaries' groups; answers their textures that have rows, for thumbnails. */
-export function renderDictionaries({ state, els }) {
-  const markup = dictionariesMarkup(state.dictionaries, state.activeTexture);
-  if (els.dictRows.__markup !== markup) {
-    els.dictRows.innerHTML = markup;
-    els.dictRows.__markup = markup;
+/**
+ * The table's items for the dictionaries: per dictionary its group header
+ * and, unless folded (`collapsed` holds group ids), a row per texture.
+ */
+export function dictionaryItems(state) {
+  const items = [];
+  for (const dictionary of state.dictionaries) {
+    const id = dictionaryGroupId(dictionary.path);
+    const collapsed = state.collapsed.has(id);
+    items.push({ type: "group", id, kind: "ytd", key: dictionary.path, dictionary, collapsed });
+    if (collapsed) continue;
+    for (const texture of dictionary.textures) {
+      items.push({ type: "markup", id: texture.id, markup: textureMarkup(texture, texture.id === state.activeTexture) });
+    }
   }
-  const rows = [];
-  for (const d of state.dictionaries) if (!d.collapsed) rows.push(...d.textures);
-  return rows;
+  return items;
+}
+
+/** The textures of the dictionaries that are unfolded, for their thumbnails. */
+export function unfoldedTextures(state) {
+  const textures = [];
+  for (const d of state.dictionaries) {
+    if (!state.collapsed.has(dictionaryGroupId(d.path))) textures.push(...d.textures);
+  }
+  return textures;
 }
 
 /** The inspector for a dictionary's texture; answers whether its preview is still to be made. */
@@ -121,10 +139,10 @@ export function renderTextureInspector({ els }, { dictionary, texture }) {
     control.disabled = true;
   }
   els.customDims.hidden = true;
-  set(els.metaFormat, texture.format);
+  set(els.metaFormat, `${texture.format} · ${levelsText(texture.levels)}`);
   set(els.metaSize, `${texture.width} × ${texture.height}`);
   set(els.metaAlpha, "—");
-  set(els.metaType, levelsText(texture.levels));
+  set(els.metaType, "—");
   set(els.metaFileSize, formatSize(texture.bytes));
   set(els.metaBudget, graphicsText(dictionary));
   els.metaBudget.classList.toggle("warnText", dictionary.over);
@@ -202,6 +220,10 @@ export async function takeDictionaries(app, found) {
   const records = await app.shell.invoke("read_dictionaries", { paths });
   const byPath = new Map(found.map((f) => [f.path, f]));
   const read = records.map((record) => dictionaryFromRecord(record, byPath.get(record.path)));
+  for (const dictionary of read) {
+    const held = app.state.dictionaries.some((d) => d.path === dictionary.path);
+    if (dictionary.collapsed && !held) app.state.collapsed.add(dictionaryGroupId(dictionary.path));
+  }
   const added = addDictionaries(app.state.dictionaries, read);
   app.refresh();
   return added;
@@ -275,23 +297,20 @@ export async function cancelFit(app, path) {
   }
 }
 
-/** Wires the dictionaries' rows and the shell's fit events. */
+/** Wires the dictionaries' rows (in the table's body) and the shell's fit events. */
 export function wireDictionaries(app) {
   const { els, state } = app;
-  els.dictRows.addEventListener("click", (event) => {
+  els.rows.addEventListener("click", (event) => {
     const button = event.target.closest("button[data-path]");
     if (button) {
       const path = button.dataset.path;
-      if (button.classList.contains("dictToggle")) {
-        const dictionary = dictionaryOf(app, path);
-        if (dictionary) dictionary.collapsed = !dictionary.collapsed;
-        app.refresh();
-      } else if (button.classList.contains("dictFit")) {
+      if (button.classList.contains("dictFit")) {
         fitDictionary(app, path);
       } else if (button.classList.contains("dictFitCancel")) {
         cancelFit(app, path);
       } else if (button.classList.contains("dictRemove")) {
         state.dictionaries = state.dictionaries.filter((d) => d.path !== path);
+        state.collapsed.delete(dictionaryGroupId(path));
         if (state.activeTexture && !findTexture(state.dictionaries, state.activeTexture)) state.activeTexture = null;
         app.refresh();
       }
@@ -304,12 +323,12 @@ export function wireDictionaries(app) {
       app.refresh();
     }
   });
-  els.dictRows.addEventListener("change", (event) => {
+  els.rows.addEventListener("change", (event) => {
     const select = event.target.closest("select.dictFitOutput");
     const dictionary = select && dictionaryOf(app, select.dataset.path);
     if (dictionary) dictionary.fit.output = select.value;
   });
-  els.dictRows.addEventListener(
+  els.rows.addEventListener(
     "error",
     (event) => {
       const img = event.target;

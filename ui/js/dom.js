@@ -1,6 +1,6 @@
 // The page's elements by id, and filling the drop-down lists from their tables.
 
-import { SELECT_OPTIONS } from "./options.js";
+import { SELECT_HINTS, SELECT_OPTIONS } from "./options.js";
 import { escapeHtml } from "./texts.js";
 
 const IDS = [
@@ -8,7 +8,7 @@ const IDS = [
   "summary", "count", "summaryLine", "budgetLine", "ready", "review", "issue", "overBudget",
   "grid", "detectBtn", "clearBtn", "search", "groupByFolder", "filters", "selection", "selectedCount", "selectedHidden",
   "bulkType", "bulkResolution", "bulkAlpha", "applyBulk", "fitSelection", "removeSelected",
-  "tableBox", "batchTable", "selectAll", "rows", "noMatch", "empty", "showAll", "dictRows",
+  "tableBox", "batchTable", "selectAll", "rows", "noMatch", "empty", "showAll",
   "previewName", "problemBox", "problemTitle", "problemText", "previewStage", "previewImg", "previewBlank", "previewTabs",
   "resultBox", "resultPath", "openFolder",
   "compareBox", "compareToggle", "compareControls", "compareLevel", "compareLayout", "compareZoom", "compareAlpha",
@@ -29,17 +29,18 @@ export function collectElements(doc = document) {
   return els;
 }
 
-export function optionsMarkup(options, chosen) {
+export function optionsMarkup(options, chosen, hints = {}) {
   return options
     .map(([value, label]) => {
       const selected = value === chosen ? " selected" : "";
-      return `<option value="${escapeHtml(value)}"${selected}>${escapeHtml(label)}</option>`;
+      const title = Object.hasOwn(hints, value) ? ` title="${escapeHtml(hints[value])}"` : "";
+      return `<option value="${escapeHtml(value)}"${selected}${title}>${escapeHtml(label)}</option>`;
     })
     .join("");
 }
 
 export function fillSelects(els) {
   for (const [id, options] of Object.entries(SELECT_OPTIONS)) {
-    els[id].innerHTML = optionsMarkup(options, options[0][0]);
+    els[id].innerHTML = optionsMarkup(options, options[0][0], SELECT_HINTS[id]);
   }
 }

@@ -29,7 +29,8 @@ export function cursorIndex(items, state) {
 }
 
 /**
- * Handles a key on the grid; answers whether it did. `actions`: activate(id),
+ * Handles a key on the grid; answers whether it did. `actions`: activate(id), show(id) (a
+ * dictionary's texture into the inspector),
  * toggleCheck(id), toggleGroup(id, open?), openInInspector(id), reveal(index),
  * pageRows() and refresh().
  */
@@ -42,6 +43,7 @@ export function gridKey(key, items, state, actions) {
     state.cursor = target.id;
     actions.reveal(next);
     if (target.type === "entry") actions.activate(target.id);
+    else if (target.type === "markup") actions.show(target.id);
     else actions.refresh();
     return true;
   }
@@ -54,6 +56,12 @@ export function gridKey(key, items, state, actions) {
     else if (key === "ArrowRight" && item.collapsed) actions.toggleGroup(item.id);
     else if (key === "ArrowLeft" && !item.collapsed) actions.toggleGroup(item.id);
     else return false;
+    return true;
+  }
+  // A dictionary's texture: shown in the inspector; it has no check box.
+  if (item.type === "markup") {
+    if (key !== "Enter") return false;
+    actions.show(item.id);
     return true;
   }
   if (key === " ") actions.toggleCheck(item.id);

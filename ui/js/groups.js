@@ -9,6 +9,7 @@
 // the windowed rows come with it.
 
 import { folderHeader } from "./groupRows.js";
+import { dictionaryHeader } from "./dictionaryView.js";
 
 const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
 
@@ -19,6 +20,11 @@ export const GROUP_KINDS = {
     labelOf: (entry) => entry.folderLabel || entry.folder || "",
     /** The header row's content: (item, facts of the render) → markup. */
     header: folderHeader,
+  },
+  // A texture dictionary (.ytd) and its textures: listed before the batch's rows, whatever the
+  // grouping (see dictionaryItems in dictionaryView.js); its textures are not conversion sources.
+  ytd: {
+    header: dictionaryHeader,
   },
 };
 

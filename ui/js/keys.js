@@ -14,7 +14,12 @@ function gridActions(app) {
   return {
     activate(id) {
       state.active = id;
+      state.activeTexture = null;
       state.previewMode = "original";
+      app.refresh();
+    },
+    show(id) {
+      state.activeTexture = id;
       app.refresh();
     },
     toggleCheck(id) {
@@ -29,6 +34,7 @@ function gridActions(app) {
     },
     openInInspector(id) {
       state.active = id;
+      state.activeTexture = null;
       state.previewMode = "original";
       app.refresh();
       els.inspector.focus();

@@ -3,7 +3,7 @@
 // shows, so that a change to one entry costs one row, and the table lists its
 // rows as a window over the listed entries (table.js).
 
-import { CONVERT_LABEL, DROP_TEXT, FILTERS, PREVIEW_EXTS } from "./options.js";
+import { CONVERT_LABEL, DROP_TEXT, FILTERS, PREVIEW_EXTS, SIZE_HINTS } from "./options.js";
 import { countStates, formatSize } from "./model.js";
 import { activeEntry } from "./state.js";
 import { batchBudget } from "./costs.js";
@@ -16,7 +16,7 @@ import { createTable } from "./table.js";
 import { renderMips } from "./mips.js";
 import { renderCompare } from "./compare.js";
 import { findTexture, packPlanText } from "./dictionaries.js";
-import { renderDictionaries, renderTextureInspector } from "./dictionaryView.js";
+import { dictionaryItems, renderTextureInspector, unfoldedTextures } from "./dictionaryView.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
@@ -195,6 +195,7 @@ function renderSettings(els, entry) {
   for (const control of [els.resolution, els.compression, els.customW, els.customH]) control.disabled = false;
   setValue(els.typeSelect, entry.type);
   setValue(els.resolution, entry.resolution);
+  els.resolution.title = SIZE_HINTS[entry.resolution] ?? "";
   setValue(els.compression, entry.compression);
   setValue(els.customW, String(entry.customWidth));
   setValue(els.customH, String(entry.customHeight));
@@ -346,8 +347,8 @@ export function render(app) {
   renderFilterMarks(app);
   setValue(els.search, state.search);
   // Texture dictionaries: their groups above the batch's rows, one of their textures in the inspector.
-  const textures = renderDictionaries(app);
-  setHidden(els.dictRows, state.dictionaries.length === 0);
+  const dictionaries = dictionaryItems(state);
+  const textures = unfoldedTextures(state);
   const shownTexture = findTexture(state.dictionaries, state.activeTexture);
   const inspect = (entry) => {
     if (!shownTexture) return renderInspector(app, entry, facts);
@@ -358,8 +359,9 @@ export function render(app) {
   const dictionaryFacts = { textures, texture: shownTexture?.texture ?? null };
   if (!hasFiles) {
     view.listed = [];
-    view.items = [];
-    view.table.render([], state, facts);
+    view.items = dictionaries;
+    view.table.render(dictionaries, state, facts);
+    setHidden(els.noMatch, true);
     const need = inspect(null);
     renderFooter(app);
     renderResultBar(app);
@@ -370,7 +372,7 @@ export function render(app) {
   const grouping = groupingOf(state.groupBy, facts.folders.size);
   if (els.groupByFolder.checked !== (grouping === "folder")) els.groupByFolder.checked = grouping === "folder";
   view.listed = listed;
-  view.items = tableItems(listed, grouping, state.collapsed);
+  view.items = [...dictionaries, ...tableItems(listed, grouping, state.collapsed)];
   if (els.tableBox.classList.contains("byFolder") !== (grouping === "folder")) {
     els.tableBox.classList.toggle("byFolder", grouping === "folder");
   }

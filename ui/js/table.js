@@ -196,7 +196,8 @@ export function createTable(box, body) {
   }
 
   function groupRow(item, facts, row, cursor) {
-    const markup = groupRowMarkup(item, facts, cursor, domIdOf(item.id));
+    // A row whose whole markup its item brings (a dictionary's texture), or a group's header.
+    const markup = item.type === "markup" ? item.markup : groupRowMarkup(item, facts, cursor, domIdOf(item.id));
     if (row?.markup === markup) return row;
     const tr = parseRow(markup);
     if (row) row.tr.replaceWith(tr);
@@ -223,7 +224,7 @@ export function createTable(box, body) {
     const cursorId = state.cursor ?? state.active;
     for (const item of shown) {
       let row = rows.get(item.id);
-      if (item.type === "group") {
+      if (item.type === "group" || item.type === "markup") {
         row = groupRow(item, facts, row, item.id === cursorId);
       } else {
         const flags = {

@@ -112,7 +112,8 @@ function wireRows(app) {
     if (header) {
       const fit = event.target.closest("button[data-fit]");
       if (fit) fitFolder(app, fit.dataset.fit);
-      else toggleGroup(app, header.dataset.group);
+      // A header's own controls (a dictionary's fit, its output list) do not fold it.
+      else if (!event.target.closest("button, select")) toggleGroup(app, header.dataset.group);
       return;
     }
     const row = event.target.closest("tr[data-id]");

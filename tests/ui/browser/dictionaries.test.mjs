@@ -73,7 +73,7 @@ const settle = (page, index, answer) => page.evaluate(([i, a]) => window.__mock.
 const heldIndex = (page, cmd) =>
   page.waitForFunction((c) => window.__mock.held.find((h) => h.cmd === c && !h.done)?.index, cmd).then((h) => h.jsonValue());
 const toast = (page, text) => page.locator("#toast.show", { hasText: text }).waitFor();
-const head = (page, path) => page.locator(`#dictRows tr.dictHead[data-path="${path.replaceAll("\\", "\\\\")}"]`);
+const head = (page, path) => page.locator(`#rows .dictHeadBox[data-path="${path.replaceAll("\\", "\\\\")}"]`);
 
 describe("texture dictionaries", () => {
   test("a walk's dictionary is a group; its texture's preview is asked for by name", async () => {
@@ -87,16 +87,16 @@ describe("texture dictionaries", () => {
     assert.match(text, /2 textures · 3\.3 MiB file/);
     assert.match(text, /17\.0 MiB, over 16 MiB/);
     assert.equal(await header.locator(".dictFit").textContent(), "Fit under 16 MiB");
-    assert.deepEqual(await texts(page, "#dictRows tr.dictTex .texName"), ["Leather_2", "21"]);
+    assert.deepEqual(await texts(page, "#rows tr.dictTex .texName"), ["Leather_2", "21"]);
     // Dictionary textures are not conversion sources: the batch holds the one source.
     assert.deepEqual(await texts(page, "#rows tr[data-id] .texName"), ["bar_d.png"]);
 
     await queue(page, "generate_preview", { value: PREVIEW });
-    await page.locator("#dictRows tr.dictTex", { hasText: "Leather_2" }).click();
+    await page.locator("#rows tr.dictTex", { hasText: "Leather_2" }).click();
     await page.locator("#previewImg:not([hidden])").waitFor();
     assert.deepEqual((await calls(page, "generate_preview"))[0].args, { path: CAR, texture: "Leather_2" });
     assert.equal(await page.textContent("#previewName"), "Leather_2");
-    assert.equal(await page.textContent("#metaFormat"), "A8R8G8B8");
+    assert.equal(await page.textContent("#metaFormat"), "A8R8G8B8 · 10 levels");
     assert.equal(await page.textContent("#metaBudget"), "17.0 MiB, over 16 MiB");
     assert.equal(await page.isDisabled("#resolution"), true);
     const thumbnails = (await calls(page, "generate_thumbnail")).filter((c) => c.args.texture);
@@ -109,9 +109,12 @@ describe("texture dictionaries", () => {
     assert.equal(await page.isDisabled("#resolution"), false);
 
     // Folded, the group keeps its header only.
-    await header.locator(".dictToggle").click();
-    await page.waitForFunction(() => document.querySelectorAll("#dictRows tr.dictTex").length === 0);
-    assert.equal(await header.locator(".dictToggle").getAttribute("aria-expanded"), "false");
+    await header.locator(".dictName").click();
+    await page.waitForFunction(() => document.querySelectorAll("#rows tr.dictTex").length === 0);
+    assert.equal(await page.locator("#rows .dictHeadBox.collapsed").count(), 1);
+    // A click on its fit's output list does not unfold it.
+    await page.locator("#rows .dictFitOutput").click();
+    assert.equal(await page.locator("#rows tr.dictTex").count(), 0);
     await page.close();
   });
 

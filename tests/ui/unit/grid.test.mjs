@@ -47,3 +47,28 @@ test("the grid's keys: moving, ticking, folding and opening", () => {
   assert.equal(gridKey("ArrowRight", items, state, actions), false, "an open group has nothing to unfold");
   assert.equal(gridKey("x", items, state, actions), false);
 });
+
+test("a dictionary's texture under the keys goes to the inspector; it has no check box", () => {
+  const items = [
+    { type: "group", id: "group:ytd:/m/car.ytd", collapsed: false },
+    { type: "markup", id: "ytd:t1" },
+    { type: "entry", id: "a" },
+  ];
+  const done = [];
+  const state = { cursor: "group:ytd:/m/car.ytd", active: "a" };
+  const actions = {
+    activate: (id) => done.push(["activate", id]),
+    show: (id) => done.push(["show", id]),
+    toggleCheck: (id) => done.push(["check", id]),
+    toggleGroup: (id) => done.push(["fold", id]),
+    openInInspector: (id) => done.push(["open", id]),
+    reveal: (i) => done.push(["reveal", i]),
+    pageRows: () => 5,
+    refresh: () => done.push(["refresh"]),
+  };
+  gridKey("ArrowDown", items, state, actions);
+  assert.deepEqual(done.splice(0), [["reveal", 1], ["show", "ytd:t1"]]);
+  assert.equal(gridKey(" ", items, state, actions), false);
+  assert.equal(gridKey("Enter", items, state, actions), true);
+  assert.deepEqual(done.splice(0), [["show", "ytd:t1"]]);
+});
