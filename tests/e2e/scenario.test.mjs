@@ -3,13 +3,19 @@
 // name) picked in the folder chooser, looked through, fitted and converted. Screenshots of each
 // state go to the artifacts (scenario-*.png).
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { LONG_NAME, writeResource } from "./resource.mjs";
 import { TITLE, geometry, pickFolder, saveShot, sleep, startProgram, until, windows, x } from "./harness.mjs";
+
+/** Every file below `dir`, as paths relative to it. */
+function filesBelow(dir, prefix = "") {
+  return readdirSync(join(dir, prefix), { withFileTypes: true }).flatMap((d) =>
+    d.isDirectory() ? filesBelow(dir, join(prefix, d.name)) : [join(prefix, d.name)]);
+}
 
 describe("a modder's resource in the window", () => {
   const root = mkdtempSync(join(tmpdir(), "texmint-e2e-scenario-"));
@@ -152,5 +158,56 @@ describe("a modder's resource in the window", () => {
     assert.ok(existsSync(join(folder, resource.peds[0], "DDS Output", resource.shared.replace(".png", ".dds"))));
     await sleep(300);
     saveShot("scenario-07-converted", windowId);
+  });
+
+  test("converting again converts nothing that is up to date and writes no numbered copy", async () => {
+    await until(() => run("return document.getElementById('convertScope').textContent.startsWith('Nothing to convert')"),
+      15000, "the results are planned as up to date");
+    assert.equal(await run("return document.getElementById('convertScope').textContent"),
+      `Nothing to convert (2 unreadable · ${resource.count - 2} up to date)`);
+    const badges = await run("return [...document.querySelectorAll('#rows tr[data-id]')].map((tr) => tr.cells[7].textContent)");
+    assert.ok(badges.includes("Converted") || badges.includes("Up to date"), badges.join(", "));
+    await run("document.getElementById('convert').click()");
+    await until(() => run("return document.getElementById('toast').textContent.startsWith('Nothing to convert')"), 5000, "the page says so");
+    // Every result has its source's own name: none was written again as a numbered copy.
+    const results = filesBelow(folder).filter((path) => path.endsWith(".dds")).sort();
+    const expected = resource.converted.map((path) => join(dirname(path), "DDS Output", basename(path).replace(/\.[^.]+$/, ".dds"))).sort();
+    assert.deepEqual(results, expected);
+    // Dropped again, the results beside the sources are not taken for new textures.
+    await pickFolder(program.session, "#folderBtn", "Add texture folder", folder);
+    await until(() => run("return document.getElementById('toast').textContent === 'No new supported textures found.'"), 30000,
+      "nothing new is found");
+    assert.equal(await run("return document.getElementById('count').textContent"), `${resource.count} textures`);
+    saveShot("scenario-08-rerun", windowId);
+  });
+
+  test("a chosen folder keeps the structure: both peds' textures keep their names", async () => {
+    const out = join(root, "chosen-out");
+    mkdirSync(out);
+    await run("const m = document.getElementById('outputMode'); m.value = 'custom'; m.dispatchEvent(new Event('change'))");
+    const dialog = await until(() => windows("^Choose DDS output folder$")[0], 10000, "the output chooser opens");
+    await sleep(1500);
+    x("xdotool", "windowfocus", "--sync", dialog);
+    x("xdotool", "key", "ctrl+l");
+    await sleep(300);
+    x("xdotool", "type", "--delay", "5", out);
+    await sleep(500);
+    x("xdotool", "key", "Delete");
+    x("xdotool", "key", "Return");
+    await until(() => run("return document.getElementById('outputText').textContent.startsWith('Chosen folder:')"), 10000, "the folder is chosen");
+    assert.equal(await run("return document.getElementById('keepFolders').checked"), true, "on: the peds share names");
+    await until(() => run("return document.getElementById('convertScope').textContent.startsWith('Converts 166 of')"), 15000,
+      "nothing is up to date in the new folder");
+    saveShot("scenario-09-keep-folders", windowId);
+    await run("document.getElementById('convert').click()");
+    await until(() => run("return !document.getElementById('resultBar').hidden && !document.getElementById('cancelConvert').offsetParent"),
+      180000, "the conversion ends");
+    await until(() => existsSync(join(out, resource.peds[1], resource.shared.replace(".png", ".dds"))), 10000, "the second ped's result");
+    // Each result below the chosen folder where its source is below the resource, with its own name.
+    const written = filesBelow(out).sort();
+    const expected = resource.converted.map((path) => path.replace(/\.[^.]+$/, ".dds")).sort();
+    assert.deepEqual(written, expected);
+    for (const ped of resource.peds) assert.ok(written.includes(join(ped, resource.shared.replace(".png", ".dds"))), ped);
+    saveShot("scenario-10-kept", windowId);
   });
 });
