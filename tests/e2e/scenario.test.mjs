@@ -149,10 +149,15 @@ describe("a modder's resource in the window", () => {
   test("converting: the unreadable files are left out, the summary stays in the result bar", async () => {
     assert.match(await run("return document.getElementById('convertScope').textContent"),
       new RegExp(`^Converts ${resource.count - 2} of ${resource.count} textures \\(2 unreadable`));
+    await program.session.runAsync(`window.__failures = [];
+      await window.__TEXMINT__.listen('convert-progress', (p) => {
+        if (p.verdict === 'failed') window.__failures.push(p.path + ': ' + p.reason);
+      });`);
     await run("document.getElementById('convert').click()");
     await until(() => run("return !document.getElementById('resultBar').hidden"), 180000, "the result bar");
     const text = await run("return document.getElementById('resultText').textContent");
-    assert.match(text, new RegExp(`^${resource.count - 2} converted`));
+    const failures = await run("return window.__failures");
+    assert.match(text, new RegExp(`^${resource.count - 2} converted`), failures.join("\n"));
     const outputs = readdirSync(join(folder, resource.car, "DDS Output"));
     assert.ok(outputs.includes("body_d.dds"), outputs.join(", "));
     assert.ok(existsSync(join(folder, resource.peds[0], "DDS Output", resource.shared.replace(".png", ".dds"))));
