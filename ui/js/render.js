@@ -10,6 +10,7 @@ import { batchBudget } from "./costs.js";
 import { nameRanks, visibleEntries } from "./listing.js";
 import { groupingOf, tableItems } from "./groups.js";
 import { convertTaken } from "./taken.js";
+import { keepsFolders, sharesNames } from "./outputs.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
 import { renderMips } from "./mips.js";
@@ -53,6 +54,7 @@ export function createView(els) {
     table: createTable(els.tableBox, els.rows),
     budgetCache: new Map(),
     ranks: { version: -1, map: new Map() },
+    sharedNames: { version: -1, value: false },
     /** The entries the table lists (folded groups' included), and its rows: entries and group headers. */
     listed: [],
     items: [],
@@ -65,8 +67,9 @@ function deriveFacts({ state, view }) {
   const budget = batchBudget(state.files, view.budgetCache);
   if (view.ranks.version !== state.filesVersion) {
     view.ranks = { version: state.filesVersion, map: nameRanks(state.files) };
+    view.sharedNames = { version: state.filesVersion, value: sharesNames(state.files) };
   }
-  return { ...budget, ranks: view.ranks.map };
+  return { ...budget, ranks: view.ranks.map, sharedNames: view.sharedNames.value };
 }
 
 /** The filter bar: one stop of the keyboard (a toolbar: the arrows go from one filter to the next). */
@@ -302,10 +305,13 @@ function footerText({ state }) {
   return `${packPlanText(batchBudget(convertTaken(state).entries).folders)} · ${text}`;
 }
 
-export function renderFooter({ state, els }, scope = null) {
+export function renderFooter({ state, els, view }, scope = null) {
   setValue(els.outputMode, state.outputMode);
   setValue(els.existing, state.existingMode);
   setValue(els.packMode, state.packMode);
+  setHidden(els.keepFoldersField, state.outputMode !== "custom");
+  const keep = keepsFolders(state, view.facts?.sharedNames ?? null);
+  if (els.keepFolders.checked !== keep) els.keepFolders.checked = keep;
   const text = footerText({ state });
   setText(els.outputText, text);
   setTitle(els.outputText, text);
