@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "convert/driver.h"
+#include "convert/type_from_name.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "runner/work_folders.h"
@@ -123,6 +124,7 @@ Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
         for (std::size_t i : to_convert) {
             TextureInput input = settings.settings;
             input.path = platform::path_text_lossy(inputs[i]);
+            input.type = convert::type_for_path(input.path);  // as the window would guess it
             batch.push_back(std::move(input));
         }
         // Every stem is distinct (checked above), so one folder holds every result.
