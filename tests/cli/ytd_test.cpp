@@ -201,5 +201,18 @@ TEST_F(Ytd, PackConvertsWithConvertsMipmapOptions) {
     EXPECT_NE(data["auto"], data["plain"]) << "the normal map's levels are renormalised";
 }
 
+// A dictionary to write into a folder that is not there is refused, naming the folder.
+TEST_F(Ytd, PackNamesAMissingOutputFolder) {
+    write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(8, 8));
+    const platform::ProcessOutcome outcome =
+        run({"ytd", "pack", at("mod"), "-o", at("nowhere/out.ytd")});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_NE(outcome.err.find("Could not write " + at("nowhere/out.ytd") +
+                               ": there is no folder " + at("nowhere")),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(root() / "nowhere"));
+}
+
 }  // namespace
 }  // namespace texmint::cli
