@@ -214,5 +214,25 @@ TEST_F(Ytd, PackNamesAMissingOutputFolder) {
     EXPECT_FALSE(fs::exists(root() / "nowhere"));
 }
 
+// A path that is not text (a name in another encoding) cannot name a texture, nor be converted
+// by its text: refused, its bytes shown escaped, nothing written.
+TEST_F(Ytd, PackRefusesPathsThatAreNotText) {
+    write_file(root() / "mod" / "caf\xe9.bmp", testing::bmp_opaque(8, 8));
+    write_file(root() / "d\xe9" / "paint.bmp", testing::bmp_opaque(8, 8));
+    const std::vector<std::pair<Strings, std::string>> cases = {
+        {{at("mod")}, at("mod/caf\\351.bmp") + ": the name is not valid UTF-8 text"},
+        {{at("d\xe9/paint.bmp")}, at("d\\351/paint.bmp") + ": a folder's name in the path is not"},
+    };
+    for (const auto& [inputs, message] : cases) {
+        Strings words = {"ytd", "pack"};
+        words.insert(words.end(), inputs.begin(), inputs.end());
+        words.insert(words.end(), {"-o", at("out.ytd")});
+        const platform::ProcessOutcome outcome = run(words);
+        EXPECT_EQ(outcome.exit_code, 1) << message;
+        EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(root() / "out.ytd"));
+    }
+}
+
 }  // namespace
 }  // namespace texmint::cli
