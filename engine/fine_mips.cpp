@@ -57,6 +57,12 @@ FineMips::FineMips(const MipSettings& settings, Filter filter, ThreadPool* pool,
     }
 }
 
+bc::Refinement FineMips::refinement() const {
+    if (light_) return bc::Refinement::kMeanLight;
+    if (layout_ == Layout::kVectors) return bc::Refinement::kUnitLength;
+    return bc::Refinement::kNone;
+}
+
 // The top level as 0..1 values in the chain's channels: colour (in linear light with -srgb) and
 // alpha; or vectors and alpha; or vectors, alpha and blue alone, with the vectors' third component
 // rebuilt from red and green.
