@@ -94,7 +94,7 @@ void refine_colours(const BlockBatch& batch, BlockFormat format, Refinement refi
         const std::uint16_t transparent = bc1 ? transparent_texels(rgba, mask) : 0;
         std::uint8_t* block = out + lane * stride;
         if (refinement == Refinement::kMeanLight) {
-            keep_mean_light(rgba, mask & ~transparent, transparent, !bc1, !bc1, block);
+            keep_mean_light(rgba, mask & ~transparent, transparent, !bc1, block);
         } else {
             keep_unit_length(rgba, mask & ~transparent, transparent, !bc1, block);
         }

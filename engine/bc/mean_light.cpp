@@ -10,30 +10,50 @@ namespace texmint::engine::bc {
 namespace {
 
 // A block is refitted once its light is this share of its texels' off, and brought within the
-// second share. Below the floor (mean linear luminance per texel) a change is too dark to see:
-// about the light of stored value 1.
+// second share. Both give way to what a change of every texel by `kSteps` stored steps would
+// move: a block's light is only that exact on the 5:6:5 grid, and below it the change is noise
+// (on photographs as often brighter as darker), not a block gone darker.
 constexpr float kStray = 0.02f;
 constexpr float kKeep = 0.01f;
-constexpr float kDarkFloor = 0.0003f;
+constexpr float kSteps = 1.5f;
 // Least-squares steps towards the missing light before snapping (the light is not linear in the
 // stored values, so one step falls short), and rounds of single-level moves after it.
 constexpr int kNudgeSteps = 3;
 constexpr int kClimbPasses = 2;
 
-constexpr std::array<float, 3> kLuminance = {0.2126f, 0.7152f, 0.0722f};
+constexpr std::array<double, 3> kLuminance = {0.2126, 0.7152, 0.0722};
 
-// Linear light of every stored value, by the sRGB transfer function.
-const std::array<float, 256>& linear_light() {
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> t{};
+// One channel's part of a colour's luminance in linear light at a stored value, and what one
+// stored step more adds to it.
+struct ChannelLight {
+    float light, step;
+};
+struct Transfer {
+    std::array<float, 256> linear;  // by the sRGB transfer function
+    std::array<std::array<ChannelLight, 256>, 3> channel;
+};
+const Transfer& transfer() {
+    static const Transfer table = [] {
+        Transfer t{};
         for (int v = 0; v < 256; ++v) {
             const double s = v / 255.0;
-            t[v] =
-                static_cast<float>(s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
+            const bool low = s <= 0.04045;
+            const double light = low ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            const double slope =
+                low ? 1 / (12.92 * 255) : 2.4 / (1.055 * 255) * std::pow((s + 0.055) / 1.055, 1.4);
+            t.linear[v] = static_cast<float>(light);
+            for (int c = 0; c < 3; ++c) {
+                t.channel[c][v] = {static_cast<float>(kLuminance[c] * light),
+                                   static_cast<float>(kLuminance[c] * slope)};
+            }
         }
         return t;
     }();
     return table;
+}
+
+float luminance(const Transfer& t, const Rgb& c) {
+    return t.channel[0][c.r].light + t.channel[1][c.g].light + t.channel[2][c.b].light;
 }
 
 // Linear light and its slope between stored values, read off the table.
@@ -46,16 +66,12 @@ Sloped linear_at(const std::array<float, 256>& lin, float stored) {
     return {lin[i] + (stored - float(i)) * slope, slope};
 }
 
-float luminance(const std::array<float, 256>& lin, const Rgb& c) {
-    return kLuminance[0] * lin[c.r] + kLuminance[1] * lin[c.g] + kLuminance[2] * lin[c.b];
-}
-
 struct Texels {
     const std::uint8_t* rgba;
     std::uint16_t fit, transparent;
-    std::array<float, 16> light_weight{};  // 0 for texels whose light does not count
-    float target = 0;                      // the texels' light, weighted
-    float tolerance = 0;                   // how far from it a block may end
+    std::array<float, 16> weight{};  // 1 for the fitted texels, 0 for the others
+    float target = 0;                // the texels' light, weighted
+    float tolerance = 0;             // how far from it a block may end
 };
 
 // Light outside the tolerance first, then the squared error of the stored values.
@@ -67,14 +83,13 @@ struct Score {
     }
 };
 
+// Texels outside the fit weigh nothing, and entry 3 of three colours has no light.
 float light_of(const Texels& px, const LaidOut& laid, const std::uint8_t index[16]) {
-    const auto& lin = linear_light();
+    const Transfer& curve = transfer();
     std::array<float, 4> entry{};
-    for (int k = 0; k < laid.entries; ++k) entry[k] = luminance(lin, laid.palette.colour[k]);
+    for (int k = 0; k < laid.entries; ++k) entry[k] = luminance(curve, laid.palette.colour[k]);
     float light = 0;
-    for (int t = 0; t < 16; ++t) {
-        if (px.light_weight[t] > 0) light += px.light_weight[t] * entry[index[t]];
-    }
+    for (int t = 0; t < 16; ++t) light += px.weight[t] * entry[index[t]];
     return light;
 }
 
@@ -91,7 +106,7 @@ Score score(const Texels& px, const EditableBlock& block) {
 // then snapped to the grid.
 EditableBlock nudged(const Texels& px, const EditableBlock& block, const LaidOut& laid,
                      const std::uint8_t index[16]) {
-    const auto& lin = linear_light();
+    const std::array<float, 256>& lin = transfer().linear;
     const std::array<float, 4> share = shares_of_a(block, laid);
     float aa = 0, ab = 0, bb = 0;
     for (int t = 0; t < 16; ++t) {
@@ -108,14 +123,15 @@ EditableBlock nudged(const Texels& px, const EditableBlock& block, const LaidOut
         float light = 0;
         std::array<float, 3> ga{}, gb{};
         for (int t = 0; t < 16; ++t) {
-            const float w = px.light_weight[t];
+            const float w = px.weight[t];
             if (w <= 0) continue;
             const float s = share[index[t]];
             for (int c = 0; c < 3; ++c) {
                 const Sloped l = linear_at(lin, s * a[c] + (1 - s) * b[c]);
-                light += w * kLuminance[c] * l.value;
-                ga[c] += w * s * kLuminance[c] * l.slope;
-                gb[c] += w * (1 - s) * kLuminance[c] * l.slope;
+                const float k = static_cast<float>(kLuminance[c]);
+                light += w * k * l.value;
+                ga[c] += w * s * k * l.slope;
+                gb[c] += w * (1 - s) * k * l.slope;
             }
         }
         const float miss = px.target - light;
@@ -140,30 +156,59 @@ EditableBlock nudged(const Texels& px, const EditableBlock& block, const LaidOut
     return out;
 }
 
+// The block's light against its texels', and what one stored step of every texel would move: the
+// test every block takes, so it reads the block's bytes straight and keeps its sums apart (two
+// chains of additions instead of one).
+struct Stray {
+    float target = 0, miss = 0, step = 0;
+};
+
+Stray stray_of(const std::uint8_t rgba[64], std::uint16_t fit, const std::uint8_t block[8],
+               bool four_only) {
+    const Transfer& curve = transfer();
+    const std::uint16_t c0 = static_cast<std::uint16_t>(block[0] | (block[1] << 8));
+    const std::uint16_t c1 = static_cast<std::uint16_t>(block[2] | (block[3] << 8));
+    const bool four = four_only || c0 > c1;
+    const Palette palette = make_palette(c0, c1, four);
+    std::array<float, 4> entry{};
+    for (int k = 0; k < (four ? 4 : 3); ++k) entry[k] = luminance(curve, palette.colour[k]);
+    std::uint32_t bits =
+        block[4] | (block[5] << 8) | (block[6] << 16) | (std::uint32_t{block[7]} << 24);
+    // Texel t's share of the sums: its light, its step, and the light of the entry it takes.
+    const auto add = [&](int t, float& target, float& step, float& light) {
+        const float w = float((fit >> t) & 1);
+        const std::uint8_t* p = rgba + 4 * t;
+        const ChannelLight &r = curve.channel[0][p[0]], &g = curve.channel[1][p[1]],
+                           &b = curve.channel[2][p[2]];
+        target += w * (r.light + g.light + b.light);
+        step += w * (r.step + g.step + b.step);
+        light += w * entry[(bits >> (2 * t)) & 3];
+    };
+    float target0 = 0, target1 = 0, step0 = 0, step1 = 0, light0 = 0, light1 = 0;
+    for (int t = 0; t < 16; t += 2) {
+        add(t, target0, step0, light0);
+        add(t + 1, target1, step1, light1);
+    }
+    const float target = target0 + target1;
+    return {target, std::fabs(light0 + light1 - target), step0 + step1};
+}
+
 }  // namespace
 
 void keep_mean_light(const std::uint8_t rgba[64], std::uint16_t fit, std::uint16_t transparent,
-                     bool four_only, bool alpha_weighted, std::uint8_t block[8]) {
-    const auto& lin = linear_light();
-    Texels px{rgba, fit, transparent};
-    float weight = 0;
-    for (int t = 0; t < 16; ++t) {
-        if (!((fit >> t) & 1)) continue;
-        const std::uint8_t* p = rgba + 4 * t;
-        px.light_weight[t] = alpha_weighted ? p[3] / 255.0f : 1.0f;
-        px.target += px.light_weight[t] * luminance(lin, {p[0], p[1], p[2]});
-        weight += px.light_weight[t];
-    }
-    if (weight <= 0) return;
-    const OpenedBlock opened = open_colour_block(block, four_only);
-    const LaidOut laid = lay_out(opened.block);
-    const float miss = std::fabs(light_of(px, laid, opened.index.data()) - px.target);
-    if (miss <= std::max(kStray * px.target, kDarkFloor * weight)) return;
-    px.tolerance = std::max(kKeep * px.target, kDarkFloor * weight);
+                     bool four_only, std::uint8_t block[8]) {
+    const Stray stray = stray_of(rgba, fit, block, four_only);
+    if (stray.miss <= std::max(kStray * stray.target, kSteps * stray.step)) return;
 
+    Texels px{rgba, fit, transparent};
+    for (int t = 0; t < 16; ++t) px.weight[t] = float((fit >> t) & 1);
+    px.target = stray.target;
+    px.tolerance = std::max(kKeep * stray.target, 0.5f * kSteps * stray.step);
+    const OpenedBlock opened = open_colour_block(block, four_only);
     Score best = score(px, opened.block);
     EditableBlock start = opened.block;
-    const EditableBlock moved = nudged(px, opened.block, laid, opened.index.data());
+    const EditableBlock moved =
+        nudged(px, opened.block, lay_out(opened.block), opened.index.data());
     if (const Score s = score(px, moved); s < best) best = s, start = moved;
     const EditableBlock done = climb_endpoints(
         start, best, [&](const EditableBlock& b) { return score(px, b); }, kClimbPasses);

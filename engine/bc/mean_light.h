@@ -14,10 +14,10 @@
 namespace texmint::engine::bc {
 
 // `block`: the colour block (8 bytes) fitted to the 16 texels of `rgba`; `fit` marks the
-// texels whose colour counts, `transparent` those that decode transparent (BC1: they keep entry
-// 3). With `alpha_weighted` (BC3) each texel's light counts by its alpha, as it is seen.
-// `four_only`: BC3's colour half. Rewrites `block` when it changes it.
+// texels whose colour counts (each alike, as in the fit), `transparent` those that decode
+// transparent (BC1: they keep entry 3). `four_only`: BC3's colour half. Rewrites `block` when
+// it changes it.
 void keep_mean_light(const std::uint8_t rgba[64], std::uint16_t fit, std::uint16_t transparent,
-                     bool four_only, bool alpha_weighted, std::uint8_t block[8]);
+                     bool four_only, std::uint8_t block[8]);
 
 }  // namespace texmint::engine::bc
