@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "block_edit.h"
@@ -98,21 +99,22 @@ EditableBlock scaled(const EditableBlock& block, float scale) {
 
 void keep_unit_length(const std::uint8_t rgba[64], std::uint16_t fit, std::uint16_t transparent,
                       bool four_only, std::uint8_t block[8]) {
-    Texels px{rgba, fit, transparent};
-    for (int t = 0; t < 16; ++t) {
-        if (!((fit >> t) & 1)) continue;
-        const auto v = vector_of({rgba[4 * t], rgba[4 * t + 1], rgba[4 * t + 2]});
-        const float length = length_of(v);
-        if (length > 0) {
-            for (int c = 0; c < 3; ++c) px.direction[t][c] = v[c] / length;
-        }
-        ++px.count;
-    }
-    if (px.count == 0) return;
+    // Every block takes this test: the lengths of the four entries, counted by their texels.
+    const int count = std::popcount(fit);
+    if (count == 0) return;
     const OpenedBlock opened = open_colour_block(block, four_only);
+    Texels px{rgba, fit, transparent, count};
     const float length = mean_length(px, entries_of(lay_out(opened.block)), opened.index.data());
     if (length >= kShort || length <= 0) return;
 
+    for (int t = 0; t < 16; ++t) {
+        if (!((fit >> t) & 1)) continue;
+        const auto v = vector_of({rgba[4 * t], rgba[4 * t + 1], rgba[4 * t + 2]});
+        const float l = length_of(v);
+        if (l > 0) {
+            for (int c = 0; c < 3; ++c) px.direction[t][c] = v[c] / l;
+        }
+    }
     Score best = score(px, opened.block);
     EditableBlock start = opened.block;
     const EditableBlock out = scaled(opened.block, 1.0f / length);
