@@ -40,12 +40,11 @@ LaidOut lay_out(const EditableBlock& block) {
     return laid;
 }
 
-std::array<float, 4> shares_of_a(const EditableBlock& block, const LaidOut& laid) {
+std::array<float, 4> shares_of_a(const LaidOut& laid) {
+    // Equal endpoints in BC1 read as three colours (all of one colour: any share gives it).
     std::array<float, 4> share = laid.entries == 4
                                      ? std::array<float, 4>{1.0f, 0.0f, 2.0f / 3.0f, 1.0f / 3.0f}
                                      : std::array<float, 4>{1.0f, 0.0f, 0.5f, 0.0f};
-    // Equal endpoints in BC1 read as three colours of one: any share gives that colour.
-    if (block.four_colour && laid.entries == 3) share = {1.0f, 0.0f, 0.5f, 0.0f};
     if (laid.swapped) {
         for (int k = 0; k < laid.entries; ++k) share[k] = 1.0f - share[k];
     }

@@ -50,7 +50,7 @@ std::array<float, 3> endpoint_values(const std::array<int, 3>& levels);
 
 // The share of the block's endpoint `a` in each entry of its laid-out palette (entry 3 of three
 // colours, transparent black, has none).
-std::array<float, 4> shares_of_a(const EditableBlock& block, const LaidOut& laid);
+std::array<float, 4> shares_of_a(const LaidOut& laid);
 
 // Single-level moves of the six endpoint channels, kept while they make `score` smaller (any
 // type with operator<), `passes` times over the six unless a pass moves nothing. `score` takes

@@ -107,7 +107,7 @@ Score score(const Texels& px, const EditableBlock& block) {
 EditableBlock nudged(const Texels& px, const EditableBlock& block, const LaidOut& laid,
                      const std::uint8_t index[16]) {
     const std::array<float, 256>& lin = transfer().linear;
-    const std::array<float, 4> share = shares_of_a(block, laid);
+    const std::array<float, 4> share = shares_of_a(laid);
     float aa = 0, ab = 0, bb = 0;
     for (int t = 0; t < 16; ++t) {
         if (!((px.fit >> t) & 1)) continue;

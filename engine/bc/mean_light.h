@@ -4,9 +4,10 @@
 // accuracy where a block's colours do not lie on a line (bright orange between white and dark
 // red reads as a darker brown): a level of such blocks looks darker at a distance than the
 // level above it. A block whose mean linear luminance, as its texels decode, strays from theirs
-// by more than 2% gets the endpoints that bring it back within 1% for the least squared error:
-// the least-squares step that buys the missing light most cheaply, snapped to the 5:6:5 grid,
-// then single-level endpoint moves.
+// by more than 2% (and by more than one and a half stored steps of every texel would move it:
+// less is the grid's own noise) gets the endpoints that bring it back within 1% for the least
+// squared error: the least-squares step that buys the missing light most cheaply, snapped to
+// the 5:6:5 grid, then single-level endpoint moves.
 #pragma once
 
 #include <cstdint>
