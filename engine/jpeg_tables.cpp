@@ -99,8 +99,10 @@ std::optional<std::string> jpeg_structure_problem(std::span<const std::uint8_t> 
         }
         if (marker == kEoi) return std::nullopt;
         const std::size_t length = std::size_t{file[at + 2]} << 8 | file[at + 3];
-        if (length < 2 || file.size() - at - 2 < length)
-            return std::nullopt;  // truncation: the decoder says so
+        if (length < 2) return std::nullopt;  // the decoder says so
+        // stb_image reads a cut segment on as zeros: a Huffman table's counts may then add up
+        // to more codes than its tables hold.
+        if (file.size() - at - 2 < length) return "a marker segment runs past the end of the file";
         const auto segment = file.subspan(at + 4, length - 2);
         std::optional<std::string> problem;
         if (marker == kDht) problem = read_tables(segment, state);

@@ -60,8 +60,9 @@ struct Job {
 
 // The loops are plain float arithmetic that compilers vectorise; where the system can pick a build
 // at load time, an AVX2 one runs on CPUs that have it. Built without fused multiply-adds, both give
-// the same values.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// the same values. (Clang cannot clone function templates: its builds, the fuzzing ones, take the
+// plain build.)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
 #define TEXMINT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TEXMINT_VECTOR_CLONES

@@ -19,16 +19,18 @@ trap 'rm -rf "$tree"' EXIT
 echo "generating $count files under $tree"
 python3 "$here/../scan/make_tree.py" "$tree" "$count"
 
-# "wall cpu" seconds of one run, output discarded.
+# "wall cpu" seconds of one run, output discarded. The tree's files hold headers and little
+# else, so scan and budget find some of them unreadable and exit with status 1 by design.
 measure() {
-    /usr/bin/time -f '%e %U %S' -o "$tree.time" "$@" > /dev/null
-    awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$tree.time"
+    /usr/bin/time -f '%e %U %S' -o "$tree.time" "$@" > /dev/null 2>&1 || [[ $? -eq 1 ]]
+    # The figures are the last line (time puts "Command exited with non-zero status" above).
+    tail -n 1 "$tree.time" | awk '{ printf "%s %.3f\n", $1, $2 + $3 }'
 }
 
 # Warm the cache once with each.
-"$texmint" scan --json "$tree" > /dev/null
-"$texmint" budget --json "$tree" > /dev/null
-folders=$("$texmint" budget --json "$tree" | grep -o '"folder":' | wc -l)
+"$texmint" scan --json "$tree" > /dev/null 2>&1 || [[ $? -eq 1 ]]
+"$texmint" budget --json "$tree" > /dev/null 2>&1 || [[ $? -eq 1 ]]
+folders=$({ "$texmint" budget --json "$tree" 2>/dev/null || true; } | grep -o '"folder":' | wc -l)
 echo "folders (texture dictionaries): $folders"
 
 ratios=()

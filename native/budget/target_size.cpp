@@ -32,11 +32,22 @@ Size fit_power_of_two(Size size) {
 
 }  // namespace
 
+Size shrunk_to(Size source, std::uint32_t limit) {
+    Size size = source;
+    while (std::max(size.width, size.height) > std::max(limit, 1u)) {
+        size = {std::max(1u, size.width / 2), std::max(1u, size.height / 2)};
+    }
+    return size;
+}
+
 std::optional<Size> target_size(std::optional<Size> source, Resolution resolution,
                                 std::uint32_t custom_width, std::uint32_t custom_height) {
     if (!source || !readable(*source)) return std::nullopt;
     if (const std::optional<std::uint32_t> edge = preset_edge(resolution)) {
         return Size{*edge, *edge};
+    }
+    if (const std::optional<std::uint32_t> limit = shrink_limit(resolution)) {
+        return shrunk_to(*source, *limit);
     }
     switch (resolution) {
         case Resolution::kCustom: {

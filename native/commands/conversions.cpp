@@ -7,8 +7,15 @@ namespace texmint::commands {
 std::shared_ptr<platform::CancelSource> Conversions::add() {
     auto cancel = std::make_shared<platform::CancelSource>();
     std::lock_guard<std::mutex> guard(lock_);
+    if (closed_) cancel->cancel();
     running_.push_back(cancel);
     return cancel;
+}
+
+void Conversions::close() {
+    std::lock_guard<std::mutex> guard(lock_);
+    closed_ = true;
+    for (const auto& cancel : running_) cancel->cancel();
 }
 
 bool Conversions::cancel_all() {

@@ -31,6 +31,10 @@ class Conversions {
     // Raises the cancellation of every running conversion; true when there was one.
     bool cancel_all();
 
+    // The face is closing: cancels every running one, and every one that starts from now on
+    // starts cancelled.
+    void close();
+
     // Waits until no conversion runs, at most `limit`; true when none runs.
     bool wait_idle(std::chrono::milliseconds limit);
 
@@ -41,6 +45,7 @@ class Conversions {
     std::mutex lock_;
     std::condition_variable idle_;
     std::vector<std::shared_ptr<platform::CancelSource>> running_;
+    bool closed_ = false;
 };
 
 }  // namespace texmint::commands

@@ -8,6 +8,7 @@
 
 #include "commands/read_records.h"
 #include "commands/write_records.h"
+#include "convert/batch_plan.h"
 #include "convert/driver.h"
 #include "convert/mip_decision.h"
 #include "intake/inspect.h"
@@ -46,6 +47,21 @@ ScanResult scan(const ScanArgs& args, const CommandContext& context) {
     return std::move(*found);
 }
 
+// A rendering registered with the context's renderings while it runs, so that closing the
+// window can end its engine; nothing to register without them.
+class Rendering {
+  public:
+    explicit Rendering(const CommandContext& context) {
+        if (context.renderings != nullptr) running_.emplace(*context.renderings);
+    }
+    const platform::CancelSource* cancel() const {
+        return running_ ? &running_->cancel() : nullptr;
+    }
+
+  private:
+    std::optional<Conversions::Running> running_;
+};
+
 Result<ordered_json> run_scan_paths(const json& args, const CommandContext& context) {
     auto read = read_scan_args(args);
     if (!read) return read.failure();
@@ -54,10 +70,11 @@ Result<ordered_json> run_scan_paths(const json& args, const CommandContext& cont
     return to_json(found.textures);
 }
 
-Result<ordered_json> run_generate_preview(const json& args, const CommandContext&) {
+Result<ordered_json> run_generate_preview(const json& args, const CommandContext& context) {
     auto read = read_render_args(args, "generate_preview");
     if (!read) return read.failure();
-    auto png = preview::generate_preview(read->path, read->texture);
+    const Rendering rendering(context);
+    auto png = preview::generate_preview(read->path, read->texture, rendering.cancel());
     if (!png) return png.failure();
     return ordered_json(*png);
 }
@@ -74,10 +91,11 @@ Result<ordered_json> run_inspect_textures(const json& args, const CommandContext
     return to_json(found);
 }
 
-Result<ordered_json> run_generate_thumbnail(const json& args, const CommandContext&) {
+Result<ordered_json> run_generate_thumbnail(const json& args, const CommandContext& context) {
     auto read = read_render_args(args, "generate_thumbnail");
     if (!read) return read.failure();
-    auto png = preview::generate_thumbnail(read->path, read->texture);
+    const Rendering rendering(context);
+    auto png = preview::generate_thumbnail(read->path, read->texture, rendering.cancel());
     if (!png) return png.failure();
     return ordered_json(*png);
 }
@@ -104,10 +122,20 @@ Result<ordered_json> run_convert_textures(const json& args, const CommandContext
     return to_json(*report);
 }
 
-Result<ordered_json> run_compare_textures(const json& args, const CommandContext&) {
+Result<ordered_json> run_plan_outputs(const json& args, const CommandContext&) {
+    auto read = read_convert_args(args, "plan_outputs");
+    if (!read) return read.failure();
+    auto plans = convert::plan_outputs(read->files, read->options);
+    if (!plans) return plans.failure();
+    return to_json(*plans);
+}
+
+Result<ordered_json> run_compare_textures(const json& args, const CommandContext& context) {
     auto read = read_compare_args(args);
     if (!read) return read.failure();
-    auto comparison = preview::compare_textures(read->source, read->result, true);
+    const Rendering rendering(context);
+    auto comparison =
+        preview::compare_textures(read->source, read->result, true, rendering.cancel());
     if (!comparison) return comparison.failure();
     return to_json(*comparison);
 }
@@ -177,13 +205,14 @@ struct Command {
     Result<ordered_json> (*run)(const json& args, const CommandContext& context);
 };
 
-constexpr std::array<Command, 11> kCommands{{
+constexpr std::array<Command, 12> kCommands{{
     {"scan_paths", CommandKind::kMainThread, run_scan_paths},
     {"generate_preview", CommandKind::kBackground, run_generate_preview},
     {"inspect_textures", CommandKind::kBackground, run_inspect_textures},
     {"convert_textures", CommandKind::kBackground, run_convert_textures},
     {"cancel_conversion", CommandKind::kMainThread, run_cancel_conversion},
     {"generate_thumbnail", CommandKind::kBackground, run_generate_thumbnail},
+    {"plan_outputs", CommandKind::kBackground, run_plan_outputs},
     {"compare_textures", CommandKind::kBackground, run_compare_textures},
     {"cancel_scan", CommandKind::kMainThread, run_cancel_scan},
     {"read_dictionaries", CommandKind::kBackground, run_read_dictionaries},

@@ -44,6 +44,9 @@ struct CommandContext {
     // Receives the payload of each "scan-progress" event while scan_paths walks (from the
     // walking thread, about every 100 ms).
     std::function<void(const nlohmann::ordered_json&)> on_scan_progress;
+    // The renderings of this process (generate_preview, generate_thumbnail, compare_textures
+    // register while their engine runs), so that the face can end them when it closes.
+    Conversions* renderings = nullptr;
 };
 
 // Reads the arguments and does the command's work, answering with the JSON result or

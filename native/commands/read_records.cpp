@@ -69,6 +69,13 @@ Result<AlphaKnowledge> read_alpha(const json* value, const Place& place) {
     return AlphaKnowledge{value->get<bool>()};
 }
 
+// An optional flag: missing or null reads as false.
+Result<bool> read_flag(const json* value, const Place& place) {
+    if (value == nullptr || value->is_null()) return false;
+    if (!value->is_boolean()) return place.fault("must be true or false");
+    return value->get<bool>();
+}
+
 Result<std::optional<std::string>> read_optional_string(const json* value, const Place& place) {
     if (value == nullptr || value->is_null()) return std::optional<std::string>{};
     if (!value->is_string()) return place.fault("must be a string or null");
@@ -82,13 +89,14 @@ Result<const json*> top_level(const json& args, std::string_view name, std::stri
 }
 
 // A record's fields as data: each key with the member it fills; the member's type says how
-// the value is read. Strings and numbers are required; alpha, the optional string and the pack mode
-// may be missing or null.
+// the value is read. Strings and numbers are required; alpha, flags, the optional strings, the
+// mips and the pack mode may be missing or null.
 template <class Record>
-using Member = std::variant<std::string Record::*, std::uint32_t Record::*,
-                            AlphaKnowledge Record::*, std::optional<std::string> Record::*,
-                            Resolution Record::*, Compression Record::*, OutputMode Record::*,
-                            ExistingMode Record::*, MipMode Record::*, PackMode Record::*>;
+using Member =
+    std::variant<std::string Record::*, std::uint32_t Record::*, AlphaKnowledge Record::*,
+                 std::optional<std::string> Record::*, bool Record::*, Resolution Record::*,
+                 Compression Record::*, OutputMode Record::*, ExistingMode Record::*,
+                 MipMode Record::*, PackMode Record::*>;
 
 template <class Record>
 struct Field {
@@ -105,12 +113,15 @@ const Field<TextureInput> kTextureInputFields[] = {
     {"customHeight", &TextureInput::custom_height},
     {"compression", &TextureInput::compression},
     {"mips", &TextureInput::mips},
+    {"relativePath", &TextureInput::relative_path},
 };
 
 const Field<ConvertOptions> kConvertOptionsFields[] = {
     {"outputMode", &ConvertOptions::output_mode},
     {"existingMode", &ConvertOptions::existing_mode},
     {"customOutputDir", &ConvertOptions::custom_output_dir},
+    {"keepFolders", &ConvertOptions::keep_folders},
+    {"skipUpToDate", &ConvertOptions::skip_up_to_date},
     {"pack", &ConvertOptions::pack},
 };
 
@@ -140,6 +151,8 @@ Status read_field(const json& object, const Field<Record>& field, const Place& a
                 return store(present(read_u32), member);
             } else if constexpr (std::is_same_v<Value, AlphaKnowledge>) {
                 return store(read_alpha, member);
+            } else if constexpr (std::is_same_v<Value, bool>) {
+                return store(read_flag, member);
             } else if constexpr (std::is_same_v<Value, MipMode>) {
                 // Added after the first version: a missing key reads as "auto".
                 return store(
@@ -286,8 +299,7 @@ Result<FitArgs> read_fit_args(const json& args) {
     return fit;
 }
 
-Result<ConvertArgs> read_convert_args(const json& args) {
-    constexpr std::string_view kCommand = "convert_textures";
+Result<ConvertArgs> read_convert_args(const json& args, std::string_view kCommand) {
     auto files_value = top_level(args, "files", kCommand);
     if (!files_value) return files_value.failure();
     auto files = read_array<TextureInput>(

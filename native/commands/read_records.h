@@ -77,7 +77,9 @@ struct FitArgs {
 // null: 16), `output` (a string), `customOutputDir` (a string or null; missing: null).
 Result<FitArgs> read_fit_args(const nlohmann::json& args);
 
-// convert_textures: `files` (array of TextureInput) first, then `options` (ConvertOptions).
-Result<ConvertArgs> read_convert_args(const nlohmann::json& args);
+// convert_textures (and plan_outputs, which takes the same arguments): `files` (array of
+// TextureInput) first, then `options` (ConvertOptions).
+Result<ConvertArgs> read_convert_args(const nlohmann::json& args,
+                                      std::string_view command = "convert_textures");
 
 }  // namespace texmint::commands

@@ -276,7 +276,23 @@ ordered_json to_json(const ConvertReport& report) {
     record["failures"] = std::move(failures);
     record["cancelled"] = texts(report.cancelled);
     record["dictionaries"] = array_of(report.dictionaries);
+    record["upToDate"] = texts(report.up_to_date);
     return record;
+}
+
+ordered_json to_json(const OutputPlan& plan) {
+    ordered_json record = ordered_json::object();
+    record["path"] = plan.path;
+    record["target"] = or_null(plan.target);
+    record["exists"] = plan.exists;
+    record["upToDate"] = plan.up_to_date;
+    record["writes"] = or_null(plan.writes);
+    record["problem"] = or_null(plan.problem);
+    return record;
+}
+
+ordered_json to_json(const std::vector<OutputPlan>& plans) {
+    return array_of(plans);
 }
 
 ordered_json to_json(const preview::Comparison& comparison) {

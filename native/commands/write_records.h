@@ -31,6 +31,8 @@ nlohmann::ordered_json to_json(const std::vector<InspectedTexture>& textures);
 nlohmann::ordered_json to_json(const ConvertOutput& output);
 nlohmann::ordered_json to_json(const PackedDictionary& dictionary);
 nlohmann::ordered_json to_json(const ConvertReport& report);
+nlohmann::ordered_json to_json(const OutputPlan& plan);
+nlohmann::ordered_json to_json(const std::vector<OutputPlan>& plans);
 
 // compare_textures: {source, result, format, sourceWidth, sourceHeight, levels: [{level, width,
 // height, colourPsnr, alphaPsnr, image}]}.

@@ -44,10 +44,17 @@ CompressionChoice choose_compression(const TextureInput& texture, AlphaKnowledge
     return by_alpha(alpha);
 }
 
-std::vector<std::string> size_arguments(const TextureInput& texture) {
+std::vector<std::string> size_arguments(const TextureInput& texture,
+                                        std::optional<budget::Size> source) {
     if (const std::optional<std::uint32_t> edge = preset_edge(texture.resolution)) {
         const std::string text = std::to_string(*edge);
         return {"-w", text, "-h", text};
+    }
+    if (const std::optional<std::uint32_t> limit = shrink_limit(texture.resolution)) {
+        if (!source) return {};
+        const budget::Size size = budget::shrunk_to(*source, *limit);
+        if (size == *source) return {};
+        return {"-w", std::to_string(size.width), "-h", std::to_string(size.height)};
     }
     if (texture.resolution == Resolution::kCustom) {
         return {"-w", std::to_string(texture.custom_width), "-h",
@@ -60,10 +67,11 @@ std::vector<std::string> size_arguments(const TextureInput& texture) {
 std::vector<std::string> engine_arguments(const TextureInput& texture,
                                           const CompressionChoice& choice,
                                           const std::filesystem::path& work_folder,
-                                          const std::vector<std::string>& mip_options) {
+                                          const std::vector<std::string>& mip_options,
+                                          std::optional<budget::Size> source) {
     std::vector<std::string> arguments = {"-ft", "dds",   "-f", std::string(choice.format),
                                           "-if", "CUBIC", "-m", "0"};
-    for (std::string& size : size_arguments(texture)) arguments.push_back(std::move(size));
+    for (std::string& size : size_arguments(texture, source)) arguments.push_back(std::move(size));
     arguments.insert(arguments.end(), mip_options.begin(), mip_options.end());
     arguments.insert(arguments.end(), {"-y", "-o", platform::path_text_lossy(work_folder)});
     arguments.push_back(runner::engine_source_argument(texture.path));

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "budget/target_size.h"
 #include "records/records.h"
 
 namespace texmint::convert {
@@ -35,14 +37,18 @@ AlphaKnowledge texture_alpha(const TextureInput& texture);
 // choose_compression with the transparency already known (texture_alpha).
 CompressionChoice choose_compression(const TextureInput& texture, AlphaKnowledge alpha);
 
-// None, "-pow2", or "-w" W "-h" H, by the resolution choice.
-std::vector<std::string> size_arguments(const TextureInput& texture);
+// None, "-pow2", or "-w" W "-h" H, by the resolution choice. The "Up to" choices alone look at
+// the source's size (`source`, from its header): "-w" and "-h" of the source halved until it
+// fits, none when it fits already or its size is not known.
+std::vector<std::string> size_arguments(const TextureInput& texture,
+                                        std::optional<budget::Size> source = std::nullopt);
 
 // -ft dds -f FORMAT -if CUBIC -m 0 [size] [mip options] -y -o WORK_FOLDER SOURCE; the mip
 // options (mip_arguments) only for an engine that knows them.
 std::vector<std::string> engine_arguments(const TextureInput& texture,
                                           const CompressionChoice& choice,
                                           const std::filesystem::path& work_folder,
-                                          const std::vector<std::string>& mip_options = {});
+                                          const std::vector<std::string>& mip_options = {},
+                                          std::optional<budget::Size> source = std::nullopt);
 
 }  // namespace texmint::convert

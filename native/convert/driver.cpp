@@ -5,14 +5,13 @@
 #include <system_error>
 #include <thread>
 
+#include "convert/batch_plan.h"
 #include "convert/decisions.h"
 #include "convert/mip_decision.h"
 #include "convert/output_folders.h"
 #include "convert/placement.h"
 #include "convert/scheduler.h"
 #include "convert/target_claims.h"
-#include "intake/file_kind.h"
-#include "intake/probe.h"
 #include "platform/path_parts.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -28,62 +27,17 @@ namespace {
 // How often a texture that another process beat to its numbered name tries the next one.
 constexpr int kPlacementAttempts = 32;
 
-// What the engine holds of an image of unknown size: a guess that lets a few run at once.
-constexpr std::uint64_t kUnknownImageMemory = std::uint64_t{256} << 20;
-
-// What becomes of one texture: decided in request order before anything is encoded.
-struct Plan {
-    enum class Kind { kEncode, kSkip, kFail } kind = Kind::kFail;
-    std::string folder;       // kEncode: the output folder (made as the file is placed)
-    std::string target;       // kEncode: the path to write
-    std::string base_target;  // kEncode with "rename": the name numbering starts from
-    platform::MoveMode move = platform::MoveMode::kReplace;
-    std::string reason;                   // kFail: why, in the user's words
-    std::uint64_t memory = 0;             // kEncode: what the engine will hold, roughly
-    std::uint32_t width = 0, height = 0;  // kEncode: the size written, roughly; 0 when unknown
-};
-
 struct Outcome {
     Verdict verdict = Verdict::kFailed;
-    std::string output;  // kConverted: the DDS written
-    std::string label;   // kConverted: the format's label
-    std::string reason;  // kFailed
-    MipChoice mips;      // kConverted: how its mipmaps were made
+    std::string output;       // kConverted: the DDS written
+    std::string label;        // kConverted: the format's label
+    std::string reason;       // kFailed
+    MipChoice mips;           // kConverted: how its mipmaps were made
+    bool up_to_date = false;  // kSkipped: its result was up to date
 };
-
-Plan fail(std::string reason) {
-    Plan plan;
-    plan.reason = std::move(reason);
-    return plan;
-}
 
 std::string shown(std::string_view text) {
     return platform::utf8_lossy(text);
-}
-
-// Bytes of an RGBA image with its mip chain.
-std::uint64_t image_memory(std::uint64_t width, std::uint64_t height) {
-    return width * height * 4 * 4 / 3;
-}
-
-// What the engine holds for `texture` (the decoded source and its resized copy with mips), and
-// the size it writes (the nearest powers of two aside).
-struct Estimate {
-    std::uint64_t memory = kUnknownImageMemory;
-    std::uint32_t width = 0, height = 0;
-};
-
-Estimate estimate(const TextureInput& texture, std::string_view lower_ext) {
-    const intake::HeaderFacts facts =
-        intake::probe_header(platform::path_from_text(texture.path), lower_ext);
-    if (!facts.width || !facts.height) return {};
-    std::uint32_t width = *facts.width, height = *facts.height;
-    if (const auto edge = preset_edge(texture.resolution)) width = height = *edge;
-    if (texture.resolution == Resolution::kCustom) {
-        width = texture.custom_width;
-        height = texture.custom_height;
-    }
-    return {image_memory(*facts.width, *facts.height) + image_memory(width, height), width, height};
 }
 
 // The bytes of a DDS file of `width` x `height` with its full chain in `choice`'s format.
@@ -98,87 +52,6 @@ std::uint64_t dds_bytes(std::uint32_t width, std::uint32_t height,
         if (w == 1 && h == 1) break;
     }
     return bytes;
-}
-
-// The name a texture takes under the existing-file mode, knowing what the batch took before it.
-Plan plan_target(const TextureInput& texture, std::string target, const ConvertOptions& options,
-                 TargetClaims& claims) {
-    Plan plan;
-    plan.kind = Plan::Kind::kEncode;
-    switch (options.existing_mode) {
-        case ExistingMode::kSkip:
-            // A file another texture of the batch writes is not there to be skipped for; one
-            // that was there before the batch is (and a skipped texture takes no name).
-            if (auto owner = claims.owner_of(target)) {
-                return fail("Another texture of this batch already wrote " + shown(target) + " (" +
-                            shown(*owner) + ").");
-            }
-            if (exists_at(platform::path_from_text(target))) {
-                plan.kind = Plan::Kind::kSkip;
-                return plan;
-            }
-            claims.claim(target, texture.path);
-            plan.move = platform::MoveMode::kNoReplace;
-            break;
-        case ExistingMode::kRename: {
-            const platform::PathParts base(target);
-            std::optional<std::string> free = claims.claim_free_name(base, texture.path);
-            if (!free) return fail("No free name is left beside " + shown(target) + ".");
-            plan.base_target = std::move(target);
-            target = std::move(*free);
-            plan.move = platform::MoveMode::kNoReplace;
-            break;
-        }
-        case ExistingMode::kReplace:
-            if (auto owner = claims.claim(target, texture.path)) {
-                return fail("Another texture of this batch already wrote " + shown(target) + " (" +
-                            shown(*owner) + ").");
-            }
-            plan.move = platform::MoveMode::kReplace;
-            break;
-    }
-    plan.target = std::move(target);
-    return plan;
-}
-
-Plan plan_texture(const TextureInput& texture, const ConvertOptions& options,
-                  TargetClaims& claims) {
-    if (!exists_at(platform::path_from_text(texture.path))) {
-        return fail("The texture file was not found.");
-    }
-    if (auto special = intake::not_a_regular_file(platform::path_from_text(texture.path))) {
-        return fail(std::move(*special));
-    }
-    const platform::PathParts source(texture.path);
-    const std::string folder = output_folder_for(source, options);
-    if (folder.find('\0') != std::string::npos) return fail("The output folder names no folder.");
-    // The folder is made only as the texture is placed; what surely stops that is told now.
-    if (const std::error_code ec = check_can_make(platform::path_from_text(folder))) {
-        return fail(output_folder_failure(folder, ec));
-    }
-    std::string target = target_path_for(source, folder);
-    if (claims.is_source(target)) {
-        // Never write over a texture of this batch: take the name a DDS source would take.
-        const std::string apart =
-            platform::join_path(folder, target_name_for(source, true), source.style());
-        if (apart == target || claims.is_source(apart)) {
-            return fail("Its output " + shown(target) +
-                        " would replace a texture of this batch, and so would " + shown(apart) +
-                        ".");
-        }
-        target = apart;
-    }
-    Plan plan = plan_target(texture, std::move(target), options, claims);
-    if (plan.kind == Plan::Kind::kEncode) {
-        const auto ext = source.extension();
-        const Estimate size =
-            estimate(texture, ext ? platform::ascii_lower(*ext) : std::string_view{});
-        plan.folder = folder;
-        plan.memory = size.memory;
-        plan.width = size.width;
-        plan.height = size.height;
-    }
-    return plan;
 }
 
 // Runs the engine into a fresh work folder and places its file, keeping to the plan.
@@ -218,9 +91,11 @@ class TextureJob {
     Outcome encode_and_place(const TextureInput& texture, const Plan& plan,
                              const CompressionChoice& choice, const MipChoice& mips,
                              const runner::WorkFolder& work) const {
-        const runner::EngineRun run = runner::run_engine(
-            engine_, engine_arguments(texture, choice, work.path(), mip_arguments(mips.mode)),
-            {settings_.cancel, 0});
+        const runner::EngineRun run =
+            runner::run_engine(engine_,
+                               engine_arguments(texture, choice, work.path(),
+                                                mip_arguments(mips.mode), plan.source_size),
+                               {settings_.cancel, 0});
         // An engine that ended because of the user's interrupt (the terminal sends it to the
         // whole process group) was cancelled too, not failed.
         if (run.cancelled || (!run.ok && cancelled())) return {Verdict::kCancelled, {}, {}, {}, {}};
@@ -321,6 +196,7 @@ class Progress {
                     break;
                 case Verdict::kSkipped:
                     report.skipped.push_back(path);
+                    if (outcome.up_to_date) report.up_to_date.push_back(path);
                     break;
                 case Verdict::kFailed:
                     report.failed.push_back(path);
@@ -376,6 +252,7 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
                                     const std::vector<TextureInput>& files,
                                     const ConvertOptions& options, const BatchSettings& settings) {
     if (!engine) return engine.failure();
+    if (Status checked = check_relative_paths(files); !checked) return checked.failure();
     TargetClaims claims(source_paths(files));
     Progress progress(files, settings.progress);
 
@@ -387,11 +264,11 @@ Result<ConvertReport> convert_batch(const Result<fs::path>& engine,
             progress.never_started(i);
             continue;
         }
-        plans[i] = plan_texture(files[i], options, claims);
+        plans[i] = plan_texture(files[i], options, claims, Estimates::kWanted);
         if (plans[i].kind == Plan::Kind::kEncode) {
             to_encode.push_back(i);
         } else if (plans[i].kind == Plan::Kind::kSkip) {
-            progress.end(i, {Verdict::kSkipped, {}, {}, {}, {}});
+            progress.end(i, {Verdict::kSkipped, {}, {}, {}, {}, plans[i].up_to_date});
         } else {
             progress.end(i, {Verdict::kFailed, {}, {}, plans[i].reason, {}});
         }

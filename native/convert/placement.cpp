@@ -51,6 +51,26 @@ std::string output_folder_for(const platform::PathParts& source, const ConvertOp
     return platform::join_path(parent, kOutputFolderName, source.style());
 }
 
+std::string output_folder_for(const TextureInput& texture, const ConvertOptions& options) {
+    const platform::PathParts source(texture.path);
+    std::string folder = output_folder_for(source, options);
+    const bool custom = options.output_mode == OutputMode::kCustom && options.custom_output_dir &&
+                        !options.custom_output_dir->empty();
+    if (!options.keep_folders || !custom || !texture.relative_path) return folder;
+    const std::optional<std::string> below = platform::PathParts(*texture.relative_path).parent();
+    if (!below || below->empty()) return folder;
+    return platform::join_path(folder, *below, source.style());
+}
+
+bool is_up_to_date(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    if (!fs::is_regular_file(target, ec) || ec) return false;
+    const fs::file_time_type written = fs::last_write_time(target, ec);
+    if (ec) return false;
+    const fs::file_time_type changed = fs::last_write_time(source, ec);
+    return !ec && written > changed;
+}
+
 std::string target_name_for(const platform::PathParts& source, bool keep_apart) {
     return source.stem() + (keep_apart ? "_converted.dds" : ".dds");
 }

@@ -22,6 +22,15 @@ bool exists_at(const std::filesystem::path& path);
 // parent's "DDS Output". Creates nothing.
 std::string output_folder_for(const platform::PathParts& source, const ConvertOptions& options);
 
+// The same for a texture of a batch: with keep_folders and a custom folder, the folders of the
+// texture's relative path are kept below that folder ("body/paint.png" goes into
+// "<folder>/body"). The relative path must stay below (PathParts::stays_below).
+std::string output_folder_for(const TextureInput& texture, const ConvertOptions& options);
+
+// True when a file (not a folder) is at `target`, written later than `source` was: the
+// result of an earlier conversion that the source has not changed since.
+bool is_up_to_date(const std::filesystem::path& source, const std::filesystem::path& target);
+
 // The output file's name: "{stem}_converted.dds" when `keep_apart` (the source would
 // otherwise be its own target), else "{stem}.dds".
 std::string target_name_for(const platform::PathParts& source, bool keep_apart);

@@ -291,7 +291,7 @@ bool scan_one(const std::string& text, ScanState& state) {
 
 std::optional<ScanResult> scan_paths(const std::vector<std::string>& paths,
                                      const ScanSettings& settings) {
-    TextureRecords records(platform::reading_threads());
+    TextureRecords records(platform::reading_threads(), settings.cancel);
     ScanState state(settings, records);
     for (const std::string& text : paths) {
         if (state.cancelled() || !scan_one(text, state)) return std::nullopt;

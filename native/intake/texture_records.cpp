@@ -109,13 +109,14 @@ struct TextureRecords::Shared {
     std::deque<MeasuredFiles> results;  // one per piece, in the order added
     bool closed = false;                // no more pieces will come
     std::vector<std::thread> helpers;
+    const platform::CancelSource* cancel = nullptr;
 
-    // Measures pieces until none is left and no more will come.
+    // Measures pieces until none is left and no more will come, or the scan is cancelled.
     void work() {
         std::unique_lock<std::mutex> guard(lock);
         while (true) {
             ready.wait(guard, [&] { return closed || !waiting.empty(); });
-            if (waiting.empty()) return;
+            if (waiting.empty() || (cancel && cancel->cancelled())) return;
             Piece piece = std::move(waiting.front());
             waiting.pop_front();
             guard.unlock();
@@ -139,7 +140,9 @@ struct TextureRecords::Shared {
     }
 };
 
-TextureRecords::TextureRecords(unsigned threads) : shared_(std::make_unique<Shared>()) {
+TextureRecords::TextureRecords(unsigned threads, const platform::CancelSource* cancel)
+    : shared_(std::make_unique<Shared>()) {
+    shared_->cancel = cancel;
     for (unsigned t = 1; t < threads; ++t) {
         shared_->helpers.emplace_back([shared = shared_.get()] { shared->work(); });
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cancel.h"
 #include "platform/files.h"
 #include "records/records.h"
 
@@ -40,7 +41,8 @@ std::optional<std::string> supported_extension(const NativeString& name);
 class TextureRecords {
   public:
     // `threads`: how many threads measure, the calling one among them (it joins in at the end).
-    explicit TextureRecords(unsigned threads);
+    // Once `cancel` (when given) is raised, no more files are measured.
+    explicit TextureRecords(unsigned threads, const platform::CancelSource* cancel = nullptr);
     ~TextureRecords();
     TextureRecords(const TextureRecords&) = delete;
     TextureRecords& operator=(const TextureRecords&) = delete;

@@ -129,6 +129,17 @@ bool PathParts::same_folder(const PathParts& other) const {
     return true;
 }
 
+bool PathParts::stays_below() const {
+    if (names_.empty() || has_root_ || prefix_end_ > 0) return false;
+    if (text_.find('\0') != std::string::npos) return false;
+    for (const Span& span : names_) {
+        const std::string_view name = slice(span);
+        if (name == "..") return false;
+        if (style_ == PathStyle::kWindows && name.find(':') != std::string_view::npos) return false;
+    }
+    return true;
+}
+
 std::string join_path(std::string_view folder, std::string_view name, PathStyle style) {
     std::string joined(folder);
     if (!joined.empty() && !is_sep(joined.back(), style)) {

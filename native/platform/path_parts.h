@@ -69,6 +69,11 @@ class PathParts {
     // prefixes and names compare without regard to ASCII letter case.
     bool same_folder(const PathParts& other) const;
 
+    // True when the text names a place below whatever folder it is joined to: not empty, no
+    // root, drive or share prefix, no ".." component, no NUL (and with Windows rules no ":"
+    // in a name, which would name a data stream).
+    bool stays_below() const;
+
   private:
     struct Span {
         std::size_t begin = 0;

@@ -158,7 +158,8 @@ bool exists_at(const fs::path& path) {
 
 // Each level's PNG, rendered by the engine from a DDS file of that level alone, in one cache
 // folder for the result (named by its path, size and write time).
-Status render_levels(const std::string& result, const DdsLevels& dds, Comparison& comparison) {
+Status render_levels(const std::string& result, const DdsLevels& dds, Comparison& comparison,
+                     const platform::CancelSource* cancel) {
     Result<fs::path> engine = runner::locate_engine();
     if (!engine) return engine.failure();
     const fs::path file = platform::path_from_text(result);
@@ -184,7 +185,8 @@ Status render_levels(const std::string& result, const DdsLevels& dds, Comparison
                           static_cast<std::streamsize>(bytes.size()));
                 if (!out.flush()) return make_error("Could not write the level to preview.");
             }
-            const Status rendered = render_into(*engine, platform::path_text_lossy(alone), image);
+            const Status rendered =
+                render_into(*engine, platform::path_text_lossy(alone), image, {}, cancel);
             if (!rendered) return rendered.failure();
         }
         level.image = platform::path_text_lossy(image);
@@ -195,7 +197,7 @@ Status render_levels(const std::string& result, const DdsLevels& dds, Comparison
 }  // namespace
 
 Result<Comparison> compare_textures(const std::string& source, const std::string& result,
-                                    bool render) {
+                                    bool render, const platform::CancelSource* cancel) {
     if (!exists_at(platform::path_from_text(source)) ||
         !exists_at(platform::path_from_text(result))) {
         return make_error("Texture file was not found.");
@@ -242,7 +244,7 @@ Result<Comparison> compare_textures(const std::string& source, const std::string
         comparison.levels.push_back(level);
     }
     if (render) {
-        if (Status rendered = render_levels(result, *dds, comparison); !rendered) {
+        if (Status rendered = render_levels(result, *dds, comparison, cancel); !rendered) {
             return rendered.failure();
         }
     }

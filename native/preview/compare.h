@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cancel.h"
 #include "platform/result.h"
 
 namespace texmint::preview {
@@ -36,8 +37,9 @@ struct Comparison {
 };
 
 // Compares `result` (a DDS file) with `source` (PNG, JPEG, TGA, BMP or DDS); with `render`, each
-// level's PNG is made too (the engine located then). Fails with the user's words.
+// level's PNG is made too (the engine located then; `cancel`, when raised, ends its runs).
+// Fails with the user's words.
 Result<Comparison> compare_textures(const std::string& source, const std::string& result,
-                                    bool render);
+                                    bool render, const platform::CancelSource* cancel = nullptr);
 
 }  // namespace texmint::preview

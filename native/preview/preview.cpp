@@ -57,7 +57,8 @@ std::optional<ThumbnailSize> stored_size(const std::string& path) {
 // the engine renders from.
 Status render_dictionary_texture(const fs::path& engine, const std::string& path,
                                  const std::string& name, const fs::path& image,
-                                 std::optional<std::uint32_t> edge) {
+                                 std::optional<std::uint32_t> edge,
+                                 const platform::CancelSource* cancel) {
     const auto dictionary = ytd::read_dictionary_file(platform::path_from_text(path));
     if (!dictionary) return dictionary.failure();
     const auto texture = std::find_if(
@@ -75,19 +76,21 @@ Status render_dictionary_texture(const fs::path& engine, const std::string& path
     // A preview is at most kPreviewEdge on its longer side, as a file's is.
     const std::uint32_t limit = edge.value_or(kPreviewEdge);
     const std::vector<std::string> size = size_arguments(texture->width, texture->height, limit);
-    return render_into(engine, platform::path_text_lossy(dds), image, size);
+    return render_into(engine, platform::path_text_lossy(dds), image, size, cancel);
 }
 
 }  // namespace
 
 Result<std::string> generate_preview(const std::string& path,
-                                     const std::optional<std::string>& texture) {
-    return render_cached(path, runner::locate_engine, std::nullopt, texture);
+                                     const std::optional<std::string>& texture,
+                                     const platform::CancelSource* cancel) {
+    return render_cached(path, runner::locate_engine, std::nullopt, texture, cancel);
 }
 
 Result<std::string> generate_thumbnail(const std::string& path,
-                                       const std::optional<std::string>& texture) {
-    return render_cached(path, runner::locate_engine, kThumbnailEdge, texture);
+                                       const std::optional<std::string>& texture,
+                                       const platform::CancelSource* cancel) {
+    return render_cached(path, runner::locate_engine, kThumbnailEdge, texture, cancel);
 }
 
 ThumbnailSize thumbnail_size(std::uint32_t width, std::uint32_t height, std::uint32_t edge) {
@@ -102,7 +105,8 @@ ThumbnailSize thumbnail_size(std::uint32_t width, std::uint32_t height, std::uin
 
 Result<std::string> render_cached(const std::string& path, const EngineLocator& locate,
                                   std::optional<std::uint32_t> thumbnail_edge,
-                                  const std::optional<std::string>& texture) {
+                                  const std::optional<std::string>& texture,
+                                  const platform::CancelSource* cancel) {
     const fs::path file = platform::path_from_text(path);
     if (!exists_at(file)) return make_error("Texture file was not found.");
     if (auto special = intake::not_a_regular_file(file)) return make_error(*special);
@@ -132,8 +136,8 @@ Result<std::string> render_cached(const std::string& path, const EngineLocator& 
     const fs::path image = folder / platform::path_from_text(expected_image_name(path, texture));
     if (exists_at(image)) return platform::path_text_lossy(image);
     Status rendered =
-        texture ? render_dictionary_texture(*engine, path, *texture, image, thumbnail_edge)
-                : render_into(*engine, path, image, size);
+        texture ? render_dictionary_texture(*engine, path, *texture, image, thumbnail_edge, cancel)
+                : render_into(*engine, path, image, size, cancel);
     if (!rendered) {
         return rendered.failure();
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cancel.h"
 #include "platform/result.h"
 
 namespace texmint::preview {
@@ -22,11 +23,14 @@ inline constexpr std::uint32_t kPreviewEdge = 4096;
 // the user's words for why there is none.
 // With `texture`, `path` is a texture dictionary (.ytd) and the rendering shows that texture
 // of it, from its data as the dictionary holds it.
+// `cancel`, when raised, ends a rendering under way (closing the window does).
 Result<std::string> generate_preview(const std::string& path,
-                                     const std::optional<std::string>& texture = std::nullopt);
+                                     const std::optional<std::string>& texture = std::nullopt,
+                                     const platform::CancelSource* cancel = nullptr);
 
 // The same at most kThumbnailEdge pixels on its longer side (the aspect kept, never enlarged).
 Result<std::string> generate_thumbnail(const std::string& path,
-                                       const std::optional<std::string>& texture = std::nullopt);
+                                       const std::optional<std::string>& texture = std::nullopt,
+                                       const platform::CancelSource* cancel = nullptr);
 
 }  // namespace texmint::preview

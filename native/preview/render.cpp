@@ -26,11 +26,14 @@ std::optional<fs::path> find_png(const fs::path& folder) {
 }
 
 Status render_into(const fs::path& engine, std::string_view path, const fs::path& image,
-                   const std::vector<std::string>& size) {
+                   const std::vector<std::string>& size, const platform::CancelSource* cancel) {
     Result<runner::WorkFolder> work = runner::create_work_folder(path);
     if (!work) return work.failure();
     const fs::path& folder = work->path();
-    const runner::EngineRun run = runner::run_engine(engine, preview_arguments(folder, path, size));
+    runner::EngineRunSettings settings;
+    settings.cancel = cancel;
+    const runner::EngineRun run =
+        runner::run_engine(engine, preview_arguments(folder, path, size), settings);
     if (!run.ok) {
         if (runner::has_no_room_for(folder, 0)) {
             return make_error(runner::work_volume_full_message(folder.parent_path()));

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cancel.h"
 #include "platform/result.h"
 
 namespace texmint::preview {
@@ -24,7 +25,9 @@ std::optional<std::filesystem::path> find_png(const std::filesystem::path& folde
 
 // Renders `path` with `engine` inside a fresh work folder and moves the PNG to `image` in one
 // step; the work folder is removed either way. A full volume is said so, naming the folder.
+// `cancel`, when raised, ends the engine's run (the rendering then fails).
 Status render_into(const std::filesystem::path& engine, std::string_view path,
-                   const std::filesystem::path& image, const std::vector<std::string>& size = {});
+                   const std::filesystem::path& image, const std::vector<std::string>& size = {},
+                   const platform::CancelSource* cancel = nullptr);
 
 }  // namespace texmint::preview

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cancel.h"
 #include "platform/result.h"
 
 namespace texmint::preview {
@@ -20,7 +21,8 @@ using EngineLocator = std::function<Result<std::filesystem::path>()>;
 // texture of it is rendered (written out as a DDS file into a private work folder first).
 Result<std::string> render_cached(const std::string& path, const EngineLocator& locate,
                                   std::optional<std::uint32_t> thumbnail_edge = std::nullopt,
-                                  const std::optional<std::string>& texture = std::nullopt);
+                                  const std::optional<std::string>& texture = std::nullopt,
+                                  const platform::CancelSource* cancel = nullptr);
 
 // The size of a thumbnail of a width × height image: the longer side at most `edge`, the
 // aspect kept (each side at least 1), never enlarged.

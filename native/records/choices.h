@@ -36,9 +36,22 @@ enum class TextureType { kDiffuse, kNormal, kSpecular, kEmissive, kUnclassified 
 // filtered as stored. Any other text: "auto".
 enum class MipMode { kAuto, kColour, kCutout, kNormal, kPlain };
 
-// The target size: the source's, a square preset, the engine's power of two, or the texture's
-// custom width and height. Any other text: "original".
-enum class Resolution { kOriginal, k512, k1024, k2048, k4096, kPow2, kCustom };
+// The target size: the source's, a square preset, the engine's power of two, the texture's
+// custom width and height, or the source halved until its longer side is at most a limit
+// ("Up to 1024"). Any other text: "original".
+enum class Resolution {
+    kOriginal,
+    k512,
+    k1024,
+    k2048,
+    k4096,
+    kPow2,
+    kCustom,
+    kMax512,
+    kMax1024,
+    kMax2048,
+    kMax4096,
+};
 
 template <class Value>
 struct Choice {
@@ -81,9 +94,12 @@ inline constexpr Choice<MipMode> kMipModes[] = {
 };
 
 inline constexpr Choice<Resolution> kResolutions[] = {
-    {"original", Resolution::kOriginal}, {"512", Resolution::k512},   {"1024", Resolution::k1024},
-    {"2048", Resolution::k2048},         {"4096", Resolution::k4096}, {"pow2", Resolution::kPow2},
-    {"custom", Resolution::kCustom},
+    {"original", Resolution::kOriginal}, {"512", Resolution::k512},
+    {"1024", Resolution::k1024},         {"2048", Resolution::k2048},
+    {"4096", Resolution::k4096},         {"pow2", Resolution::kPow2},
+    {"custom", Resolution::kCustom},     {"max512", Resolution::kMax512},
+    {"max1024", Resolution::kMax1024},   {"max2048", Resolution::kMax2048},
+    {"max4096", Resolution::kMax4096},
 };
 
 // The value `text` names exactly (case-sensitively), or nothing.
@@ -141,6 +157,22 @@ constexpr std::optional<std::uint32_t> preset_edge(Resolution resolution) {
         case Resolution::k2048:
             return 2048;
         case Resolution::k4096:
+            return 4096;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The longest side allowed by an "Up to" choice in pixels; nothing for the other choices.
+constexpr std::optional<std::uint32_t> shrink_limit(Resolution resolution) {
+    switch (resolution) {
+        case Resolution::kMax512:
+            return 512;
+        case Resolution::kMax1024:
+            return 1024;
+        case Resolution::kMax2048:
+            return 2048;
+        case Resolution::kMax4096:
             return 4096;
         default:
             return std::nullopt;

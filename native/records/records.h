@@ -1,8 +1,8 @@
 // The records that travel between the page (or the command line) and the native side.
 #pragma once
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,6 +90,9 @@ struct TextureInput {
     std::uint32_t custom_height = 0;
     Compression compression = Compression::kAuto;
     MipMode mips = MipMode::kAuto;  // optional on the wire
+    // Its path below the folder it was found in (the scan's relativePath, "textures/body.png");
+    // with keep_folders its result goes into the same folders below the custom output folder.
+    std::optional<std::string> relative_path = std::nullopt;
 };
 
 // The batch-wide options of convert_textures.
@@ -98,6 +101,11 @@ struct ConvertOptions {
     ExistingMode existing_mode = ExistingMode::kRename;
     std::optional<std::string> custom_output_dir;
     PackMode pack = PackMode::kNone;  // optional on the wire: missing or null reads as "none"
+    // With a custom output folder: each result below it in the folders of its texture's
+    // relative_path, instead of all side by side.
+    bool keep_folders = false;
+    // Leave alone each texture whose result is up to date (see OutputPlan).
+    bool skip_up_to_date = false;
 };
 
 // One DDS file produced by convert_textures.
@@ -136,6 +144,21 @@ struct ConvertReport {
     std::vector<Failure> failures;               // one per failed texture
     std::vector<std::string> cancelled;          // not converted because the batch was cancelled
     std::vector<PackedDictionary> dictionaries;  // with "pack": "ytd", one per folder written
+    std::vector<std::string> up_to_date;  // of `skipped`: left alone as their result was up to date
+};
+
+// Where one texture's result goes, as plan_outputs tells it before anything is converted.
+struct OutputPlan {
+    std::string path;                   // as received
+    std::optional<std::string> target;  // its own name: where the result goes when nothing is there
+    bool exists = false;                // something is at `target`
+    // A file is at `target`, written later than the source was: converting again would
+    // make nothing new.
+    bool up_to_date = false;
+    // Where converting it now would write: `target`, or a numbered copy beside it with "rename";
+    // nothing when it would be skipped or fail.
+    std::optional<std::string> writes;
+    std::optional<std::string> problem;  // why converting it would fail
 };
 
 }  // namespace texmint

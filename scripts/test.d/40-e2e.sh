@@ -24,6 +24,10 @@ cc -O1 -o "$work/x11_helper" tests/e2e/x11_helper.c $(pkg-config --cflags --libs
 source scripts/lib/private-x.sh
 start_private_x "$work"
 
+# A temporary directory of the run's own: the suites count the program's work folders there,
+# which other programs converting on the same machine would otherwise add to.
+mkdir -p "$work/tmp"
+export TMPDIR="$work/tmp"
 export TEXMINT_BIN="$bin"
 export X11_HELPER="$work/x11_helper"
 export E2E_ARTIFACTS="$root/tests/artifacts/e2e"

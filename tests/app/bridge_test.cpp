@@ -399,6 +399,23 @@ TEST_F(BridgeTest, AConversionTouchesNothingTheUserDidNotGive) {
     EXPECT_EQ(shell_.background.size(), 1u);
 }
 
+// Once the window closes, work still queued does not start, and what starts is cancelled.
+TEST_F(BridgeTest, NothingStartsOnceTheWindowHasClosed) {
+    testing::TempFolder temp;
+    const fs::path tile = testing::write_file(temp / "tile.bmp", testing::bmp_opaque(8, 8));
+    scope_.admit(temp.path());
+    const auto queued = call(call_text("generate_thumbnail", {{"path", tile.string()}}));
+    ASSERT_EQ(shell_.background.size(), 1u);
+    bridge_.shut_down(std::chrono::milliseconds(100));
+    TestShell::drain(shell_.background);
+    TestShell::drain(shell_.main);
+    EXPECT_EQ(queued->answers, 0);  // nobody is there to take it
+    commands::Conversions renderings;
+    renderings.close();
+    const commands::Conversions::Running late(renderings);
+    EXPECT_TRUE(late.cancel().cancelled());
+}
+
 TEST_F(BridgeTest, CancelWithNothingRunningAnswersFalse) {
     const auto received = call(call_text("cancel_conversion", json::object()));
     EXPECT_EQ(received->answers, 1);

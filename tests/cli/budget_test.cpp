@@ -83,11 +83,13 @@ TEST_F(Budget, PredictsTheBytesConvertWrites) {
     cutout.at(7, 7) = {0, 0, 0, 0};
     write_file(root() / "mod" / "cutout.png", testing::whole::png_image(cutout, 6, 8, true));
     write_file(root() / "mod" / "sub" / "paint.bmp", testing::bmp_opaque(64, 64));
+    write_file(root() / "mod" / "sub" / "wide.bmp", testing::bmp_opaque(1040, 24));
     const std::vector<Strings> option_sets = {
         {},
         {"--resolution", "pow2"},
         {"--resolution", "48x20", "--compression", "bc3"},
         {"--resolution", "512", "--alpha", "no"},
+        {"--resolution", "max512"},  // wide.bmp halved twice, the others as they are
     };
     int n = 0;
     for (const Strings& options : option_sets) {
@@ -118,7 +120,7 @@ TEST_F(Budget, PredictsTheBytesConvertWrites) {
             EXPECT_EQ(folder["overBudget"], false);
         }
         EXPECT_EQ(predicted[0]["textures"], 6);
-        EXPECT_EQ(predicted[1]["textures"], 1);
+        EXPECT_EQ(predicted[1]["textures"], 2);
     }
 }
 
@@ -139,19 +141,87 @@ TEST_F(Budget, FlagsFoldersOverSixteenMebibytesAndSaysWhatIsUnknown) {
                                 {"overBudget", true},
                                 {"unknown", 0},
                                 {"kind", "sources"},
-                                {"incomplete", false}}));
+                                {"incomplete", false},
+                                {"unreadable", 0}}));
     EXPECT_EQ(folders[1]["textures"], 2);
     EXPECT_EQ(folders[1]["unknown"], 1);
     EXPECT_EQ(folders[1]["bytes"], nullptr);
     EXPECT_EQ(folders[1]["graphicsBytes"], nullptr);
     EXPECT_EQ(folders[1]["overBudget"], nullptr);  // 16 MiB so far: one more may tip it
+    EXPECT_EQ(folders[1]["unreadable"], 1);
 
+    // A file that cannot be read makes the folder's budget incomplete, and the run a failure.
     const platform::ProcessOutcome table =
         platform::run_process(texmint_, {"budget", at("big"), at("edge")});
-    EXPECT_EQ(table.exit_code, 0);
+    EXPECT_EQ(table.exit_code, 1);
     EXPECT_NE(table.out.find("over 16 MiB"), std::string::npos) << table.out;
-    EXPECT_NE(table.out.find("1 texture of unknown size"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("1 texture unreadable"), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("2 folders, 1 folder over 16 MiB"), std::string::npos) << table.out;
+    EXPECT_NE(table.err.find(at("edge/broken.png") +
+                             ": cannot be read as a texture (its header cannot be read)"),
+              std::string::npos)
+        << table.err;
+}
+
+// Files cut short (a copy that stopped) are told apart from whole ones without decoding them.
+TEST_F(Budget, FilesCutShortAreUnreadableAndNamed) {
+    const Picture opaque(16, 8);
+    const std::string png = testing::whole::png_image(opaque, 2, 8);
+    const std::string rgba = testing::whole::png_image(opaque, 6, 8);
+    write_file(root() / "mod" / "whole.png", png);
+    write_file(root() / "mod" / "cut_rgb.png", png.substr(0, png.size() - 20));
+    write_file(root() / "mod" / "cut_rgba.png", rgba.substr(0, rgba.size() - 20));
+    write_file(root() / "mod" / "empty.jpg", "");
+    const platform::ProcessOutcome run =
+        platform::run_process(texmint_, {"budget", "--json", at("mod")});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const json folders = json::parse(run.out, nullptr, false);
+    ASSERT_EQ(folders.size(), 1u) << run.out;
+    EXPECT_EQ(folders[0]["textures"], 4);
+    EXPECT_EQ(folders[0]["unreadable"], 3);
+    EXPECT_EQ(folders[0]["overBudget"], nullptr);
+    EXPECT_EQ(run.err, "texmint: " + at("mod/cut_rgb.png") +
+                           ": cannot be read as a texture (the file is cut short), so its "
+                           "folder's budget is incomplete\n"
+                           "texmint: " +
+                           at("mod/cut_rgba.png") +
+                           ": cannot be read as a texture (the file is cut short), so its "
+                           "folder's budget is incomplete\n"
+                           "texmint: " +
+                           at("mod/empty.jpg") +
+                           ": cannot be read as a texture (the file is empty), so its folder's "
+                           "budget is incomplete\n");
+}
+
+TEST_F(Budget, ExitStatusesForScripts) {
+    const std::string header = testing::bmp_opaque(4096, 4096).substr(0, 54);
+    write_file(root() / "big" / "a.bmp", header);
+    write_file(root() / "big" / "b.bmp", header);
+    write_file(root() / "small" / "a.bmp", testing::bmp_opaque(8, 8));
+    struct Case {
+        Strings arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {{"budget", at("small")}, 0},
+        {{"budget", "--check", at("small")}, 0},
+        {{"budget", at("big")}, 0},  // over the limit, but nobody asked to check
+        {{"budget", "--check", at("big"), at("small")}, 3},
+        {{"budget", "--check", "--json", at("big")}, 3},
+        {{"budget", at("small"), at("missing")}, 1},
+        {{"budget", "--check", at("big"), at("missing")}, 1},  // the answer is incomplete
+    };
+    for (const Case& c : cases) {
+        const platform::ProcessOutcome run = platform::run_process(texmint_, c.arguments);
+        EXPECT_EQ(run.exit_code, c.status) << ::testing::PrintToString(c.arguments) << run.err;
+    }
+    // Rows in path order, whatever the order given.
+    const platform::ProcessOutcome both =
+        platform::run_process(texmint_, {"budget", "--json", at("small"), at("big")});
+    const json rows = json::parse(both.out, nullptr, false);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["folder"], at("big"));
+    EXPECT_EQ(rows[1]["folder"], at("small"));
 }
 
 }  // namespace

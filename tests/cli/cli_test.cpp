@@ -113,5 +113,54 @@ TEST(Cli, ScanPrintsATableOrJson) {
     EXPECT_EQ(records[0]["width"], 64);
 }
 
+// Not a terminal: 80 columns, long names shortened in the middle; rows in path order.
+TEST(Cli, ScanRowsComeInPathOrderAndFitEightyColumns) {
+    testing::TempFolder temp;
+    const std::string tga = std::string(12, '\0') + std::string("\x08\0\x08\0\x20\x08", 6);
+    const std::string long_name = std::string(120, 'n') + "_diff_000_a_uni.tga";
+    for (const std::string& name : {std::string("b.tga"), std::string("B/z.tga"),
+                                    std::string("a-b.tga"), std::string("a/y.tga"), long_name}) {
+        testing::write_file(temp / name, tga);
+    }
+    const ProcessOutcome table = texmint({"scan", temp.path().string()});
+    ASSERT_EQ(table.exit_code, 0) << table.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = table.out.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+        lines.push_back(table.out.substr(at, end - at));
+    }
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) names.push_back(lines[i].substr(0, 7));
+    const char sep = platform::kSeparator;
+    // Folder by folder (a separator before any other character), letters without case.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{std::string("a") + sep + "y.tga", "a-b.tga",
+                                        std::string("B") + sep + "z.tga", "b.tga  ", "nnnnnnn"}));
+    EXPECT_NE(table.out.find("nnn...nnn"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("_diff_000_a_uni.tga  tga"), std::string::npos) << table.out;
+}
+
+TEST(Cli, HelpFitsEightyColumnsAndNamesTheExitStatuses) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"--help"}, {"convert", "--help"}, {"budget", "--help"}}) {
+        const ProcessOutcome help = texmint(words);
+        ASSERT_EQ(help.exit_code, 0);
+        std::size_t at = 0;
+        for (std::size_t end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1) {
+            EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
+        }
+    }
+    const ProcessOutcome help = texmint({"--help"});
+    for (const char* text :
+         {"--keep-folders", "--skip-up-to-date", "--check", "max1024",
+          "3 when budget --check found a folder over 16 MiB", "the power of two at or below it"}) {
+        std::string flat = help.out;
+        for (std::size_t p; (p = flat.find("\n")) != std::string::npos;) flat.replace(p, 1, " ");
+        for (std::size_t p; (p = flat.find("  ")) != std::string::npos;) flat.replace(p, 2, " ");
+        EXPECT_NE(flat.find(text), std::string::npos) << text;
+    }
+}
+
 }  // namespace
 }  // namespace texmint

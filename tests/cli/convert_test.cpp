@@ -101,7 +101,8 @@ TEST_F(Cli, BudgetMarksAFolderItCouldNotReadIncomplete) {
                                        {"overBudget", nullptr},
                                        {"unknown", 0},
                                        {"kind", "sources"},
-                                       {"incomplete", true}}));
+                                       {"incomplete", true},
+                                       {"unreadable", 0}}));
 
     run = texmint_closed({"budget", at("mod")});
     EXPECT_EQ(run.exit_code, 1);
@@ -206,6 +207,9 @@ TEST_F(Cli, WrongCommandLinesAreUsageErrors) {
         {"convert", "--alpha", "maybe", "x"},
         {"convert", "--frobnicate", "x"},
         {"convert", "x", "--existing"},
+        {"convert", "--keep-folders", "x"},  // beside the sources they are kept anyway
+        {"convert", "--resolution", "max1000", "x"},
+        {"budget", "--check=yes", "x"},
         {"preview"},
         {"preview", "a", "b"},
     };
@@ -214,6 +218,47 @@ TEST_F(Cli, WrongCommandLinesAreUsageErrors) {
         EXPECT_EQ(run.exit_code, 2) << line.back() << ": " << run.err;
         EXPECT_NE(run.err.find("texmint: "), std::string::npos);
     }
+}
+
+TEST_F(Cli, UpToSizesShrinkKeepingTheShapeAndNeverEnlarge) {
+    write_file(root() / "mod" / "tiny.bmp", testing::bmp_opaque(16, 8));
+    platform::ProcessOutcome run = texmint(
+        {"convert", "--output-dir", at("out"), "--resolution", "max512", at("mod/tiny.bmp")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::optional<testing::DdsFacts> tiny =
+        testing::read_dds(testing::read_file(root() / "out" / "tiny.dds"));
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(std::pair(tiny->width, tiny->height), std::pair(16u, 8u));
+    write_file(root() / "mod" / "big.bmp", testing::bmp_opaque(1040, 24));
+    run = texmint(
+        {"convert", "--output-dir", at("out"), "--resolution", "max512", at("mod/big.bmp")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::optional<testing::DdsFacts> big =
+        testing::read_dds(testing::read_file(root() / "out" / "big.dds"));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(std::pair(big->width, big->height), std::pair(260u, 6u));  // halved twice
+}
+
+TEST_F(Cli, KeptFoldersAndUpToDateResultsMakeReRunsWriteNothingNew) {
+    for (const char* name : {"ped1/jbib_diff_000_a_uni.bmp", "ped2/jbib_diff_000_a_uni.bmp"}) {
+        write_file(root() / "mod" / name, testing::bmp_opaque(8, 8));
+    }
+    const std::vector<std::string> line = {"convert",        "--output-dir",      at("out"),
+                                           "--keep-folders", "--skip-up-to-date", at("mod")};
+    platform::ProcessOutcome run = texmint(line);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(fs::exists(root() / "out" / "ped1" / "jbib_diff_000_a_uni.dds")) << run.out;
+    EXPECT_TRUE(fs::exists(root() / "out" / "ped2" / "jbib_diff_000_a_uni.dds")) << run.out;
+    run = texmint(line);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("0 converted \u00b7 2 skipped \u00b7 0 failed"), std::string::npos)
+        << run.out;
+    EXPECT_NE(
+        run.out.find("skipped    " + at("mod/ped1/jbib_diff_000_a_uni.bmp") + "  (up to date)"),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(testing::entries_of(root() / "out" / "ped1"),
+              std::vector<std::string>{"jbib_diff_000_a_uni.dds"});
 }
 
 TEST_F(Cli, PreviewPrintsThePngPathOrTheReason) {

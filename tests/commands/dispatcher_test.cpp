@@ -17,6 +17,7 @@ TEST(Dispatcher, KnowsExactlyItsCommands) {
     EXPECT_EQ(command_kind("generate_preview"), CommandKind::kBackground);
     EXPECT_EQ(command_kind("inspect_textures"), CommandKind::kBackground);
     EXPECT_EQ(command_kind("convert_textures"), CommandKind::kBackground);
+    EXPECT_EQ(command_kind("plan_outputs"), CommandKind::kBackground);
     EXPECT_EQ(command_kind("cancel_scan"), CommandKind::kMainThread);
     for (const char* name :
          {"Scan_paths", "SCAN_PATHS", "scan_paths ", "", "dialog|open", "scan"}) {
@@ -153,6 +154,44 @@ TEST(Dispatcher, InspectTexturesAnswersOneRecordPerPathInOrder) {
     const auto wrong = run_command("inspect_textures", json{{"paths", "a.png"}});
     ASSERT_FALSE(wrong);
     EXPECT_NE(wrong.error().find("inspect_textures: argument paths"), std::string::npos);
+}
+
+TEST(Dispatcher, PlanOutputsAnswersOneRecordPerTextureAndWritesNothing) {
+    testing::TempFolder temp;
+    const auto source = testing::write_file(temp / "ped" / "jbib.png", "pixels");
+    const std::string out = (temp / "out").string();
+    json file = {{"path", source.string()},
+                 {"type", "diffuse"},
+                 {"resolution", "max1024"},
+                 {"customWidth", 0},
+                 {"customHeight", 0},
+                 {"compression", "auto"},
+                 {"relativePath", "ped/jbib.png"}};
+    json args = {{"files", {file}},
+                 {"options",
+                  {{"outputMode", "custom"},
+                   {"existingMode", "rename"},
+                   {"customOutputDir", out},
+                   {"keepFolders", true}}}};
+    const auto planned = run_command("plan_outputs", args);
+    ASSERT_TRUE(planned) << planned.error();
+    const std::string target = (temp / "out" / "ped" / "jbib.dds").string();
+    using ordered = nlohmann::ordered_json;
+    EXPECT_EQ(planned->dump(),
+              ordered::array({{{"path", source.string()},
+                               {"target", target},
+                               {"exists", false},
+                               {"upToDate", false},
+                               {"writes", nullptr},
+                               {"problem",
+                                "Its size cannot be read from the file, so it cannot "
+                                "be kept to at most 1024 pixels a side."}}})
+                  .dump());
+    EXPECT_FALSE(std::filesystem::exists(temp / "out"));
+    args["files"][0]["relativePath"] = "../jbib.png";
+    const auto refused = run_command("plan_outputs", args);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("leads out of the output folder"), std::string::npos);
 }
 
 TEST(Dispatcher, AFaultyArgumentFailsBeforeAnyWork) {

@@ -74,6 +74,14 @@ std::vector<ReadCase> convert_cases() {
          "convert_textures: argument options.customOutputDir must be a string or null"},
         {"arguments not an object", "[]",
          "convert_textures: argument files is missing: the arguments must be a JSON object"},
+        {"relative path null", convert_args(R"("relativePath":null)"), ""},
+        {"relative path as number", convert_args(R"("relativePath":7)"),
+         "convert_textures: argument files[1].relativePath must be a string or null"},
+        {"flags null", convert_args("", R"("keepFolders":null,"skipUpToDate":null)"), ""},
+        {"keep folders as string", convert_args("", R"("keepFolders":"yes")"),
+         "convert_textures: argument options.keepFolders must be true or false"},
+        {"skip up to date as number", convert_args("", R"("skipUpToDate":1)"),
+         "convert_textures: argument options.skipUpToDate must be true or false"},
     };
 }
 
@@ -104,6 +112,21 @@ TEST(ReadConvertArgs, FillsEveryField) {
     EXPECT_EQ(read->options.output_mode, OutputMode::kCustom);
     EXPECT_EQ(read->options.existing_mode, ExistingMode::kRename);
     EXPECT_EQ(read->options.custom_output_dir, "D:\\out");
+    EXPECT_EQ(file.relative_path, std::nullopt);
+    EXPECT_FALSE(read->options.keep_folders);
+    EXPECT_FALSE(read->options.skip_up_to_date);
+
+    const auto more = read_convert_args(
+        json::parse(convert_args(R"("relativePath":"ped1\\a.png","resolution":"max2048")",
+                                 R"("keepFolders":true,"skipUpToDate":true)")),
+        "plan_outputs");
+    ASSERT_TRUE(more) << more.error();
+    EXPECT_EQ(more->files[1].relative_path, "ped1\\a.png");
+    EXPECT_EQ(more->files[1].resolution, Resolution::kMax2048);
+    EXPECT_TRUE(more->options.keep_folders);
+    EXPECT_TRUE(more->options.skip_up_to_date);
+    EXPECT_EQ(read_convert_args(json::parse(R"({"files":3})"), "plan_outputs").error(),
+              "plan_outputs: argument files must be an array");
 }
 
 TEST(ReadConvertArgs, MissingAlphaAndFolderReadAsNull) {

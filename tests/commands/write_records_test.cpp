@@ -87,18 +87,31 @@ TEST(WriteRecords, ConvertReportKeepsTextsAndOrder) {
     report.message = "Converted 1 of 2 textures.";
     report.failures = {{"x", "The texture file was not found."}};
     report.cancelled = {"y"};
-    EXPECT_EQ(
-        to_json(report).dump(),
-        R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":[],)"
-        R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
-        R"x("compression":"DXT5 / BC3 (safe)","mips":"cutout","texture":null},)x"
-        R"({"source":"C:\\m\\hud\\a.png","output":"C:\\m\\hud\\DDS Output\\hud.ytd",)"
-        R"("compression":"DXT1 / BC1","mips":"plain","texture":"a"}],)"
-        R"("message":"Converted 1 of 2 textures.",)"
-        R"("failures":[{"path":"x","reason":"The texture file was not found."}],)"
-        R"("cancelled":["y"],"dictionaries":[{"folder":"C:\\m\\hud",)"
-        R"("output":"C:\\m\\hud\\DDS Output\\hud.ytd","textures":1,"graphicsBytes":8192,)"
-        R"("overBudget":false}]})");
+    report.skipped = {"z"};
+    report.up_to_date = {"z"};
+    EXPECT_EQ(to_json(report).dump(),
+              R"({"converted":["C:\\a b\\é.png"],"failed":["x"],"skipped":["z"],)"
+              R"("outputs":[{"source":"C:\\a b\\é.png","output":"C:\\a b\\DDS Output\\é.dds",)"
+              R"x("compression":"DXT5 / BC3 (safe)","mips":"cutout","texture":null},)x"
+              R"({"source":"C:\\m\\hud\\a.png","output":"C:\\m\\hud\\DDS Output\\hud.ytd",)"
+              R"("compression":"DXT1 / BC1","mips":"plain","texture":"a"}],)"
+              R"("message":"Converted 1 of 2 textures.",)"
+              R"("failures":[{"path":"x","reason":"The texture file was not found."}],)"
+              R"("cancelled":["y"],"dictionaries":[{"folder":"C:\\m\\hud",)"
+              R"("output":"C:\\m\\hud\\DDS Output\\hud.ytd","textures":1,"graphicsBytes":8192,)"
+              R"("overBudget":false}],"upToDate":["z"]})");
+}
+
+TEST(WriteRecords, AnOutputPlanCarriesEveryKey) {
+    const std::vector<OutputPlan> plans = {
+        {"/m/a.png", "/m/DDS Output/a.dds", true, false, "/m/DDS Output/a_1.dds", {}},
+        {"/m/gone.png", {}, false, false, {}, "The texture file was not found."},
+    };
+    EXPECT_EQ(to_json(plans).dump(),
+              R"([{"path":"/m/a.png","target":"/m/DDS Output/a.dds","exists":true,)"
+              R"("upToDate":false,"writes":"/m/DDS Output/a_1.dds","problem":null},)"
+              R"({"path":"/m/gone.png","target":null,"exists":false,"upToDate":false,)"
+              R"("writes":null,"problem":"The texture file was not found."}])");
 }
 
 TEST(WriteRecords, AProgressEventCarriesEveryKey) {

@@ -107,6 +107,7 @@ struct SizeCase {
     std::uint32_t width;
     std::uint32_t height;
     Strings expected;
+    std::optional<budget::Size> source = std::nullopt;  // as the header tells it
 };
 
 class SizeArguments : public ::testing::TestWithParam<SizeCase> {};
@@ -120,7 +121,7 @@ TEST_P(SizeArguments, ByResolutionText) {
                          .custom_width = c.width,
                          .custom_height = c.height,
                          .compression = Compression::kAuto};
-    EXPECT_EQ(size_arguments(texture), c.expected);
+    EXPECT_EQ(size_arguments(texture, c.source), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,7 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"custom", 0, 4294967295u, {"-w", "0", "-h", "4294967295"}},
                       SizeCase{"pow2", 300, 200, {"-pow2"}}, SizeCase{"original", 300, 200, {}},
                       SizeCase{"8192", 0, 0, {}}, SizeCase{"Custom", 300, 200, {}},
-                      SizeCase{"", 0, 0, {}}));
+                      SizeCase{"", 0, 0, {}},
+                      // "Up to": the source halved, both sides together, until it fits.
+                      SizeCase{"max1024", 0, 0, {"-w", "1024", "-h", "512"}, {{4096, 2048}}},
+                      SizeCase{"max512", 0, 0, {"-w", "500", "-h", "300"}, {{1000, 600}}},
+                      SizeCase{"max2048", 0, 0, {"-w", "1366", "-h", "768"}, {{2732, 1536}}},
+                      SizeCase{"max2048", 0, 0, {"-w", "2048", "-h", "1"}, {{8192, 2}}},
+                      SizeCase{"max512", 0, 0, {}, {{16, 16}}},     // never enlarged
+                      SizeCase{"max1024", 0, 0, {}, {{1024, 64}}},  // fits as it is
+                      SizeCase{"max1024", 300, 200, {}},            // size not known
+                      SizeCase{"Max1024", 0, 0, {}, {{4096, 4096}}}));
 
 TEST(EngineArguments, FullListsInOrder) {
     TextureInput texture{.path = "/mods/car/paint.png",

@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 
 #include <signal.h>
+#include "convert/batch_plan.h"
 #include "convert/decisions.h"
 #include "convert/driver.h"
 #include "runner/engine.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include "support/images.h"
 #include "support/tree.h"
 
 namespace texmint::convert {
@@ -592,6 +595,208 @@ TEST_F(Driver, ACancelledBatchStopsItsEnginesAndLeavesTargetsAsTheyWere) {
     for (const std::string& pid : read_lines(pids)) {
         EXPECT_NE(::kill(std::stoi(pid), 0), 0) << "engine " << pid << " still runs";
     }
+}
+
+// ---- "Up to" sizes, folder structure, up-to-date results and the plan of a batch
+
+TEST_F(Driver, AnUpToSizeHalvesTheSourceAsItsHeaderTellsIt) {
+    TextureInput big = texture(source("car/big.bmp", testing::bmp_opaque(1100, 8)));
+    big.resolution = Resolution::kMax512;
+    TextureInput small = texture(source("car/small.bmp", testing::bmp_opaque(40, 24)));
+    small.resolution = Resolution::kMax512;
+    TextureInput unreadable = texture(source("car/empty.png", ""));
+    unreadable.resolution = Resolution::kMax1024;
+    BatchSettings one_at_a_time;
+    one_at_a_time.jobs = 1;
+    Result<ConvertReport> report =
+        run({big, small, unreadable}, options("dds-folder", "rename"), one_at_a_time);
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report->converted, (Strings{big.path, small.path}));
+    ASSERT_EQ(report->failures.size(), 1u);
+    EXPECT_EQ(report->failures[0].reason,
+              "Its size cannot be read from the file, so it cannot be kept to at most 1024 "
+              "pixels a side.");
+    std::string log;
+    for (const std::string& line : read_lines(log_)) log += line + " ";
+    EXPECT_NE(log.find("-m 0 -w 275 -h 2 -y"), std::string::npos) << log;  // 1100x8 halved twice
+    EXPECT_NE(log.find("-m 0 -y"), std::string::npos) << log;              // 40x24 is kept as it is
+}
+
+TEST_F(Driver, KeptFoldersRepeatEachTexturesFoldersBelowTheChosenFolder) {
+    struct Case {
+        std::string output_mode;
+        bool keep;
+        Strings expected;  // relative to the tree, in request order
+    };
+    const Case cases[] = {
+        {"custom", true, {"out/ped1/jbib.dds", "out/ped2/jbib.dds", "out/top.dds"}},
+        {"custom", false, {"out/jbib.dds", "out/jbib_1.dds", "out/top.dds"}},
+        // Beside the sources the folders are kept anyway.
+        {"dds-folder",
+         true,
+         {"mod/ped1/DDS Output/jbib.dds", "mod/ped2/DDS Output/jbib.dds",
+          "mod/DDS Output/top.dds"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root() / "out");
+        fs::remove_all(root() / "mod");
+        std::vector<TextureInput> files;
+        for (const char* relative : {"ped1/jbib.png", "ped2/jbib.png", "top.png"}) {
+            files.push_back(texture(source(std::string("mod/") + relative)));
+            files.back().relative_path = relative;
+        }
+        ConvertOptions chosen = options(c.output_mode, "rename", at("out"));
+        chosen.keep_folders = c.keep;
+        Result<ConvertReport> report = run(files, chosen);
+        ASSERT_TRUE(report.ok()) << report.error();
+        Strings written;
+        for (const ConvertOutput& output : report->outputs) {
+            written.push_back(fs::path(output.output).lexically_relative(root()).string());
+        }
+        EXPECT_EQ(written, c.expected) << c.output_mode << " " << c.keep;
+    }
+}
+
+TEST_F(Driver, ARelativePathThatLeadsOutFailsTheBatchBeforeAnythingIsWritten) {
+    for (const char* relative : {"../x.png", "a/../../x.png", "/etc/x.png", ".."}) {
+        TextureInput paint = texture(source("mod/x.png"));
+        paint.relative_path = relative;
+        ConvertOptions chosen = options("custom", "replace", at("out"));
+        chosen.keep_folders = true;
+        Result<ConvertReport> report = run({texture(source("mod/y.png")), paint}, chosen);
+        ASSERT_FALSE(report.ok()) << relative;
+        EXPECT_EQ(report.error(), std::string("The relative path \"") + relative + "\" of " +
+                                      paint.path +
+                                      " leads out of the output folder: it must name folders "
+                                      "below it, without \"..\", a root or a drive. Nothing was "
+                                      "written.");
+        EXPECT_FALSE(fs::exists(root() / "out")) << relative;
+        EXPECT_EQ(engine_runs(), 0u);
+        Result<std::vector<OutputPlan>> plans = plan_outputs({paint}, chosen);
+        EXPECT_FALSE(plans.ok()) << relative;
+    }
+}
+
+// Sets a file's last write time `seconds` from now.
+void touch(const fs::path& path, int seconds) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(seconds));
+}
+
+TEST_F(Driver, ThePlanTellsWhereEachResultGoesAndWritesNothing) {
+    const std::string fresh = source("car/fresh.png");
+    const std::string stale = source("car/stale.png");
+    const std::string fresh_dds = at("car/DDS Output/fresh.dds");
+    write_file(fresh_dds, "earlier");
+    write_file(root() / "car" / "DDS Output" / "stale.dds", "earlier");
+    touch(fresh, -60);
+    touch(stale, 60);  // changed after its result was written
+    const std::string folder_there = source("car/folder.png");
+    fs::create_directories(root() / "car" / "DDS Output" / "folder.dds");
+    const std::string gone = at("car/gone.png");
+    const std::string fresh_tga = source("car/fresh.tga");  // shares fresh's target
+    touch(fresh_tga, -60);
+    const std::vector<TextureInput> files = {texture(fresh), texture(stale), texture(folder_there),
+                                             texture(gone), texture(fresh_tga)};
+    struct Expected {
+        bool exists, up_to_date;
+        std::optional<std::string> writes;  // relative to car/DDS Output
+        bool problem;
+    };
+    const std::map<std::string, std::vector<Expected>> by_mode = {
+        {"rename",
+         {{true, true, "fresh_1.dds", false},
+          {true, false, "stale_1.dds", false},
+          {true, false, "folder_1.dds", false},
+          {false, false, {}, true},
+          {true, true, "fresh_2.dds", false}}},
+        {"skip",
+         {{true, true, {}, false},
+          {true, false, {}, false},
+          {true, false, {}, false},
+          {false, false, {}, true},
+          {true, true, {}, false}}},
+        {"replace",
+         {{true, true, "fresh.dds", false},
+          {true, false, "stale.dds", false},
+          {true, false, "folder.dds", false},
+          {false, false, {}, true},
+          {true, true, {}, true}}},  // fresh.png writes it first
+    };
+    for (const auto& [mode, expected] : by_mode) {
+        Result<std::vector<OutputPlan>> plans = plan_outputs(files, options("dds-folder", mode));
+        ASSERT_TRUE(plans.ok());
+        ASSERT_EQ(plans->size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const OutputPlan& plan = (*plans)[i];
+            const Expected& want = expected[i];
+            EXPECT_EQ(plan.path, files[i].path);
+            EXPECT_EQ(plan.exists, want.exists) << mode << " " << plan.path;
+            EXPECT_EQ(plan.up_to_date, want.up_to_date) << mode << " " << plan.path;
+            EXPECT_EQ(plan.writes, want.writes ? std::optional(at("car/DDS Output/" + *want.writes))
+                                               : std::nullopt)
+                << mode << " " << plan.path;
+            EXPECT_EQ(plan.problem.has_value(), want.problem) << mode << " " << plan.path;
+        }
+        EXPECT_EQ((*plans)[0].target, fresh_dds);
+        EXPECT_EQ((*plans)[3].problem, "The texture file was not found.");
+    }
+    // Planning with "skip" leaves a new output folder uncreated.
+    const std::string other = source("other/paint.png");
+    Result<std::vector<OutputPlan>> plans =
+        plan_outputs({texture(other)}, options("dds-folder", "skip"));
+    ASSERT_TRUE(plans.ok());
+    EXPECT_EQ((*plans)[0].writes, at("other/DDS Output/paint.dds"));
+    EXPECT_FALSE(fs::exists(root() / "other" / "DDS Output"));
+    EXPECT_EQ(engine_runs(), 0u);
+}
+
+TEST_F(Driver, TheBatchWritesWhereThePlanSaid) {
+    std::vector<TextureInput> files;
+    for (const char* name : {"a/paint.png", "b/paint.png", "a/paint.dds", "a/body.png"}) {
+        files.push_back(texture(source(std::string("mod/") + name)));
+        files.back().relative_path = name;
+    }
+    write_file(root() / "out" / "a" / "body.dds", "earlier");
+    for (const bool keep : {false, true}) {
+        ConvertOptions chosen = options("custom", "rename", at("out"));
+        chosen.keep_folders = keep;
+        Result<std::vector<OutputPlan>> plans = plan_outputs(files, chosen);
+        ASSERT_TRUE(plans.ok());
+        Result<ConvertReport> report = run(files, chosen);
+        ASSERT_TRUE(report.ok());
+        ASSERT_EQ(report->outputs.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ((*plans)[i].writes, report->outputs[i].output) << keep << " " << i;
+        }
+        fs::remove_all(root() / "out");
+        write_file(root() / "out" / "a" / "body.dds", "earlier");
+    }
+}
+
+TEST_F(Driver, UpToDateResultsAreLeftAloneOnRequest) {
+    const std::string fresh = source("car/fresh.png");
+    const std::string stale = source("car/stale.png");
+    const std::string fresh_dds = at("car/fresh.dds");
+    write_file(fresh_dds, "earlier fresh");
+    write_file(root() / "car" / "stale.dds", "earlier stale");
+    touch(fresh, -60);
+    touch(stale, 60);
+    ConvertOptions chosen = options("same", "rename");
+    chosen.skip_up_to_date = true;
+    Result<ConvertReport> report = run({texture(fresh), texture(stale)}, chosen);
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report->skipped, Strings{fresh});
+    EXPECT_EQ(report->up_to_date, Strings{fresh});
+    EXPECT_EQ(report->converted, Strings{stale});
+    EXPECT_EQ(report->outputs[0].output, at("car/stale_1.dds"));
+    EXPECT_EQ(read_file(fresh_dds), "earlier fresh");
+    EXPECT_FALSE(fs::exists(root() / "car" / "fresh_1.dds"));
+    // Without the request an up-to-date result is an existing file like any other.
+    chosen.skip_up_to_date = false;
+    Result<ConvertReport> again = run({texture(fresh)}, chosen);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->outputs[0].output, at("car/fresh_1.dds"));
+    EXPECT_TRUE(again->up_to_date.empty());
 }
 
 }  // namespace

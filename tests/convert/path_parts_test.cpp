@@ -121,5 +121,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{kPosix, "/mods/car", "mods/car", false},
                       FolderCase{kPosix, ".", "./", true}));
 
+TEST(PathParts, StaysBelowOnlyWithoutRootsDrivesOrParentSteps) {
+    struct Case {
+        PathStyle style;
+        std::string text;
+        bool below;
+    };
+    const Case cases[] = {
+        {kPosix, "body.png", true},
+        {kPosix, "ped1/textures/body.png", true},
+        {kPosix, "./a/./b.png", true},
+        {kPosix, "a\\..\\b.png", true},  // one name here: a backslash is no separator
+        {kPosix, "C:body.png", true},
+        {kPosix, "", false},
+        {kPosix, ".", false},
+        {kPosix, "../x.png", false},
+        {kPosix, "a/../b.png", false},
+        {kPosix, "a/..", false},
+        {kPosix, "/etc/x.png", false},
+        {kPosix, std::string("a\0b", 3), false},
+        {kWin, R"(ped1\body.png)", true},
+        {kWin, R"(a\..\b.png)", false},
+        {kWin, R"(C:\x.png)", false},
+        {kWin, "C:x.png", false},
+        {kWin, R"(\x.png)", false},
+        {kWin, R"(\\server\share\x.png)", false},
+        {kWin, R"(\\?\C:\x.png)", false},
+        {kWin, R"(a\b:stream\x.png)", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PathParts(c.text, c.style).stays_below(), c.below) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace texmint::platform

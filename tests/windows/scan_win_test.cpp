@@ -106,5 +106,22 @@ TEST_F(ScanWin, ReadsNamesAndHeadersOfNonAsciiFiles) {
     EXPECT_EQ(textures[0].height, 4u);
 }
 
+// A name holding an unpaired surrogate cannot be written as text: it is refused by name (a
+// problem in the detailed scan), never listed with a path that names no file.
+TEST_F(ScanWin, ANameThatIsNotValidTextIsRefusedByName) {
+    const std::wstring bad = L"bad\xD800name.png";
+    std::ofstream(root_ / L"Mods" / L"sub" / bad, std::ios::binary) << png_header(2, 2);
+    std::error_code ec;
+    if (!fs::exists(root_ / L"Mods" / L"sub" / bad, ec)) {
+        GTEST_SKIP() << "this file system takes no such name";
+    }
+    const auto found = scan_paths({root_text_ + "\\Mods\\sub"}, {});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->textures.size(), 1u);
+    EXPECT_EQ(found->textures[0].name, "b.png");
+    ASSERT_EQ(found->problems.size(), 1u);
+    EXPECT_EQ(found->problems[0].path, root_text_ + "\\Mods\\sub\\bad\xEF\xBF\xBDname.png");
+}
+
 }  // namespace
 }  // namespace texmint::intake

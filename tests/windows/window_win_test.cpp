@@ -202,6 +202,24 @@ TEST(WindowPlacement, CentresInTheWorkAreaAndStaysInsideIt) {
     const RECT inside = centred_rect(settings, 96, small);
     EXPECT_EQ(inside.left, 100);
     EXPECT_EQ(inside.top, 100);
+    // A window larger than its screen is a fault: it is cut down to the work area.
+    EXPECT_EQ(inside.right, 1124);
+    EXPECT_EQ(inside.bottom, 868);
+    const SIZE frame = outer_size_for(0, 0, 96);
+    const FirstSize fitted = fitted_size(settings, 96, small);
+    EXPECT_EQ(fitted.inner.width, 1024 - frame.cx);
+    EXPECT_EQ(fitted.inner.height, 768 - frame.cy);
+    EXPECT_EQ(fitted.least.width, 1000);  // the least size still fits
+    EXPECT_EQ(fitted.least.height, 700);
+    const RECT tiny{0, 0, 800, 600};
+    const FirstSize cut = fitted_size(settings, 96, tiny);
+    EXPECT_EQ(cut.least.width, 800 - frame.cx);
+    EXPECT_EQ(cut.least.height, 600 - frame.cy);
+    // At 200 % the same 1920 x 1080 screen holds less than 1440 x 900 logical pixels.
+    const RECT doubled = centred_rect(settings, 192, area);
+    EXPECT_LE(doubled.right - doubled.left, 1920);
+    EXPECT_LE(doubled.bottom - doubled.top, 1040);
+    EXPECT_GE(doubled.top, 40);
 }
 
 // ---- the drop target

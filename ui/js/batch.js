@@ -139,6 +139,8 @@ export function clearBatch(app) {
   state.loadDone = 0;
   state.loadTotal = 0;
   state.previewMode = "original";
+  state.dictionaries = [];
+  state.activeTexture = null;
   app.refresh();
   app.toast("Batch cleared.");
 }

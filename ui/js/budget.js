@@ -11,6 +11,9 @@ const MAX_SIDE = 16384;
 
 const SQUARE_PRESETS = ["512", "1024", "2048", "4096"];
 
+/** The "Up to" choices and the longest side each allows. */
+const SHRINK_LIMITS = { max512: 512, max1024: 1024, max2048: 2048, max4096: 4096 };
+
 /** A side the engine accepts: a whole number from 1 to MAX_SIDE. */
 function isSide(value) {
   return Number.isInteger(value) && value >= 1 && value <= MAX_SIDE;
@@ -38,11 +41,24 @@ function fitPowerOfTwo(width, height) {
   return wide ? { width: big, height: best } : { width: best, height: big };
 }
 
+/** width × height with both sides halved together (each rounded down, never below 1) until
+ *  the longer one is at most `limit`: one of the source's own mip levels, never larger. */
+export function shrunkTo(width, height, limit) {
+  let w = width;
+  let h = height;
+  while (Math.max(w, h) > Math.max(limit, 1)) {
+    w = Math.max(1, Math.floor(w / 2));
+    h = Math.max(1, Math.floor(h / 2));
+  }
+  return { width: w, height: h };
+}
+
 /** The size the engine writes for a source of width × height under the row's settings
  *  ({resolution, customWidth, customHeight}: "original", "512", "1024", "2048", "4096",
- *  "pow2", "custom"), exactly as the engine decides it (presets are squares; "pow2" follows
- *  the engine's own rule); null when the source size is unknown (null or 0), when the
- *  engine would not read the source (a side above 16384) or would refuse a custom size. */
+ *  "pow2", "custom", "max512" … "max4096"), exactly as the engine decides it (presets are
+ *  squares; "pow2" follows the engine's own rule; "Up to" choices only ever shrink, see
+ *  shrunkTo); null when the source size is unknown (null or 0), when the engine would not
+ *  read the source (a side above 16384) or would refuse a custom size. */
 export function targetSize(width, height, settings) {
   if (!isSide(width) || !isSide(height)) return null;
   const resolution = settings?.resolution;
@@ -50,6 +66,7 @@ export function targetSize(width, height, settings) {
     const edge = Number(resolution);
     return { width: edge, height: edge };
   }
+  if (Object.hasOwn(SHRINK_LIMITS, resolution)) return shrunkTo(width, height, SHRINK_LIMITS[resolution]);
   if (resolution === "custom") {
     const { customWidth, customHeight } = settings;
     if (!isSide(customWidth) || !isSide(customHeight)) return null;

@@ -6,9 +6,12 @@ import { CHOOSERS } from "./options.js";
 import { folderOf } from "./model.js";
 import { activeEntry } from "./state.js";
 import { convertTaken } from "./taken.js";
+import { convertOptions } from "./outputs.js";
 import { applyOutcome, applyReport, sentRecord } from "./outcomes.js";
 import { noteProgress, startConversion } from "./progress.js";
 import { errorText } from "./texts.js";
+import { packedText } from "./dictionaries.js";
+import { takeDictionaries } from "./dictionaryView.js";
 import { keepInView } from "./batch.js";
 
 /** Asks for the output folder; answers it (now `customOutputDir`) or null when cancelled. */
@@ -34,12 +37,26 @@ export async function outputModeChanged(app, mode) {
     const folder = await chooseOutputFolder(app);
     if (folder) app.toast("Output folder selected.");
     else state.outputMode = state.customOutputDir ? "custom" : "dds-folder";
-    app.refresh();
   }
+  app.planner?.soon({ outputChanged: true });
+  app.refresh();
 }
 
 export function existingModeChanged(app, mode) {
   app.state.existingMode = mode;
+  app.planner?.soon({ outputChanged: true });
+  app.refresh();
+}
+
+/** "Keep folder structure": the user's choice stands from now on. */
+export function keepFoldersChanged(app, keep) {
+  app.state.keepFolders = keep;
+  app.planner?.soon({ outputChanged: true });
+  app.refresh();
+}
+
+export function packModeChanged(app, mode) {
+  app.state.packMode = mode;
   app.refresh();
 }
 
@@ -50,6 +67,7 @@ async function ensureOutputFolder(app) {
     app.toast("Choose an output folder first.");
     return false;
   }
+  app.planner?.soon({ outputChanged: true });
   app.refresh();
   return true;
 }
@@ -85,9 +103,9 @@ export async function convertBatch(app) {
   const sent = entries.map(sentRecord);
   keepInView(app, entries);
   const options = {
-    outputMode: state.outputMode,
-    existingMode: state.existingMode,
-    customOutputDir: state.customOutputDir ?? null,
+    ...convertOptions(state),
+    // Sent only when packing: a plain conversion's options are those of the first version.
+    ...(state.packMode === "ytd" ? { pack: "ytd" } : {}),
   };
   state.conversion = startConversion(sent, Date.now());
   state.result = null;
@@ -99,15 +117,19 @@ export async function convertBatch(app) {
     applyReport(sent, report);
     state.conversion = null;
     state.result = {
-      text: (report.message || "Conversion finished.") + savedInText(report),
+      text: (report.message || "Conversion finished.") + savedInText(report) + packedText(report),
       failed: (report.failed ?? []).length,
     };
+    // The dictionaries written join the page as groups.
+    const written = (report.dictionaries ?? []).map((d) => ({ path: d.output, size: null }));
+    if (written.length > 0) await takeDictionaries(app, written).catch(() => {});
   } catch (error) {
     app.toast(`Conversion error: ${errorText(error)}`);
   } finally {
     clearInterval(ticker);
     state.conversion = null;
     app.refresh();
+    app.planner?.soon();
   }
 }
 

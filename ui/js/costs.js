@@ -69,11 +69,21 @@ export function batchBudget(files, cache = new Map()) {
   return { costs, folders, overFolders, bytes };
 }
 
-/** The resolution settings that ask the engine for exactly `size`: a square preset where one fits, else custom. */
-export function settingsForSize(size) {
+/** The "Up to" choices, the smallest first. */
+const SHRINK_CHOICES = ["max512", "max1024", "max2048", "max4096"];
+
+/**
+ * The resolution settings that ask the engine for exactly `size`: a square preset where one
+ * fits; else, for an entry whose source halves to it, the "Up to" choice that does (the size a
+ * fit gives by halving, its aspect ratio kept); else custom.
+ */
+export function settingsForSize(size, entry = null) {
   if (size.width === size.height && SQUARE_PRESETS.includes(String(size.width))) {
     return { resolution: String(size.width) };
   }
+  const same = (t) => t && t.width === size.width && t.height === size.height;
+  const shrink = entry && SHRINK_CHOICES.find((resolution) => same(targetSize(entry.w, entry.h, { resolution })));
+  if (shrink) return { resolution: shrink };
   return { resolution: "custom", customWidth: size.width, customHeight: size.height };
 }
 
@@ -92,7 +102,7 @@ export function fitPlan(entries, limit = DICTIONARY_LIMIT) {
     const size = sizes[i];
     const smaller = size.width <= cost.width && size.height <= cost.height;
     const changed = size.width !== cost.width || size.height !== cost.height;
-    if (smaller && changed) changes.push({ entry, settings: settingsForSize(size) });
+    if (smaller && changed) changes.push({ entry, settings: settingsForSize(size, entry) });
   });
   return { changes, fits: true };
 }

@@ -9,6 +9,7 @@
 // the windowed rows come with it.
 
 import { folderHeader } from "./groupRows.js";
+import { dictionaryHeader } from "./dictionaryView.js";
 
 const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
 
@@ -19,6 +20,11 @@ export const GROUP_KINDS = {
     labelOf: (entry) => entry.folderLabel || entry.folder || "",
     /** The header row's content: (item, facts of the render) → markup. */
     header: folderHeader,
+  },
+  // A texture dictionary (.ytd) and its textures: listed before the batch's rows, whatever the
+  // grouping (see dictionaryItems in dictionaryView.js); its textures are not conversion sources.
+  ytd: {
+    header: dictionaryHeader,
   },
 };
 
@@ -69,7 +75,7 @@ export function tableItems(entries, grouping, collapsed = new Set()) {
       type: "group", id, kind: grouping, key: group.key, label: group.label, listed: group.entries.length,
       collapsed: closed,
     });
-    if (!closed) for (const entry of group.entries) items.push({ type: "entry", id: entry.id, entry });
+    if (!closed) for (const entry of group.entries) items.push({ type: "entry", id: entry.id, entry, level: 2 });
   }
   return items;
 }

@@ -8,6 +8,7 @@ import { backgroundChecks, probeWithThumbnail } from "./checks.js";
 import { setLoading } from "./render.js";
 import { addedText, errorText } from "./texts.js";
 import { reportProblems, walkPaths, walkProgressText } from "./walk.js";
+import { foldResults, takeExistingResult } from "./outputs.js";
 
 /** Desktop intake: walks the paths (with progress and Cancel) and adds the textures the
  *  batch does not hold yet; what could not be taken is said in a message. */
@@ -23,21 +24,27 @@ export async function intakeByPaths(app, paths) {
       app.toast("Adding was cancelled: nothing was added.");
       return;
     }
-    app.takeDictionaries?.(walk.dictionaries);
+    const dictionaries = (await app.takeDictionaries?.(walk.dictionaries)) ?? 0;
     reportProblems(app, walk.problems);
-    const kept = newRecords(state.files, walk.textures);
+    // A DDS beside a source of the same name is that texture's result, not a texture of its own.
+    const { kept: sources, results } = foldResults(newRecords(state.files, walk.textures), state.files, paths);
+    for (const entry of state.files) if (results.has(entry.path)) takeExistingResult(entry, results.get(entry.path));
+    const kept = sources;
     if (kept.length === 0) {
-      if (walk.problems.length === 0 && walk.dictionaries.length === 0) {
+      if (dictionaries > 0) app.toast(dictionariesAddedText(dictionaries));
+      else if (walk.problems.length === 0 && walk.dictionaries.length === 0) {
         app.toast("No new supported textures found.");
       }
       return;
     }
     const toUrl = await app.shell.urlMaker();
     const entries = kept.map((record) => entryFromScan(record, toUrl));
+    for (const entry of entries) if (results.has(entry.path)) takeExistingResult(entry, results.get(entry.path));
     addEntries(state, entries);
+    app.planner?.soon();
     app.refresh();
     setLoading(app, null);
-    app.toast(addedText(entries.length));
+    app.toast(addedText(entries.length) + (dictionaries > 0 ? ` ${dictionariesAddedText(dictionaries)}` : ""));
     backgroundChecks(app, entries).catch(() => {});
   } catch (error) {
     app.toast(`Could not load textures: ${errorText(error)}`);
@@ -45,6 +52,11 @@ export async function intakeByPaths(app, paths) {
     els.cancelScan.hidden = true;
     setLoading(app, null);
   }
+}
+
+/** "1 texture dictionary added.", "3 texture dictionaries added." */
+function dictionariesAddedText(count) {
+  return `${count} ${count === 1 ? "texture dictionary" : "texture dictionaries"} added.`;
 }
 
 /** Browser intake: every supported file becomes an entry, probed one after the other. */

@@ -7,8 +7,11 @@ import { createShell, hasBridge } from "./shell.js";
 import { createState } from "./state.js";
 import { createToaster } from "./toast.js";
 import { createThumbnails } from "./previews.js";
+import { createPlanner } from "./outputs.js";
 import { attachRendering } from "./view.js";
 import { wirePage } from "./wiring.js";
+import { errorText } from "./texts.js";
+import { createTextureThumbnails, takeDictionaries, wireDictionaries } from "./dictionaryView.js";
 import { fillMipsSelect } from "./mips.js";
 
 function start() {
@@ -26,8 +29,19 @@ function start() {
     toast: createToaster(els.toast),
   };
   app.thumbs = desktop ? createThumbnails(app) : null;
+  app.planner = desktop ? createPlanner(app) : null;
+  app.textureThumbs = desktop ? createTextureThumbnails(app) : null;
+  // The dictionaries a walk finds join the page as groups (see intake.js); answers how many were new.
+  app.takeDictionaries = desktop
+    ? (found) =>
+        takeDictionaries(app, found ?? []).catch((error) => {
+          app.toast(`Could not read the texture dictionaries: ${errorText(error)}`);
+          return 0;
+        })
+    : null;
   attachRendering(app);
   wirePage(app);
+  wireDictionaries(app);
   app.refresh();
 }
 

@@ -3,7 +3,8 @@
 // the facts of the DDS file it wrote.
 
 import { DDS_HEADER_BYTES, entryCost } from "./costs.js";
-import { resolvedAlpha, textureInput } from "./model.js";
+import { resolvedAlpha } from "./model.js";
+import { plannedInput } from "./outputs.js";
 
 const FORMAT_LABELS = { bc1: "DXT1 / BC1", bc3: "DXT5 / BC3" };
 
@@ -17,7 +18,7 @@ export function sentRecord(entry) {
   const label = cost ? FORMAT_LABELS[cost.format] + (safe ? " (safe)" : "") : null;
   return {
     entry,
-    input: textureInput(entry),
+    input: plannedInput(entry),
     expected: {
       width: cost?.width ?? null,
       height: cost?.height ?? null,
@@ -32,7 +33,7 @@ export function sentRecord(entry) {
  * "failed", "skipped" or "cancelled"; `output` the DDS path; `label` the
  * compression label when known; `reason` why it failed.
  */
-export function applyOutcome(sent, { verdict, output = null, label = null, reason = null, mips = null }) {
+export function applyOutcome(sent, { verdict, output = null, label = null, reason = null, mips = null, texture = null }) {
   const { entry, expected } = sent;
   if (verdict === "converted") {
     entry.status = "converted";
@@ -41,7 +42,11 @@ export function applyOutcome(sent, { verdict, output = null, label = null, reaso
     entry.unreadable = null;
     if (output) {
       const same = entry.output?.path === output;
+      const before = same ? entry.output.texture : null;
       entry.output = { ...expected, label: label ?? expected.label, path: output, mips: mips ?? entry.output?.mips ?? null };
+      // Packed into a dictionary: the texture's name in it.
+      const packed = texture ?? before;
+      if (packed) entry.output.texture = packed;
       // The new file is rendered afresh when its tab is next shown.
       if (!same) entry.pictures.converted.url = null;
     }
@@ -76,6 +81,7 @@ export function applyReport(sent, report) {
     for (const record of paths.get(path) ?? []) {
       applyOutcome(record, {
         verdict: "converted", output: output?.output ?? null, label: output?.compression ?? null, mips: output?.mips ?? null,
+        texture: output?.texture ?? null,
       });
     }
   }

@@ -10,9 +10,17 @@ import { noteUnreadable } from "./model.js";
 
 const MAX_THUMBNAILS = 3;
 
-async function renderedUrl(app, command, path) {
-  const png = await app.shell.invoke(command, { path });
+async function renderedUrl(app, command, path, texture = null) {
+  const png = await app.shell.invoke(command, texture === null ? { path } : { path, texture });
   return app.shell.toUrl(png);
+}
+
+/** A result packed into a dictionary is rendered from its texture there (named after the source's stem). */
+function resultTexture(entry) {
+  if (!/\.ytd$/i.test(entry.output.path)) return null;
+  if (entry.output.texture) return entry.output.texture;
+  const dot = entry.name.lastIndexOf(".");
+  return dot > 0 ? entry.name.slice(0, dot) : entry.name;
 }
 
 export async function requestSourcePreview(app, entry) {
@@ -45,7 +53,7 @@ export async function requestResultPreview(app, entry) {
   picture.loading = true;
   app.refresh();
   try {
-    const url = await renderedUrl(app, "generate_preview", target);
+    const url = await renderedUrl(app, "generate_preview", target, resultTexture(entry));
     // A newer conversion may have replaced the output meanwhile.
     if (entry.output?.path === target) picture.url = url;
   } catch {

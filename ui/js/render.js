@@ -3,17 +3,20 @@
 // shows, so that a change to one entry costs one row, and the table lists its
 // rows as a window over the listed entries (table.js).
 
-import { CONVERT_LABEL, DROP_TEXT, FILTERS, PREVIEW_EXTS } from "./options.js";
+import { CONVERT_LABEL, DROP_TEXT, FILTERS, PREVIEW_EXTS, SIZE_HINTS } from "./options.js";
 import { countStates, formatSize } from "./model.js";
 import { activeEntry } from "./state.js";
 import { batchBudget } from "./costs.js";
 import { nameRanks, visibleEntries } from "./listing.js";
 import { groupingOf, tableItems } from "./groups.js";
 import { convertTaken } from "./taken.js";
+import { keepsFolders, sharesNames } from "./outputs.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
 import { renderMips } from "./mips.js";
 import { renderCompare } from "./compare.js";
+import { findTexture, packPlanText } from "./dictionaries.js";
+import { dictionaryItems, renderTextureInspector, unfoldedTextures } from "./dictionaryView.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
@@ -51,6 +54,7 @@ export function createView(els) {
     table: createTable(els.tableBox, els.rows),
     budgetCache: new Map(),
     ranks: { version: -1, map: new Map() },
+    sharedNames: { version: -1, value: false },
     /** The entries the table lists (folded groups' included), and its rows: entries and group headers. */
     listed: [],
     items: [],
@@ -63,22 +67,32 @@ function deriveFacts({ state, view }) {
   const budget = batchBudget(state.files, view.budgetCache);
   if (view.ranks.version !== state.filesVersion) {
     view.ranks = { version: state.filesVersion, map: nameRanks(state.files) };
+    view.sharedNames = { version: state.filesVersion, value: sharesNames(state.files) };
   }
-  return { ...budget, ranks: view.ranks.map };
+  return { ...budget, ranks: view.ranks.map, sharedNames: view.sharedNames.value };
 }
 
+/** The filter bar: one stop of the keyboard (a toolbar: the arrows go from one filter to the next). */
 export function buildFilterBar(els) {
   els.filters.innerHTML = FILTERS.map(
     ([key, label]) =>
-      `<button type="button" class="filterBtn${key === "all" ? " active" : ""}" data-filter="${key}">${label}</button>`,
+      `<button type="button" class="filterBtn${key === "all" ? " active" : ""}" data-filter="${key}"` +
+      ` aria-pressed="${key === "all"}" tabindex="${key === "all" ? 0 : -1}">${label}</button>`,
   ).join("");
 }
 
 function renderFilterMarks({ state, els }) {
-  for (const button of els.filters.querySelectorAll("[data-filter]")) {
+  const buttons = [...els.filters.querySelectorAll("[data-filter]")];
+  const anyOn = buttons.some((button) => button.dataset.filter === state.filter);
+  buttons.forEach((button, i) => {
     const on = button.dataset.filter === state.filter;
     if (button.classList.contains("active") !== on) button.classList.toggle("active", on);
-  }
+    if (button.getAttribute("aria-pressed") !== String(on)) button.setAttribute("aria-pressed", String(on));
+    // The stop is the active filter's, or the first one's under a chip's filter; the arrows keep theirs.
+    const stop = on || (!anyOn && i === 0) || button === document.activeElement;
+    const index = stop ? "0" : "-1";
+    if (button.getAttribute("tabindex") !== index) button.setAttribute("tabindex", index);
+  });
 }
 
 function renderSortMarks({ state, els }) {
@@ -177,8 +191,11 @@ function renderPicture(els, { url, loading, error }) {
 
 function renderSettings(els, entry) {
   els.typeSelect.disabled = false;
+  // A dictionary's texture shown before has none of these settings.
+  for (const control of [els.resolution, els.compression, els.customW, els.customH]) control.disabled = false;
   setValue(els.typeSelect, entry.type);
   setValue(els.resolution, entry.resolution);
+  els.resolution.title = SIZE_HINTS[entry.resolution] ?? "";
   setValue(els.compression, entry.compression);
   setValue(els.customW, String(entry.customWidth));
   setValue(els.customH, String(entry.customHeight));
@@ -281,17 +298,30 @@ function renderResultBar({ state, els }) {
   setHidden(els.showFailed, result.failed === 0);
 }
 
-export function renderFooter({ state, els }, scope = null) {
+/** The footer's line: where the outputs go, and with "One .ytd per folder" each dictionary's budget first. */
+function footerText({ state }) {
+  const text = outputText(state.outputMode, state.customOutputDir);
+  if (state.packMode !== "ytd") return text;
+  return `${packPlanText(batchBudget(convertTaken(state).entries).folders)} · ${text}`;
+}
+
+export function renderFooter({ state, els, view }, scope = null) {
   setValue(els.outputMode, state.outputMode);
   setValue(els.existing, state.existingMode);
-  const text = outputText(state.outputMode, state.customOutputDir);
+  setValue(els.packMode, state.packMode);
+  setHidden(els.keepFoldersField, state.outputMode !== "custom");
+  const keep = keepsFolders(state, view.facts?.sharedNames ?? null);
+  if (els.keepFolders.checked !== keep) els.keepFolders.checked = keep;
+  const text = footerText({ state });
   setText(els.outputText, text);
   setTitle(els.outputText, text);
   setText(els.convertScope, scope ? convertScopeText(scope) : "");
   const run = state.conversion;
   setHidden(els.progress, !run);
   setHidden(els.cancelConvert, !run);
-  els.convert.disabled = Boolean(run);
+  // Not disabled while a batch runs: a disabled button would lose the keyboard's focus.
+  const busy = run ? "true" : "false";
+  if (els.convert.getAttribute("aria-disabled") !== busy) els.convert.setAttribute("aria-disabled", busy);
   setText(els.convert, run ? convertingText(run.total) : CONVERT_LABEL);
   if (!run) return;
   els.cancelConvert.disabled = run.cancelling;
@@ -310,35 +340,48 @@ export function render(app) {
   const hasFiles = state.files.length > 0;
   if (els.drop.classList.contains("compact") !== hasFiles) els.drop.classList.toggle("compact", hasFiles);
   setHidden(els.summary, !hasFiles);
-  setHidden(els.grid, !hasFiles);
+  setHidden(els.grid, !hasFiles && state.dictionaries.length === 0);
   setHidden(els.footer, !hasFiles);
   const facts = deriveFacts(app);
   view.facts = facts;
   renderFilterMarks(app);
   setValue(els.search, state.search);
+  // Texture dictionaries: their groups above the batch's rows, one of their textures in the inspector.
+  const dictionaries = dictionaryItems(state);
+  const textures = unfoldedTextures(state);
+  const shownTexture = findTexture(state.dictionaries, state.activeTexture);
+  const inspect = (entry) => {
+    if (!shownTexture) return renderInspector(app, entry, facts);
+    renderMips(els, null, app.desktop);
+    renderCompare(app, null, null);
+    return renderTextureInspector(app, shownTexture) ? "texture" : null;
+  };
+  const dictionaryFacts = { textures, texture: shownTexture?.texture ?? null };
   if (!hasFiles) {
     view.listed = [];
-    view.items = [];
-    view.table.render([], state, facts);
-    renderInspector(app, null, facts);
+    view.items = dictionaries;
+    view.table.render(dictionaries, state, facts);
+    setHidden(els.noMatch, true);
+    const need = inspect(null);
     renderFooter(app);
     renderResultBar(app);
-    return { need: null, rows: [] };
+    return { need, rows: [], ...dictionaryFacts };
   }
   renderSummary(app, facts);
   const listed = visibleEntries(state, facts);
   const grouping = groupingOf(state.groupBy, facts.folders.size);
   if (els.groupByFolder.checked !== (grouping === "folder")) els.groupByFolder.checked = grouping === "folder";
   view.listed = listed;
-  view.items = tableItems(listed, grouping, state.collapsed);
+  view.items = [...dictionaries, ...tableItems(listed, grouping, state.collapsed)];
   if (els.tableBox.classList.contains("byFolder") !== (grouping === "folder")) {
     els.tableBox.classList.toggle("byFolder", grouping === "folder");
   }
   const rows = view.table.render(view.items, state, facts);
+  renderGridFocus(app);
   renderNoMatch(app, listed.length === 0);
   renderSortMarks(app);
   const shownSelected = renderSelection(app, listed);
-  const need = renderInspector(app, activeEntry(state), facts);
+  const need = inspect(activeEntry(state));
   const taken = convertTaken(state);
   renderFooter(app, {
     total: state.files.length,
@@ -350,13 +393,24 @@ export function render(app) {
     upToDate: taken.upToDate,
   });
   renderResultBar(app);
-  return { need, rows };
+  return { need, rows, ...dictionaryFacts };
+}
+
+/** The grid's active descendant: the row the keys are on, while it has a row. */
+function renderGridFocus({ state, els, view }) {
+  const id = view.table.domIdOf(state.cursor ?? state.active);
+  const current = els.batchTable.getAttribute("aria-activedescendant");
+  if (id && current !== id) els.batchTable.setAttribute("aria-activedescendant", id);
+  else if (!id && current !== null) els.batchTable.removeAttribute("aria-activedescendant");
 }
 
 /** The table's window alone, after a scroll: the list and facts of the last render. */
-export function renderWindow({ state, view }) {
+export function renderWindow(app) {
+  const { state, view } = app;
   if (!view.facts) return [];
-  return view.table.render(view.items, state, view.facts);
+  const rows = view.table.render(view.items, state, view.facts);
+  renderGridFocus(app);
+  return rows;
 }
 
 /** The drop zone's loading state: on with a line of text, or off (`line` null). */

@@ -8,6 +8,8 @@ export function createState() {
     /** Grows whenever entries join or leave the batch. */
     filesVersion: 0,
     active: null,
+    /** The row the grid's keys are on: a texture's id or a group header's (groups.js); null: the active texture. */
+    cursor: null,
     selected: new Set(),
     filter: "all",
     search: "",
@@ -22,6 +24,8 @@ export function createState() {
     outputMode: "dds-folder",
     existingMode: "rename",
     customOutputDir: null,
+    /** "Keep folder structure" below a chosen folder: the user's choice, or null (on when names are shared). */
+    keepFolders: null,
     /** The selection bar's three lists, until Apply. */
     bulk: { type: "", resolution: "", alphaMode: "" },
     loadDone: 0,
@@ -31,6 +35,12 @@ export function createState() {
     conversion: null,
     /** The last conversion's summary for the result bar ({ text, failed }), until dismissed. */
     result: null,
+    /** What a conversion writes: "none" (DDS files) or "ytd" (one dictionary per folder). */
+    packMode: "none",
+    /** Texture dictionaries (.ytd) on the page (see dictionaries.js); not conversion sources. */
+    dictionaries: [],
+    /** The dictionary texture shown in the inspector (its id), or null: then the active entry. */
+    activeTexture: null,
   };
 }
 

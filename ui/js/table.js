@@ -82,21 +82,24 @@ function plainCells(entry, facts) {
   };
 }
 
-/** The markup of one whole row. */
-function rowMarkup(entry, facts, { active, selected }) {
+/** The markup of one whole row; its controls are reached by the mouse, the row itself by the grid's keys. */
+function rowMarkup(entry, facts, { active, selected, cursor, level }, domId) {
   const id = escapeHtml(entry.id);
   const cells = plainCells(entry, facts);
   const title = rowTitle(entry);
-  return `<tr class="row${active ? " active" : ""}" data-id="${id}"${title ? ` title="${escapeHtml(title)}"` : ""}>` +
-    `<td class="checkCol"><input type="checkbox" class="rowCheck" data-id="${id}"${selected ? " checked" : ""} aria-label="Select"></td>` +
+  const classes = `row${active ? " active" : ""}${cursor ? " cursor" : ""}`;
+  const levelAttr = level > 1 ? ` aria-level="${level}"` : "";
+  return `<tr class="${classes}" id="${domId}" data-id="${id}" aria-selected="${selected}"${levelAttr}${title ? ` title="${escapeHtml(title)}"` : ""}>` +
+    `<td class="checkCol"><input type="checkbox" class="rowCheck" data-id="${id}"${selected ? " checked" : ""} tabindex="-1" aria-label="Select ${escapeHtml(entry.name)}"></td>` +
     `<td class="texCol">${cells[1]}</td>` +
-    `<td><select class="typeSel" data-id="${id}" aria-label="Type">${optionsMarkup(TYPES, entry.type)}</select></td>` +
+    `<td><select class="typeSel" data-id="${id}" tabindex="-1" aria-label="Type of ${escapeHtml(entry.name)}">${optionsMarkup(TYPES, entry.type)}</select></td>` +
     `<td class="dims">${cells[3]}</td><td>${cells[4]}</td><td class="outCol">${cells[5]}</td>` +
     `<td>${cells[6]}</td><td>${cells[7]}</td></tr>`;
 }
 
-function groupRowMarkup(item, facts) {
-  return `<tr class="groupRow${item.collapsed ? " collapsed" : ""}" data-group="${escapeHtml(item.id)}">` +
+function groupRowMarkup(item, facts, cursor, domId) {
+  return `<tr class="groupRow${item.collapsed ? " collapsed" : ""}${cursor ? " cursor" : ""}" id="${domId}"` +
+    ` data-group="${escapeHtml(item.id)}" aria-level="1" aria-expanded="${!item.collapsed}">` +
     `<td colspan="${COLUMNS}">${groupHeaderMarkup(item, facts)}</td></tr>`;
 }
 
@@ -127,6 +130,16 @@ export function createTable(box, body) {
   const rows = new Map();
   let rowHeight = DEFAULT_ROW_HEIGHT;
   let measured = false;
+  /** Each item's row element id (item ids hold characters an id cannot). */
+  const domIds = new Map();
+  const domIdOf = (itemId) => {
+    let id = domIds.get(itemId);
+    if (!id) {
+      id = `row${domIds.size + 1}`;
+      domIds.set(itemId, id);
+    }
+    return id;
+  };
 
   function windowOf(count) {
     const head = body.offsetTop;
@@ -150,11 +163,16 @@ export function createTable(box, body) {
     }
     if (row.selected !== flags.selected) {
       row.tr.querySelector(".rowCheck").checked = flags.selected;
+      row.tr.setAttribute("aria-selected", String(flags.selected));
       row.selected = flags.selected;
     }
     if (row.active !== flags.active) {
       row.tr.classList.toggle("active", flags.active);
       row.active = flags.active;
+    }
+    if (row.cursor !== flags.cursor) {
+      row.tr.classList.toggle("cursor", flags.cursor);
+      row.cursor = flags.cursor;
     }
     const title = rowTitle(entry);
     if (row.title !== title) {
@@ -165,12 +183,21 @@ export function createTable(box, body) {
   }
 
   function create(entry, facts, flags) {
-    const tr = parseRow(rowMarkup(entry, facts, flags));
+    const tr = parseRow(rowMarkup(entry, facts, flags, domIdOf(entry.id)));
     return { tr, cells: plainCells(entry, facts), type: entry.type, title: rowTitle(entry), ...flags };
   }
 
-  function groupRow(item, facts, row) {
-    const markup = groupRowMarkup(item, facts);
+  /** A texture row moved into or out of a group: its level in the tree. */
+  function setLevel(row, level) {
+    if (row.level === level) return;
+    if (level > 1) row.tr.setAttribute("aria-level", String(level));
+    else row.tr.removeAttribute("aria-level");
+    row.level = level;
+  }
+
+  function groupRow(item, facts, row, cursor) {
+    // A row whose whole markup its item brings (a dictionary's texture), or a group's header.
+    const markup = item.type === "markup" ? item.markup : groupRowMarkup(item, facts, cursor, domIdOf(item.id));
     if (row?.markup === markup) return row;
     const tr = parseRow(markup);
     if (row) row.tr.replaceWith(tr);
@@ -194,14 +221,20 @@ export function createTable(box, body) {
     const wanted = new Set(shown.map((item) => item.id));
     for (const [id, row] of rows) if (!wanted.has(id)) drop(id, row);
     let cursor = top;
+    const cursorId = state.cursor ?? state.active;
     for (const item of shown) {
       let row = rows.get(item.id);
-      if (item.type === "group") {
-        row = groupRow(item, facts, row);
+      if (item.type === "group" || item.type === "markup") {
+        row = groupRow(item, facts, row, item.id === cursorId);
       } else {
-        const flags = { active: item.id === state.active, selected: state.selected.has(item.id) };
-        if (row) patch(row, item.entry, facts, flags);
-        else row = create(item.entry, facts, flags);
+        const flags = {
+          active: item.id === state.active, selected: state.selected.has(item.id), cursor: item.id === cursorId,
+          level: item.level ?? 1,
+        };
+        if (row) {
+          patch(row, item.entry, facts, flags);
+          setLevel(row, flags.level);
+        } else row = create(item.entry, facts, flags);
       }
       rows.set(item.id, row);
       if (cursor.nextSibling !== row.tr) cursor.after(row.tr);
@@ -241,9 +274,15 @@ export function createTable(box, body) {
     else if (y + rowHeight > box.scrollTop + box.clientHeight) box.scrollTop = y + rowHeight - box.clientHeight;
   }
 
+  /** Rows that fit in the box's height: how far Page Up and Page Down go. */
+  const pageRows = () => Math.max(1, Math.floor((box.clientHeight - (box.querySelector("thead")?.offsetHeight ?? 0)) / rowHeight) - 1);
+
   return {
     render,
     reveal,
+    pageRows,
+    /** The element id of an item's row while it has one, else null. */
+    domIdOf: (itemId) => (rows.has(itemId) ? domIdOf(itemId) : null),
     toTop: () => {
       box.scrollTop = 0;
     },

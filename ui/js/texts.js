@@ -90,6 +90,7 @@ const STATUS_BADGES = {
   ready: { text: "Ready", tone: "good" },
   review: { text: "Review", tone: "warn" },
   converted: { text: "Converted", tone: "good" },
+  uptodate: { text: "Up to date", tone: "good" },
   issue: { text: "Issue", tone: "bad" },
 };
 
@@ -222,8 +223,14 @@ export function rowTitle(entry) {
   return null;
 }
 
+function ownSizeText(e) {
+  if (e.resolution === "custom") return `size ${e.customWidth}×${e.customHeight}`;
+  if (e.resolution.startsWith("max")) return `size up to ${e.resolution.slice(3)}`;
+  return `size ${e.resolution}`;
+}
+
 const OWN_SETTING_TEXTS = {
-  resolution: (e) => (e.resolution === "custom" ? `size ${e.customWidth}×${e.customHeight}` : `size ${e.resolution}`),
+  resolution: ownSizeText,
   compression: (e) => `compression ${e.compression.toUpperCase()}`,
   alphaMode: (e) => `alpha ${e.alphaMode === "yes" ? "yes" : e.alphaMode === "no" ? "no" : e.alphaMode}`,
   mips: (e) => `mipmaps ${e.mips}`,

@@ -9,10 +9,14 @@ import { render, renderWindow } from "./render.js";
 import { requestResultPreview, requestSourcePreview } from "./previews.js";
 import { requestMipFacts, wantsMipFacts } from "./mips.js";
 import { requestComparison, wantsComparison } from "./compare.js";
+import { requestTexturePreview } from "./dictionaryView.js";
 
-function followUp(app, { need, rows }) {
+function followUp(app, { need, rows, textures = [], texture = null }) {
   const entry = activeEntry(app.state);
-  if (need && entry) {
+  app.textureThumbs?.want(textures);
+  if (need === "texture" && texture) {
+    queueMicrotask(() => requestTexturePreview(app, texture));
+  } else if (need && entry) {
     const request = need === "result" ? requestResultPreview : requestSourcePreview;
     queueMicrotask(() => request(app, entry));
   }

@@ -10,9 +10,10 @@ import {
 } from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
 import { cancelWalk } from "./walk.js";
+import { wireKeys } from "./keys.js";
 import {
-  cancelConversion, conversionProgress, convertBatch, dismissResult, existingModeChanged, openOutputFolder,
-  outputModeChanged,
+  cancelConversion, conversionProgress, convertBatch, dismissResult, existingModeChanged, keepFoldersChanged,
+  openOutputFolder, outputModeChanged, packModeChanged,
 } from "./convert.js";
 
 const on = (el, type, handler) => el.addEventListener(type, handler);
@@ -83,19 +84,10 @@ function guardWindowDrops(els) {
 
 function activate(app, id, resetMode) {
   app.state.active = id;
+  app.state.cursor = id;
+  app.state.activeTexture = null;
   if (resetMode) app.state.previewMode = "original";
   app.refresh();
-}
-
-/** Up and down arrows move the active row through the listed entries. */
-function stepActive(app, step) {
-  const items = app.view.items;
-  const entries = items.map((item, index) => ({ item, index })).filter(({ item }) => item.type === "entry");
-  if (entries.length === 0) return;
-  const at = entries.findIndex(({ item }) => item.id === app.state.active);
-  const next = entries[at === -1 ? 0 : Math.min(entries.length - 1, Math.max(0, at + step))];
-  app.view.table.reveal(next.index);
-  activate(app, next.item.id, true);
 }
 
 function wireRows(app) {
@@ -120,7 +112,8 @@ function wireRows(app) {
     if (header) {
       const fit = event.target.closest("button[data-fit]");
       if (fit) fitFolder(app, fit.dataset.fit);
-      else toggleGroup(app, header.dataset.group);
+      // A header's own controls (a dictionary's fit, its output list) do not fold it.
+      else if (!event.target.closest("button, select")) toggleGroup(app, header.dataset.group);
       return;
     }
     const row = event.target.closest("tr[data-id]");
@@ -142,13 +135,6 @@ function wireRows(app) {
     }
   });
   on(els.tableBox, "scroll", () => app.scrolled(), { passive: true });
-  on(els.tableBox, "keydown", (event) => {
-    if (event.target.closest("select, input[type=search]")) return;
-    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
-      event.preventDefault();
-      stepActive(app, event.key === "ArrowDown" ? 1 : -1);
-    }
-  });
 }
 
 function wireBatch(app) {
@@ -224,6 +210,8 @@ function wireOutput(app) {
   const { els } = app;
   on(els.outputMode, "change", () => outputModeChanged(app, els.outputMode.value));
   on(els.existing, "change", () => existingModeChanged(app, els.existing.value));
+  on(els.keepFolders, "change", () => keepFoldersChanged(app, els.keepFolders.checked));
+  on(els.packMode, "change", () => packModeChanged(app, els.packMode.value));
   on(els.convert, "click", () => convertBatch(app));
   on(els.cancelConvert, "click", () => cancelConversion(app));
   on(els.dismissResult, "click", () => dismissResult(app));
@@ -240,4 +228,5 @@ export function wirePage(app) {
   wireInspector(app);
   wireCompare(app, () => activeEntry(app.state));
   wireOutput(app);
+  wireKeys(app);
 }

@@ -7,6 +7,7 @@
 // never "ok". Nothing is converted or written.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iomanip>
@@ -22,6 +23,7 @@
 #include "budget/target_size.h"
 #include "budget/texture_data.h"
 #include "convert_options.h"
+#include "intake/completeness.h"
 #include "intake/pixel_alpha.h"
 #include "intake/scan.h"
 #include "platform/cancel.h"
@@ -30,6 +32,7 @@
 #include "platform/parallel.h"
 #include "platform/text.h"
 #include "subcommands.h"
+#include "table.h"
 #include "terminal_text.h"
 #include "ytd/dds_file.h"
 #include "ytd/read_dictionary.h"
@@ -43,7 +46,8 @@ namespace {
 struct Folder {
     std::string path;
     std::size_t textures = 0;
-    std::size_t unknown = 0;  // textures whose output size cannot be told
+    std::size_t unknown = 0;     // textures whose output size cannot be told
+    std::size_t unreadable = 0;  // of those, the files that cannot be read as textures
     std::vector<std::uint64_t> sizes;
     std::vector<std::string> problems = {};  // why the count may leave something out
 };
@@ -57,52 +61,79 @@ struct FolderBudget {
     std::optional<bool> over_budget;  // known when all sizes are, or the known ones already are
     std::string kind = "sources";     // or "ytd": a dictionary counted by its header
     std::vector<std::string> problems = {};  // incomplete: what the walk could not take
+    std::size_t unreadable = 0;
 };
 
-// The alpha verdict the conversion would reach: the option's, else the file's own (the
-// header's answer comes from the scan).
-std::optional<bool> alpha_for(const TextureInput& texture, const ScannedTexture& scanned) {
-    if (texture.has_alpha) return texture.has_alpha;
-    if (texture.compression != Compression::kAuto) {
-        return std::nullopt;  // forced: the file is not read
-    }
-    return intake::resolved_alpha(platform::path_from_text(scanned.path), scanned.ext,
-                                  scanned.has_alpha);
+// What budget tells of one texture: its output's data size, or that it cannot be told, and
+// whether that is because the file cannot be read as a texture.
+struct TextureCost {
+    std::optional<std::uint64_t> bytes;
+    bool unreadable = false;
+    std::string_view why;  // when unreadable
+};
+
+constexpr std::string_view kCutShort = "the file is cut short";
+
+TextureCost unreadable(std::string_view why) {
+    return {{}, true, why};
 }
 
-// A DDS file in a format a dictionary holds goes into one as it is: its levels' bytes.
-std::optional<std::uint64_t> as_is_bytes(const ScannedTexture& scanned) {
+// A DDS file in a format a dictionary holds goes into one as it is: its levels' bytes. A DDS
+// file that declares more data than it holds cannot be packed (nor converted).
+std::optional<TextureCost> as_is_cost(const ScannedTexture& scanned) {
     if (scanned.ext != "dds") return std::nullopt;
     auto file = platform::InputFile::open(platform::path_from_text(scanned.path));
-    if (!file) return std::nullopt;
+    if (!file) return unreadable("the file cannot be opened");
     std::array<std::uint8_t, 148> head{};
     const auto read = file->read(head);
-    if (!read) return std::nullopt;
+    if (!read) return unreadable("the file cannot be read");
     const auto facts = ytd::read_dds_facts(std::span(head).first(*read));
     if (!facts || !facts->format || facts->levels > ytd::most_levels(facts->width, facts->height)) {
         return std::nullopt;
     }
-    return ytd::chain_bytes(*facts->format, facts->width, facts->height, facts->levels);
+    const std::uint64_t bytes =
+        ytd::chain_bytes(*facts->format, facts->width, facts->height, facts->levels);
+    const std::optional<std::uint64_t> size = file->size();
+    if (!size || *size < facts->data_offset + bytes) return unreadable(kCutShort);
+    return TextureCost{bytes, false, {}};
 }
 
-// The data size of each texture's output, nothing where it cannot be told.
-std::vector<std::optional<std::uint64_t>> output_sizes(const std::vector<TextureInput>& textures,
-                                                       const std::vector<ScannedTexture>& found) {
-    std::vector<std::optional<std::uint64_t>> sizes(textures.size());
+// The cost of one texture as convert writes it. The pixels are read where the header cannot
+// tell transparency (as the conversion reads them): a file whose pixels cannot be read, like
+// one whose header cannot or one plainly cut short, would fail to convert.
+TextureCost converted_cost(const TextureInput& texture, const ScannedTexture& scanned) {
+    if (!scanned.width || !scanned.height) {
+        return unreadable(scanned.size == 0 ? "the file is empty" : "its header cannot be read");
+    }
+    const std::filesystem::path path = platform::path_from_text(scanned.path);
+    const bool checked_whole =
+        scanned.ext == "png" || scanned.ext == "jpg" || scanned.ext == "jpeg";
+    if (checked_whole && !intake::looks_complete(path)) return unreadable(kCutShort);
+    AlphaKnowledge alpha = texture.has_alpha;
+    if (!alpha) {
+        const AlphaKnowledge pixels = intake::checked_alpha(path, scanned.ext, scanned.has_alpha);
+        if (!pixels) return unreadable("its pixels cannot be read");
+        // A forced format needs no verdict.
+        if (texture.compression == Compression::kAuto) alpha = pixels;
+    }
+    const auto target =
+        budget::target_size(budget::Size{*scanned.width, *scanned.height}, texture.resolution,
+                            texture.custom_width, texture.custom_height);
+    if (!target) return {};
+    return {budget::texture_bytes(*target, budget::block_format(texture.compression, alpha)),
+            false,
+            {}};
+}
+
+// The cost of each texture's output, read side by side.
+std::vector<TextureCost> output_costs(const std::vector<TextureInput>& textures,
+                                      const std::vector<ScannedTexture>& found) {
+    std::vector<TextureCost> costs(textures.size());
     platform::for_each_index(textures.size(), platform::reading_threads(), [&](std::size_t i) {
-        const TextureInput& texture = textures[i];
-        const ScannedTexture& scanned = found[i];
-        if ((sizes[i] = as_is_bytes(scanned))) return;
-        std::optional<budget::Size> source;
-        if (scanned.width && scanned.height) source = budget::Size{*scanned.width, *scanned.height};
-        const auto target = budget::target_size(source, texture.resolution, texture.custom_width,
-                                                texture.custom_height);
-        if (!target) return;
-        const budget::BlockFormat format =
-            budget::block_format(texture.compression, alpha_for(texture, scanned));
-        sizes[i] = budget::texture_bytes(*target, format);
+        const std::optional<TextureCost> as_is = as_is_cost(found[i]);
+        costs[i] = as_is ? *as_is : converted_cost(textures[i], found[i]);
     });
-    return sizes;
+    return costs;
 }
 
 // The folder part of a path text: up to its last separator ("/" here, "\\" too on Windows).
@@ -118,22 +149,23 @@ std::string folder_of(const std::string& path) {
 }
 
 std::vector<FolderBudget> folder_budgets(const ScanResult& found,
-                                         const std::vector<std::optional<std::uint64_t>>& sizes) {
+                                         const std::vector<TextureCost>& costs) {
     std::vector<Folder> folders;
     std::unordered_map<std::string, std::size_t> index;
     auto folder_named = [&](const std::string& folder) -> Folder& {
         const auto [at, added] = index.try_emplace(folder, folders.size());
-        if (added) folders.push_back({folder, 0, 0, {}, {}});
+        if (added) folders.push_back({folder, 0, 0, 0, {}, {}});
         return folders[at->second];
     };
     for (std::size_t i = 0; i < found.textures.size(); ++i) {
         Folder& entry = folder_named(folder_of(found.textures[i].path));
         ++entry.textures;
-        if (sizes[i]) {
-            entry.sizes.push_back(*sizes[i]);
+        if (costs[i].bytes) {
+            entry.sizes.push_back(*costs[i].bytes);
         } else {
             ++entry.unknown;
         }
+        if (costs[i].unreadable) ++entry.unreadable;
     }
     // A folder that could not be read is a dictionary nothing is known of; a file that could
     // not be taken leaves its folder's count short.
@@ -145,6 +177,7 @@ std::vector<FolderBudget> folder_budgets(const ScanResult& found,
     for (const Folder& folder : folders) {
         FolderBudget budget{folder.path, folder.textures, folder.unknown, {}, {}, {}};
         budget.problems = folder.problems;
+        budget.unreadable = folder.unreadable;
         const bool complete = folder.unknown == 0 && folder.problems.empty();
         const std::uint64_t graphics = budget::graphics_bytes(folder.sizes);
         if (complete) {
@@ -179,6 +212,7 @@ void print_json(const std::vector<FolderBudget>& budgets, std::ostream& out) {
         record["unknown"] = budget.unknown;
         record["kind"] = budget.kind;
         record["incomplete"] = !budget.problems.empty();
+        record["unreadable"] = budget.unreadable;
         list.push_back(std::move(record));
     }
     out << list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -195,43 +229,43 @@ std::string readable(const std::optional<std::uint64_t>& bytes) {
     return text.str();
 }
 
+std::string count_of(std::size_t count, std::string_view what) {
+    return std::to_string(count) + (count == 1 ? " texture " : " textures ") + std::string(what);
+}
+
 std::string verdict(const FolderBudget& budget) {
-    std::string text;
-    if (budget.over_budget == true) text = "over 16 MiB";
-    if (budget.over_budget == false) text = "ok";
-    if (budget.unknown > 0) {
-        text += (text.empty() ? "" : ", ") + std::to_string(budget.unknown) +
-                (budget.unknown == 1 ? " texture" : " textures") + " of unknown size";
+    std::vector<std::string> parts;
+    if (budget.over_budget == true) parts.push_back("over 16 MiB");
+    if (budget.over_budget == false) parts.push_back("ok");
+    if (budget.unreadable > 0) parts.push_back(count_of(budget.unreadable, "unreadable"));
+    if (budget.unknown > budget.unreadable) {
+        parts.push_back(count_of(budget.unknown - budget.unreadable, "of unknown size"));
     }
     if (!budget.problems.empty()) {
         const std::size_t more = budget.problems.size() - 1;
-        text += (text.empty() ? "" : ", ") + std::string("incomplete: ") + budget.problems[0];
-        if (more > 0) text += " (and " + std::to_string(more) + " more)";
+        parts.push_back("incomplete: " + budget.problems[0] +
+                        (more > 0 ? " (and " + std::to_string(more) + " more)" : ""));
     }
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
 }
 
 void print_table(const std::vector<FolderBudget>& budgets, std::ostream& out) {
-    std::vector<std::string> folders;
-    std::size_t folder_width = 6;
-    for (const FolderBudget& budget : budgets) {
-        folders.push_back(terminal_safe(budget.folder));
-        folder_width = std::max(folder_width, folders.back().size());
-    }
-    auto row = [&](std::string_view folder, std::string_view textures, std::string_view data,
-                   std::string_view graphics, std::string_view status) {
-        out << std::left << std::setw(static_cast<int>(folder_width)) << folder << std::right
-            << std::setw(10) << textures << std::setw(12) << data << std::setw(12) << graphics
-            << "  " << status << '\n';
-    };
-    row("FOLDER", "TEXTURES", "DATA", "GRAPHICS", "FIVEM BUDGET");
+    const std::vector<Column> columns = {{"FOLDER", Column::Align::kLeft, true},
+                                         {"TEXTURES", Column::Align::kRight},
+                                         {"DATA", Column::Align::kRight},
+                                         {"GRAPHICS", Column::Align::kRight},
+                                         {"FIVEM BUDGET"}};
+    std::vector<Row> rows;
     std::size_t over = 0;
-    for (std::size_t i = 0; i < budgets.size(); ++i) {
-        const FolderBudget& budget = budgets[i];
-        row(folders[i], std::to_string(budget.textures), readable(budget.bytes),
-            readable(budget.graphics_bytes), terminal_safe(verdict(budget)));
+    for (const FolderBudget& budget : budgets) {
+        rows.push_back({terminal_safe(budget.folder), std::to_string(budget.textures),
+                        readable(budget.bytes), readable(budget.graphics_bytes),
+                        terminal_safe(verdict(budget))});
         if (budget.over_budget == true) ++over;
     }
+    print_table(out, columns, rows, output_width());
     out << budgets.size() << (budgets.size() == 1 ? " folder" : " folders") << ", " << over
         << (over == 1 ? " folder" : " folders") << " over 16 MiB\n";
 }
@@ -265,19 +299,48 @@ bool add_dictionaries(const std::vector<FoundDictionary>& found,
     return all_read;
 }
 
+// Names each file that cannot be read as a texture on standard error, in path order.
+void report_unreadable(const std::vector<ScannedTexture>& found,
+                       const std::vector<TextureCost>& costs) {
+    std::vector<std::size_t> unreadable_files;
+    for (std::size_t i = 0; i < costs.size(); ++i) {
+        if (costs[i].unreadable) unreadable_files.push_back(i);
+    }
+    const std::vector<std::size_t> order = path_order(
+        unreadable_files.size(),
+        [&](std::size_t n) -> std::string_view { return found[unreadable_files[n]].path; });
+    std::string text;  // written at once: standard error is not buffered
+    for (std::size_t n : order) {
+        const std::size_t i = unreadable_files[n];
+        text += "texmint: " + terminal_safe(found[i].path) + ": cannot be read as a texture (" +
+                std::string(costs[i].why) + "), so its folder's budget is incomplete\n";
+    }
+    std::cerr << text;
+}
+
+const std::vector<FlagOption>& budget_flags() {
+    static const std::vector<FlagOption> flags{
+        {"--check", "exit with status 3 when a folder (or .ytd file) is over 16 MiB, for scripts",
+         [](ConvertCommand& c) { c.check = true; }},
+        {"--json",
+         "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown, kind, incomplete, "
+         "unreadable}] (kind \"sources\" for a folder, \"ytd\" for a .ytd file; incomplete: "
+         "the walk could not read all of it; unreadable: its files that cannot be read as "
+         "textures)",
+         [](ConvertCommand& c) { c.json = true; }},
+    };
+    return flags;
+}
+
 }  // namespace
 
 std::vector<OptionHelp> budget_options() {
-    std::vector<OptionHelp> help = convert_options();
-    help.back() = {"--json", "",
-                   "print [{folder, textures, bytes, graphicsBytes, overBudget, unknown, kind, "
-                   "incomplete}] (kind \"sources\" for a folder, \"ytd\" for a .ytd file; "
-                   "incomplete: the walk could not read all of it)"};
-    return help;
+    return option_help(budget_flags());
 }
 
 int run_budget(const Arguments& arguments) {
-    const Result<ConvertCommand> command = parse_convert_command("budget", arguments);
+    const Result<ConvertCommand> command =
+        parse_convert_command("budget", arguments, budget_flags());
     if (!command) return usage_error(command.error());
     platform::CancelSource cancel;
     const platform::InterruptCatcher interrupts(cancel);
@@ -288,15 +351,28 @@ int run_budget(const Arguments& arguments) {
         std::cerr << "texmint: no textures found in the given paths\n";
     }
     const std::vector<TextureInput> textures = textures_for(*command, found->textures);
-    std::vector<FolderBudget> budgets =
-        folder_budgets(*found, output_sizes(textures, found->textures));
+    const std::vector<TextureCost> costs = output_costs(textures, found->textures);
+    report_unreadable(found->textures, costs);
+    std::vector<FolderBudget> budgets = folder_budgets(*found, costs);
     const bool dictionaries_read = add_dictionaries(found->dictionaries, budgets);
+    std::vector<FolderBudget> sorted;
+    for (std::size_t i : path_order(budgets.size(), [&](std::size_t i) -> std::string_view {
+             return budgets[i].folder;
+         })) {
+        sorted.push_back(std::move(budgets[i]));
+    }
+    budgets = std::move(sorted);
     if (command->json) {
         print_json(budgets, std::cout);
     } else {
         print_table(budgets, std::cout);
     }
-    return dictionaries_read && found->problems.empty() ? kExitOk : kExitFailed;
+    const bool unreadable = std::any_of(budgets.begin(), budgets.end(),
+                                        [](const FolderBudget& b) { return b.unreadable > 0; });
+    if (!found->problems.empty() || unreadable || !dictionaries_read) return kExitFailed;
+    const bool over = std::any_of(budgets.begin(), budgets.end(),
+                                  [](const FolderBudget& b) { return b.over_budget == true; });
+    return command->check && over ? kExitOverBudget : kExitOk;
 }
 
 }  // namespace texmint::cli

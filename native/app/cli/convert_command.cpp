@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #ifdef _WIN32
@@ -117,7 +118,10 @@ const std::vector<ValueOption>& value_options() {
              return std::nullopt;
          }},
         {"--resolution", kResolutions,
-         "the size written: the source's, a square preset, the nearest powers of two, or a size",
+         "the size written: the source's; a square of that side (stretched or shrunk, whatever "
+         "the shape); pow2: the longer side to the power of two at or below it, the shorter to "
+         "the power of two that keeps the aspect ratio closest; maxN: both sides halved until "
+         "the longer is at most N, never enlarged; or WIDTHxHEIGHT",
          [](ConvertCommand& c, const std::string& v) -> std::optional<std::string> {
              const auto preset = read_strict(texmint::kResolutions, v);
              if (preset && *preset != Resolution::kCustom) {
@@ -167,6 +171,13 @@ const std::vector<ValueOption>& value_options() {
     return options;
 }
 
+const FlagOption* find_flag(const std::vector<FlagOption>& flags, const std::string& name) {
+    for (const FlagOption& flag : flags) {
+        if (flag.name == name) return &flag;
+    }
+    return nullptr;
+}
+
 std::optional<std::string> apply_option(ConvertCommand& command, const std::string& name,
                                         const std::string& value) {
     for (const ValueOption& option : value_options()) {
@@ -177,8 +188,34 @@ std::optional<std::string> apply_option(ConvertCommand& command, const std::stri
 
 }  // namespace
 
+const std::vector<FlagOption>& convert_flags() {
+    static const std::vector<FlagOption> flags{
+        {"--keep-folders",
+         "with --output-dir: each result in the folders its texture lies in below the folder "
+         "given (textures/body.png goes to DIR/textures/body.dds), instead of all side by side",
+         [](ConvertCommand& c) { c.options.keep_folders = true; }},
+        {"--skip-up-to-date",
+         "leave alone each texture whose DDS file is there already and was written after the "
+         "texture last changed (listed as skipped, up to date)",
+         [](ConvertCommand& c) { c.options.skip_up_to_date = true; }},
+        {"--json", "print the report as the JSON record convert_textures answers",
+         [](ConvertCommand& c) { c.json = true; }},
+    };
+    return flags;
+}
+
+std::vector<OptionHelp> option_help(const std::vector<FlagOption>& flags) {
+    std::vector<OptionHelp> help;
+    for (const ValueOption& option : value_options()) {
+        help.push_back({option.name, option.value, option.description});
+    }
+    for (const FlagOption& flag : flags) help.push_back({flag.name, "", flag.description});
+    return help;
+}
+
 Result<ConvertCommand> parse_convert_command(std::string_view subcommand,
-                                             const Arguments& arguments) {
+                                             const Arguments& arguments,
+                                             const std::vector<FlagOption>& flags) {
     const std::string prefix = std::string(subcommand) + ": ";
     ConvertCommand command;
     bool options_done = false;
@@ -188,8 +225,8 @@ Result<ConvertCommand> parse_convert_command(std::string_view subcommand,
             command.paths.push_back(word);
         } else if (word == "--") {
             options_done = true;
-        } else if (word == "--json") {
-            command.json = true;
+        } else if (const FlagOption* flag = find_flag(flags, word)) {
+            flag->apply(command);
         } else {
             const std::size_t equals = word.find('=');
             const std::string name = word.substr(0, equals);
@@ -211,6 +248,11 @@ Result<ConvertCommand> parse_convert_command(std::string_view subcommand,
     if (command.options.output_mode == OutputMode::kCustom && !command.options.custom_output_dir) {
         return make_error(prefix + "--output custom needs --output-dir FOLDER");
     }
+    if (command.options.keep_folders && command.options.output_mode != OutputMode::kCustom) {
+        return make_error(prefix +
+                          "--keep-folders needs --output-dir FOLDER (beside the sources the "
+                          "folders are kept anyway)");
+    }
     return command;
 }
 
@@ -220,6 +262,7 @@ std::vector<TextureInput> textures_for(const ConvertCommand& command,
     for (const ScannedTexture& scanned : found) {
         TextureInput texture = command.settings;
         texture.path = scanned.path;
+        texture.relative_path = scanned.relative_path;
         texture.has_alpha = command.alpha;  // auto: the conversion reads the file itself
         textures.push_back(std::move(texture));
     }
@@ -322,8 +365,11 @@ void print_report(const ConvertReport& report, std::ostream& out) {
             << terminal_safe(output.output) << "  (" << output.compression << ", "
             << choice_text(kMipModes, output.mips) << " mipmaps)\n";
     }
+    const std::unordered_set<std::string> up_to_date(report.up_to_date.begin(),
+                                                     report.up_to_date.end());
     for (const std::string& path : report.skipped) {
-        out << "skipped    " << terminal_safe(path) << '\n';
+        out << "skipped    " << terminal_safe(path)
+            << (up_to_date.contains(path) ? "  (up to date)" : "") << '\n';
     }
     for (const Failure& failure : report.failures) {
         out << "failed     " << terminal_safe(failure.path) << ": " << terminal_safe(failure.reason)
@@ -338,16 +384,12 @@ void print_report(const ConvertReport& report, std::ostream& out) {
 }  // namespace
 
 std::vector<OptionHelp> convert_options() {
-    std::vector<OptionHelp> help;
-    for (const ValueOption& option : value_options()) {
-        help.push_back({option.name, option.value, option.description});
-    }
-    help.push_back({"--json", "", "print the report as the JSON record convert_textures answers"});
-    return help;
+    return option_help(convert_flags());
 }
 
 int run_convert(const Arguments& arguments) {
-    const Result<ConvertCommand> command = parse_convert_command("convert", arguments);
+    const Result<ConvertCommand> command =
+        parse_convert_command("convert", arguments, convert_flags());
     if (!command) return usage_error(command.error());
 
     platform::CancelSource cancel;

@@ -18,14 +18,30 @@ struct ConvertCommand {
     TextureInput settings{{}, "unclassified", {}, Resolution::kOriginal, 0, 0, Compression::kAuto};
     std::optional<bool> alpha;  // nothing: "auto", each texture's own transparency
     bool json = false;
+    bool check = false;  // budget: exit 3 when a folder is over the limit
     unsigned jobs = 0;
     std::vector<std::string> paths;
 };
 
-// Reads the words after `subcommand` (which the messages name). Options and paths in any
-// order; "--" ends the options; values follow their option as the next word or after "=".
+// An option without a value, as one subcommand takes it.
+struct FlagOption {
+    std::string name;
+    std::string description;
+    void (*apply)(ConvertCommand& command);
+};
+
+// The flags of `convert`: --keep-folders, --skip-up-to-date, --json.
+const std::vector<FlagOption>& convert_flags();
+
+// The help lines of the options with values, then of `flags`.
+std::vector<OptionHelp> option_help(const std::vector<FlagOption>& flags);
+
+// Reads the words after `subcommand` (which the messages name), which takes the value options
+// and `flags`. Options and paths in any order; "--" ends the options; values follow their
+// option as the next word or after "=".
 Result<ConvertCommand> parse_convert_command(std::string_view subcommand,
-                                             const Arguments& arguments);
+                                             const Arguments& arguments,
+                                             const std::vector<FlagOption>& flags);
 
 // One TextureInput per texture found, with the command's settings. With --alpha auto the
 // verdict is left unknown, so that the conversion decides it from the file itself (pixels

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "subcommands.h"
+#include "table.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -17,18 +18,28 @@ namespace {
 
 using texmint::cli::Subcommand;
 
+constexpr std::string_view kExitStatus =
+    "Exit status: 0 on success, 1 when the command failed (or a path given does not exist, or "
+    "budget met a file it cannot read), 2 for a wrong command line, 3 when budget --check found "
+    "a folder over 16 MiB, 130 when Ctrl-C cancelled it (143 for SIGTERM).";
+
+void print_subcommand(std::ostream& out, const Subcommand& subcommand, std::size_t width) {
+    texmint::cli::print_paragraph(out, subcommand.summary, 6, width);
+    if (subcommand.options) texmint::cli::print_options(out, subcommand.options(), width);
+}
+
 void print_help(std::ostream& out) {
+    const std::size_t width = texmint::cli::output_width();
     out << "Usage: texmint <subcommand> [arguments]\n"
            "       texmint --help | --version\n\n"
            "Subcommands:\n";
     for (const Subcommand& subcommand : texmint::cli::subcommands()) {
-        out << "  " << subcommand.name << ' ' << subcommand.usage << "\n      "
-            << subcommand.summary << '\n';
-        if (subcommand.options) texmint::cli::print_options(out, subcommand.options());
+        texmint::cli::print_paragraph(
+            out, std::string(subcommand.name) + ' ' + std::string(subcommand.usage), 2, width);
+        print_subcommand(out, subcommand, width);
     }
-    out << "\nExit status: 0 on success, 1 when the command failed (or a path given does not "
-           "exist),\n"
-           "2 for a wrong command line, 130 when Ctrl-C cancelled it (143 for SIGTERM).\n";
+    out << '\n';
+    texmint::cli::print_paragraph(out, kExitStatus, 0, width);
 }
 
 const Subcommand* find_subcommand(std::string_view name) {
@@ -54,9 +65,8 @@ int run(const texmint::cli::Arguments& words) {
         return texmint::cli::usage_error("unknown subcommand '" + first + "'");
     const texmint::cli::Arguments rest(words.begin() + 1, words.end());
     if (rest.size() == 1 && (rest.front() == "--help" || rest.front() == "-h")) {
-        std::cout << "Usage: texmint " << subcommand->name << ' ' << subcommand->usage << "\n  "
-                  << subcommand->summary << '\n';
-        if (subcommand->options) texmint::cli::print_options(std::cout, subcommand->options());
+        std::cout << "Usage: texmint " << subcommand->name << ' ' << subcommand->usage << '\n';
+        print_subcommand(std::cout, *subcommand, texmint::cli::output_width());
         return texmint::cli::kExitOk;
     }
     return subcommand->run(rest);

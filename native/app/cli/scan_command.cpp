@@ -3,7 +3,6 @@
 // on standard error, each with its reason, and the exit status 1.
 #include <algorithm>
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 
 #include "commands/write_records.h"
@@ -12,6 +11,7 @@
 #include "platform/interrupts.h"
 #include "platform/text.h"
 #include "subcommands.h"
+#include "table.h"
 #include "terminal_text.h"
 
 namespace texmint::cli {
@@ -52,25 +52,26 @@ std::string alpha(const AlphaKnowledge& has_alpha) {
     return *has_alpha ? "yes" : "no";
 }
 
-void print_table(const std::vector<ScannedTexture>& textures, std::ostream& out) {
-    std::vector<std::string> paths;
-    std::size_t path_width = 4;
+// One row per texture in path order; the paths give way to fit the width.
+void print_table(const std::vector<ScannedTexture>& found, std::ostream& out) {
+    std::vector<ScannedTexture> textures;
+    textures.reserve(found.size());
+    for (std::size_t i : path_order(
+             found.size(), [&](std::size_t i) -> std::string_view { return found[i].path; })) {
+        textures.push_back(found[i]);
+    }
+    const std::vector<Column> columns = {{"PATH", Column::Align::kLeft, true},
+                                         {"FORMAT"},
+                                         {"SIZE", Column::Align::kRight},
+                                         {"DIMENSIONS"},
+                                         {"ALPHA"}};
+    std::vector<Row> rows;
     for (const ScannedTexture& texture : textures) {
-        paths.push_back(terminal_safe(texture.relative_path));
-        path_width = std::max(path_width, paths.back().size());
+        rows.push_back({terminal_safe(texture.relative_path), terminal_safe(texture.ext),
+                        std::to_string(texture.size), dimensions(texture),
+                        alpha(texture.has_alpha)});
     }
-    auto row = [&](std::string_view path, std::string_view format, std::string_view size,
-                   std::string_view dims, std::string_view has_alpha) {
-        out << std::left << std::setw(static_cast<int>(path_width)) << path << "  " << std::setw(6)
-            << format << "  " << std::right << std::setw(12) << size << "  " << std::left
-            << std::setw(11) << dims << "  " << has_alpha << '\n';
-    };
-    row("PATH", "FORMAT", "SIZE", "DIMENSIONS", "ALPHA");
-    for (std::size_t i = 0; i < textures.size(); ++i) {
-        const ScannedTexture& texture = textures[i];
-        row(paths[i], terminal_safe(texture.ext), std::to_string(texture.size), dimensions(texture),
-            alpha(texture.has_alpha));
-    }
+    print_table(out, columns, rows, output_width());
     out << textures.size() << (textures.size() == 1 ? " texture\n" : " textures\n");
 }
 

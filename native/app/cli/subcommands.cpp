@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iostream>
+
+#include "platform/text.h"
+#include "table.h"
 
 namespace texmint::cli {
 
@@ -13,9 +17,8 @@ namespace {
 const std::array<Subcommand, 7> kSubcommands{{
     {"invoke", "[--] <command> <json-arguments | ->",
      "run one of the page's commands (scan_paths, generate_preview, generate_thumbnail, "
-     "inspect_textures, convert_textures, cancel_conversion, compare_textures) with JSON arguments "
-     "(- reads them "
-     "from standard input) and print the JSON result",
+     "inspect_textures, plan_outputs, convert_textures, cancel_conversion, compare_textures) "
+     "with JSON arguments (- reads them from standard input) and print the JSON result",
      run_invoke, nullptr},
     {"scan", "[--json] PATH...", "list the textures in files and folders with their header facts",
      run_scan, scan_options},
@@ -29,9 +32,10 @@ const std::array<Subcommand, 7> kSubcommands{{
      "how near each mip level of a DDS result comes to its source: PSNR of the colour (averaged "
      "in linear light) and of the alpha",
      run_compare, compare_options},
-    {"budget", "[--json] [convert options] PATH...",
+    {"budget", "[--json] [--check] [convert options] PATH...",
      "per folder (one texture dictionary): the textures, the bytes convert with the same options "
-     "would write, the graphics memory FiveM counts, and whether that is over 16 MiB",
+     "would write, the graphics memory FiveM counts, and whether that is over 16 MiB; a file "
+     "that cannot be read is named in its folder's row (exit status 1)",
      run_budget, budget_options},
     {"ytd", "list|unpack|pack|fit ...",
      "texture dictionaries (.ytd): list them, unpack them to DDS files, pack textures into one, "
@@ -45,16 +49,57 @@ std::span<const Subcommand> subcommands() {
     return kSubcommands;
 }
 
-void print_options(std::ostream& out, const std::vector<OptionHelp>& options) {
-    std::size_t width = 0;
-    for (const OptionHelp& option : options) {
-        width = std::max(width,
-                         option.name.size() + (option.value.empty() ? 0 : 1) + option.value.size());
+void print_paragraph(std::ostream& out, std::string_view text, std::size_t indent,
+                     std::size_t width) {
+    const std::size_t room = width > indent + 20 ? width - indent : 20;
+    for (const std::string& line : wrapped(text, room)) {
+        out << std::string(indent, ' ') << line << '\n';
     }
+}
+
+namespace {
+
+constexpr std::size_t kOptionIndent = 6;
+constexpr std::size_t kWidestLeft = 20;  // wider names and values put their text below them
+
+// "--name VALUE", broken after the "|" of a list of values where it does not fit `columns`.
+std::vector<std::string> left_lines(const OptionHelp& option, std::size_t columns) {
+    std::string text = option.name + (option.value.empty() ? "" : " " + option.value);
+    std::vector<std::string> lines;
+    while (text_columns(text) > columns) {
+        std::size_t cut = text.rfind('|', columns);
+        if (cut == std::string::npos || cut == 0) break;
+        lines.push_back(text.substr(0, cut + 1));
+        text = "    " + text.substr(cut + 1);
+    }
+    lines.push_back(text);
+    return lines;
+}
+
+}  // namespace
+
+void print_options(std::ostream& out, const std::vector<OptionHelp>& options, std::size_t width) {
+    std::size_t left = 0;
     for (const OptionHelp& option : options) {
-        std::string left = option.name + (option.value.empty() ? "" : " " + option.value);
-        left.resize(width, ' ');
-        out << "      " << left << "  " << option.description << '\n';
+        const std::size_t own =
+            text_columns(option.name) + (option.value.empty() ? 0 : 1 + text_columns(option.value));
+        if (own <= kWidestLeft) left = std::max(left, own);
+    }
+    const std::size_t text_at = kOptionIndent + left + 2;
+    const std::size_t room = width > text_at + 20 ? width - text_at : 20;
+    const std::string indent(kOptionIndent, ' ');
+    for (const OptionHelp& option : options) {
+        const std::vector<std::string> heads =
+            left_lines(option, width > kOptionIndent ? width - kOptionIndent : 1);
+        const std::vector<std::string> lines = wrapped(option.description, room);
+        std::size_t next = 0;
+        if (heads.size() == 1 && text_columns(heads[0]) <= left) {
+            out << indent << heads[0] << std::string(left - text_columns(heads[0]), ' ') << "  "
+                << lines[next++] << '\n';
+        } else {
+            for (const std::string& head : heads) out << indent << head << '\n';
+        }
+        for (; next < lines.size(); ++next) out << std::string(text_at, ' ') << lines[next] << '\n';
     }
 }
 

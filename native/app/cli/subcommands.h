@@ -13,8 +13,9 @@
 namespace texmint::cli {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // the command ran and failed
-inline constexpr int kExitUsage = 2;   // the command line itself was wrong
+inline constexpr int kExitFailed = 1;      // the command ran and failed
+inline constexpr int kExitUsage = 2;       // the command line itself was wrong
+inline constexpr int kExitOverBudget = 3;  // budget --check: a folder is over 16 MiB
 
 using Arguments = std::vector<std::string>;  // the words after the subcommand's name
 
@@ -35,8 +36,12 @@ struct Subcommand {
 
 std::span<const Subcommand> subcommands();
 
-// Writes the options' lines, aligned.
-void print_options(std::ostream& out, const std::vector<OptionHelp>& options);
+// Writes the options' lines, their texts aligned and wrapped to `width` columns.
+void print_options(std::ostream& out, const std::vector<OptionHelp>& options, std::size_t width);
+
+// Writes `text` wrapped to `width` columns, each line indented by `indent` spaces.
+void print_paragraph(std::ostream& out, std::string_view text, std::size_t indent,
+                     std::size_t width);
 
 // Writes "texmint: <message>" and a pointer to --help on standard error; gives kExitUsage.
 int usage_error(std::string_view message);

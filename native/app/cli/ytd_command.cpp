@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "runner/engine.h"
 #include "subcommands.h"
+#include "table.h"
 #include "terminal_text.h"
 #include "ytd/fit_file.h"
 #include "ytd/pack.h"
@@ -205,7 +206,8 @@ int run_pack(const ActionWords& words) {
     }
     convert_words.push_back("--");
     convert_words.insert(convert_words.end(), words.paths.begin(), words.paths.end());
-    const Result<ConvertCommand> command = parse_convert_command("ytd pack", convert_words);
+    const Result<ConvertCommand> command =
+        parse_convert_command("ytd pack", convert_words, std::vector<FlagOption>{});
     if (!command) return usage_error(command.error());
 
     const auto inputs = ytd::pack_inputs(words.paths);
@@ -445,9 +447,9 @@ int run_ytd(const Arguments& given) {
                            "' (list, unpack, pack, fit)");
     const Arguments rest(arguments.begin() + 1, arguments.end());
     if (rest.size() == 1 && (rest.front() == "--help" || rest.front() == "-h")) {
-        std::cout << "Usage: texmint ytd " << action->name << ' ' << action->usage << "\n  "
-                  << action->summary << '\n';
-        print_options(std::cout, option_help(*action));
+        std::cout << "Usage: texmint ytd " << action->name << ' ' << action->usage << '\n';
+        print_paragraph(std::cout, action->summary, 2, output_width());
+        print_options(std::cout, option_help(*action), output_width());
         return kExitOk;
     }
     const auto words = read_words(*action, rest);

@@ -10,12 +10,15 @@ namespace {
 
 using nlohmann::json;
 
-const std::array<CommandAdmission, 11> kAdmissions{{
+const std::array<CommandAdmission, 12> kAdmissions{{
     {"scan_paths", {{"paths/*", PathUse::kSource}}},
     {"generate_preview", {{"path", PathUse::kRender}}},
     {"generate_thumbnail", {{"path", PathUse::kRender}}},
     {"inspect_textures", {{"paths/*", PathUse::kInspect}}},
     {"convert_textures",
+     {{"files/*/path", PathUse::kSource}, {"options/customOutputDir", PathUse::kOutputFolder}}},
+    // Writes nothing, but tells what lies at each result's place: the same paths as a conversion.
+    {"plan_outputs",
      {{"files/*/path", PathUse::kSource}, {"options/customOutputDir", PathUse::kOutputFolder}}},
     {"cancel_conversion", {}},
     {"compare_textures", {{"source", PathUse::kRender}, {"result", PathUse::kRender}}},

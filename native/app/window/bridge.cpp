@@ -230,12 +230,23 @@ void Bridge::handle(std::string_view message, Reply reply) {
     reply(make_error(commands::unknown_command_error(name)));
 }
 
+void Bridge::release_on_main(std::shared_ptr<Reply> pending) {
+    // A reply is only ever released on the main loop; the window is gone, so it is not called.
+    shell_.post_to_main([pending = std::move(pending)] {});
+}
+
 void Bridge::shut_down(std::chrono::milliseconds limit) {
-    scans_.cancel_all();
-    const bool converting = conversions_.cancel_all();
-    const bool fitting = fits_.cancel_all();
-    if (converting) conversions_.wait_idle(limit);
-    if (fitting) fits_.wait_idle(limit);
+    // Work that has not started yet does not start now.
+    closing_.store(true);
+    commands::Conversions* const running[] = {&scans_, &conversions_, &fits_, &renderings_};
+    for (commands::Conversions* kind : running) kind->close();
+    // One deadline for all of them: each waits for what is left of it.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (commands::Conversions* kind : running) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        kind->wait_idle(std::max(left, std::chrono::milliseconds(0)));
+    }
 }
 
 commands::CommandContext Bridge::context_for(const std::string& name) {
@@ -243,6 +254,7 @@ commands::CommandContext Bridge::context_for(const std::string& name) {
     context.conversions = &conversions_;
     context.scans = &scans_;
     context.fits = &fits_;
+    context.renderings = &renderings_;
     if (name == "scan_paths") {
         context.on_scan_progress = [this](const ordered_json& counts) {
             shell_.post_to_main([this, counts] { shell_.emit("scan-progress", json(counts)); });
@@ -303,6 +315,7 @@ void Bridge::run_admitted(const std::string& name, json args, Reply reply) {
     if (walk) {
         shell_.run_in_background(
             [this, name, args = std::move(args), pending, context = context_for(name)]() mutable {
+                if (closing_.load()) return release_on_main(std::move(pending));
                 auto answer = std::make_shared<Result<std::string>>(
                     guarded(name, [&] { return commands::run_command_text(name, args, context); }));
                 shell_.post_to_main([pending = std::move(pending), answer] {
@@ -314,6 +327,7 @@ void Bridge::run_admitted(const std::string& name, json args, Reply reply) {
     }
     shell_.run_in_background(
         [this, name, args = std::move(args), pending, context = context_for(name)]() mutable {
+            if (closing_.load()) return release_on_main(std::move(pending));
             auto answer = std::make_shared<Result<ordered_json>>(
                 guarded(name, [&] { return commands::run_command(name, args, context); }));
             shell_.post_to_main([this, pending = std::move(pending), answer] {

@@ -6,8 +6,10 @@
 // name is answered with an error naming it. Every call is answered exactly once.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -51,13 +53,14 @@ class Bridge {
     // Handles one message, the JSON text {"cmd": name, "args": {...}}.
     void handle(std::string_view message, Reply reply);
 
-    // The window is closing: running conversions and fits are cancelled (their engines ended, their
-    // work folders removed), waiting for them at most `limit`.
+    // The window is closing: running walks, conversions, fits and renderings are cancelled
+    // (their engines ended, their work folders removed), waiting for them at most `limit`.
     void shut_down(std::chrono::milliseconds limit);
 
   private:
     void run_program_command(const std::string& name, nlohmann::json args, Reply reply);
     void run_admitted(const std::string& name, nlohmann::json args, Reply reply);
+    void release_on_main(std::shared_ptr<Reply> pending);
     void open_folder(const nlohmann::json& args, Reply reply);
     commands::CommandContext context_for(const std::string& name);
     void run_shell_operation(const std::string& name, const nlohmann::json& args, Reply reply);
@@ -69,9 +72,11 @@ class Bridge {
     AssetScope& scope_;
     const AppContext& context_;
     platform::SystemFolders system_folders_;
+    std::atomic<bool> closing_{false};
     commands::Conversions conversions_;
-    commands::Conversions scans_;  // the walks under way, for cancel_scan
-    commands::Conversions fits_;   // the dictionaries being fitted, for cancel_fit
+    commands::Conversions scans_;       // the walks under way, for cancel_scan
+    commands::Conversions fits_;        // the dictionaries being fitted, for cancel_fit
+    commands::Conversions renderings_;  // previews, thumbnails and comparisons under way
 };
 
 // Answers a read-only window query ("window|inner_size", ...) from the window's state;

@@ -89,7 +89,11 @@ describe("browser mode", () => {
     assert.deepEqual(await page.locator("#bulkResolution option").evaluateAll((os) => os.map((o) => [o.value, o.text])), [
       ["", "Size…"], ["original", "Keep Original"], ["512", "512"], ["1024", "1K / 1024"],
       ["2048", "2K / 2048"], ["4096", "4K / 4096"], ["pow2", "Nearest Power of Two"],
+      ["max512", "Up to 512"], ["max1024", "Up to 1024"], ["max2048", "Up to 2048"], ["max4096", "Up to 4096"],
     ]);
+    assert.match(await page.getAttribute('#bulkResolution option[value="max1024"]', "title"),
+      /longer side is at most 1024: never enlarges, keeps the aspect ratio/);
+    assert.match(await page.getAttribute('#resolution option[value="pow2"]', "title"), /power of two at or below/);
     await screenshot(page, "empty-1440");
     assert.deepEqual(page.problems, []);
     await page.close();

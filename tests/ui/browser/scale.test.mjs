@@ -39,7 +39,7 @@ async function loaded(records, viewport, { grouped = false } = {}) {
   const page = await newPage(browser.context, viewport);
   await page.addInitScript(installBridge, { assetBase: assets.base, thumbnails });
   await page.goto(server.url);
-  await page.waitForFunction(() => window.__mock?.listening().length === 5);
+  await page.waitForFunction(() => window.__mock?.listening().length === 6);
   await page.evaluate((value) => window.__mock.queue("scan_paths", { value }), records);
   await page.evaluate(() => window.__mock.emit("drag-drop", { paths: ["C:\\mods\\pack"], position: { x: 1, y: 1 } }));
   await page.locator("#toast.show", { hasText: `${records.length} textures added.` }).waitFor();
@@ -104,7 +104,7 @@ describe("thousands of textures", () => {
     for (let i = 0; i < 30; i += 1) await page.keyboard.press("ArrowDown");
     assert.equal(await page.textContent("#previewName"), records[2532].name);
     await frame(page);
-    assert.equal(await rowOf(page, records[2532].name).getAttribute("class"), "row active");
+    assert.equal(await rowOf(page, records[2532].name).getAttribute("class"), "row active cursor");
     assert.deepEqual(page.problems, []);
     await page.close();
   });

@@ -2,7 +2,9 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { entryFromScan } from "../../../ui/js/model.js";
 import { applyOutcome, applyReport, sentRecord } from "../../../ui/js/outcomes.js";
-import { durationText, fractionDone, noteProgress, progressText, secondsLeft, startConversion } from "../../../ui/js/progress.js";
+import {
+  durationText, fractionDone, noteProgress, progressText, secondsLeft, startConversion, textureWork,
+} from "../../../ui/js/progress.js";
 import { savedInText } from "../../../ui/js/convert.js";
 
 const entry = (name, side = 1024) =>
@@ -46,19 +48,24 @@ test("events that repeat a texture or name none of the batch change nothing", ()
   assert.equal(run.done, 1);
 });
 
-test("the time left follows the pixels converted so far", () => {
+test("the time left follows the work done, at the recent rate", () => {
   const { sent } = batch([2048, 1024, 1024, 1024, 1024]);
+  const work = (side) => textureWork({ width: side, height: side }, { width: side, height: side });
   const run = startConversion(sent, 0);
   assert.equal(secondsLeft(run, 5000), null, "nothing converted yet: no estimate");
-  noteProgress(run, event(sent, 1, 1, "converted"), 10000);
-  // 1 M pixels in 10 s; 4 M + 3 M... left: the 2048² one (4 M) and three of 1 M.
-  assert.equal(Math.round(secondsLeft(run, 10000)), 70);
-  assert.equal(progressText(run, 10000), "1 of 5 · about 1 min left");
-  // A failed texture ends without converting pixels: the rate does not improve.
-  noteProgress(run, event(sent, 2, 2, "failed"), 12000);
-  assert.equal(Math.round(secondsLeft(run, 12000)), 72);
+  // The 2048² one first, at 10 s: the four 1024² ones are left, at the rate of the last 5 s.
+  noteProgress(run, event(sent, 0, 1, "converted"), 10000);
+  assert.equal(Math.round(secondsLeft(run, 10000)), Math.round((4 * work(1024)) / (work(2048) / 5)));
+  assert.equal(progressText(run, 10000), `1 of 5 · ${durationText(secondsLeft(run, 10000))} left`);
+  // Later the rate is that of the recent half: what the last textures took.
+  noteProgress(run, event(sent, 1, 2, "converted"), 30000);
+  const recent = work(1024) / 15;
+  assert.equal(Math.round(secondsLeft(run, 30000)), Math.round((3 * work(1024)) / recent));
+  // A failed texture ends without work done: the rate does not improve.
+  noteProgress(run, event(sent, 2, 3, "failed"), 31000);
+  assert.ok(secondsLeft(run, 31000) > 0);
   run.cancelling = true;
-  assert.equal(progressText(run, 12000), "2 of 5 · cancelling…");
+  assert.equal(progressText(run, 31000), "3 of 5 · cancelling…");
 });
 
 test("durations are read out roughly", () => {

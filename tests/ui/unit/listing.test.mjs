@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { entryFromScan, matchesSearch, ownSettings, searchWords, foldPixels, foldProbe, wantsPixelCheck } from "../../../ui/js/model.js";
 import { nameRanks, nextSort, visibleEntries } from "../../../ui/js/listing.js";
 import { batchBudget, fitPlan, settingsForSize } from "../../../ui/js/costs.js";
-import { DICTIONARY_LIMIT } from "../../../ui/js/budget.js";
+import { DICTIONARY_LIMIT, targetSize } from "../../../ui/js/budget.js";
 import { createState, addEntries, removeEntries } from "../../../ui/js/state.js";
 
 const scanned = (name, over = {}) =>
@@ -106,7 +106,13 @@ test("folders are budgeted apart; a folder over the limit is flagged", () => {
   assert.ok(budget.folders.get("C:\\mods\\big").graphicsBytes > DICTIONARY_LIMIT);
 });
 
-test("Fit under the limit: preset squares where they fit, custom otherwise, never larger", () => {
+test("Fit under the limit: preset squares where they fit, the source halved where an Up to choice says it, custom otherwise, never larger", () => {
+  const wide = { w: 4096, h: 2048 };
+  assert.deepEqual(settingsForSize({ width: 1024, height: 512 }, wide), { resolution: "max1024" });
+  assert.deepEqual(settingsForSize({ width: 256, height: 128 }, wide), { resolution: "custom", customWidth: 256, customHeight: 128 });
+  assert.deepEqual(settingsForSize({ width: 1024, height: 1024 }, wide), { resolution: "1024" });
+  assert.deepEqual(settingsForSize({ width: 1024, height: 1024 }, { w: 2048, h: 2048 }), { resolution: "1024" });
+  assert.deepEqual(settingsForSize({ width: 500, height: 300 }, { w: 1000, h: 600 }), { resolution: "max512" });
   assert.deepEqual(settingsForSize({ width: 1024, height: 1024 }), { resolution: "1024" });
   assert.deepEqual(settingsForSize({ width: 1024, height: 512 }), { resolution: "custom", customWidth: 1024, customHeight: 512 });
   assert.deepEqual(settingsForSize({ width: 256, height: 256 }), { resolution: "custom", customWidth: 256, customHeight: 256 });
@@ -119,11 +125,13 @@ test("Fit under the limit: preset squares where they fit, custom otherwise, neve
   assert.equal(plan.fits, true);
   assert.ok(plan.changes.length > 0);
   for (const { entry, settings } of plan.changes) {
-    const [w, h] = settings.resolution === "custom" ? [settings.customWidth, settings.customHeight] : [Number(settings.resolution), Number(settings.resolution)];
+    const { width: w, height: h } = targetSize(entry.w, entry.h, settings);
     assert.ok(w <= entry.w && h <= entry.h, `${entry.name} is not enlarged`);
     assert.ok(w * h < entry.w * entry.h, `${entry.name} shrinks`);
   }
   assert.ok(!plan.changes.some((c) => c.entry.name === "tiny.dds"));
+  assert.equal(plan.changes.find((c) => c.entry.name === "wide.dds").settings.resolution.startsWith("max"), true,
+    "the wide texture is halved with its aspect ratio");
   for (const { entry, settings } of plan.changes) Object.assign(entry, settings);
   assert.equal(batchBudget(folder).overFolders.size, 0, "the folder fits after the plan");
 });

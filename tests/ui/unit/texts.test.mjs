@@ -4,7 +4,7 @@ import { entryFromScan, entryState, noteUnreadable } from "../../../ui/js/model.
 import {
   blankPreviewText, checksFor, convertScopeText, countText, dimensionsText, escapeHtml, fivemBadge, folderMarkup,
   hiddenSelectionText, middleMarkup, noMatchText, outputText, problemOf,
-  overBudgetText, rowTitle,
+  overBudgetText, ownSettingsText, rowTitle,
   statusBadge, summaryLineText, targetText, typeFactText, updatedText,
 } from "../../../ui/js/texts.js";
 
@@ -166,4 +166,14 @@ test("summary, output and preview texts", () => {
   assert.equal(blankPreviewText(true, false), "Loading preview…");
   assert.equal(blankPreviewText(false, true), "Preview unavailable for this texture.");
   assert.equal(blankPreviewText(false, false), "Loading preview…");
+});
+
+test("a row's own size reads as the user chose it", () => {
+  const own = [["resolution"]];
+  const cases = [
+    [{ resolution: "1024" }, "Own settings: size 1024"],
+    [{ resolution: "max1024" }, "Own settings: size up to 1024"],
+    [{ resolution: "custom", customWidth: 300, customHeight: 200 }, "Own settings: size 300×200"],
+  ];
+  for (const [settings, text] of cases) assert.equal(ownSettingsText({ ...entry(), ...settings }, own), text);
 });

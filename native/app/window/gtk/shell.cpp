@@ -17,6 +17,7 @@
 #include "app/window/gtk/messages.h"
 #include "app/window/gtk/schemes.h"
 #include "app/window/gtk/util.h"
+#include "app/window/gtk/window_size.h"
 
 namespace texmint::app {
 namespace {
@@ -194,11 +195,7 @@ void GtkShell::create_window() {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, std::string(settings.title).c_str());
     gtk_window_set_role(window_, std::string(settings.label).c_str());
-    gtk_window_set_default_size(window_, settings.width, settings.height);
-    GdkGeometry limits{};
-    limits.min_width = settings.min_width;
-    limits.min_height = settings.min_height;
-    gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
+    size_to_work_area(window_, settings);
     gtk_window_set_position(window_, settings.centred ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
     gtk_window_set_resizable(window_, settings.resizable);
     gtk_window_set_decorated(window_, settings.decorated);
@@ -286,12 +283,22 @@ WindowState GtkShell::window_state() const {
     return state;
 }
 
+// The desktop's file manager is the application set up for folders (inode/directory); it is
+// started here, so that a missing one or one that cannot start is said, not passed over.
 Status GtkShell::open_folder(const std::filesystem::path& folder) {
+    GObjectPtr<GAppInfo> manager(g_app_info_get_default_for_type("inode/directory", FALSE));
+    if (!manager) return make_error("No file manager is set up to open folders.");
     GObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
     GCharPtr uri(g_file_get_uri(file.get()));
+    GList uris{uri.get(), nullptr, nullptr};
+    GObjectPtr<GdkAppLaunchContext> launch(
+        gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(window_))));
+    gdk_app_launch_context_set_timestamp(launch.get(), GDK_CURRENT_TIME);
     GError* error = nullptr;
-    if (gtk_show_uri_on_window(window_, uri.get(), GDK_CURRENT_TIME, &error)) return Done{};
-    std::string reason = error != nullptr ? error->message : "no file manager answered";
+    if (g_app_info_launch_uris(manager.get(), &uris, G_APP_LAUNCH_CONTEXT(launch.get()), &error)) {
+        return Done{};
+    }
+    std::string reason = error != nullptr ? error->message : "the file manager did not start";
     if (error != nullptr) g_error_free(error);
     return make_error(reason);
 }

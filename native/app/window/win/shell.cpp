@@ -84,11 +84,21 @@ class WindowsShell final : public Shell {
         ShowWindow(window_, IsZoomed(window_) ? SW_RESTORE : SW_MAXIMIZE);
     }
 
+    // The shell's own error dialogs are kept away: the page says why instead.
     Status open_folder(const std::filesystem::path& folder) override {
-        const auto result = reinterpret_cast<INT_PTR>(
-            ShellExecuteW(window_, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-        if (result > 32) return Done{};
-        return make_error(describe_failure(HRESULT_FROM_WIN32(GetLastError())));
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+        info.hwnd = window_;
+        info.lpVerb = L"open";
+        info.lpFile = folder.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        if (ShellExecuteExW(&info)) return Done{};
+        const DWORD code = GetLastError();
+        if (code == ERROR_NO_ASSOCIATION) {
+            return make_error("No file manager is set up to open folders.");
+        }
+        return make_error(describe_failure(HRESULT_FROM_WIN32(code)));
     }
 
     void emit(std::string_view event, const nlohmann::json& payload) override {

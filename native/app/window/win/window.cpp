@@ -15,6 +15,7 @@ constexpr UINT kDefaultDpi = USER_DEFAULT_SCREEN_DPI;
 struct WindowData {
     const WindowSettings* settings;
     WindowEvents* events;
+    Extent least;  // the least inner size in logical pixels, as the work area allows it
 };
 
 WindowData* data_of(HWND window) {
@@ -37,8 +38,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     switch (message) {
         case WM_GETMINMAXINFO: {
             const UINT dpi = GetDpiForWindow(window);
-            const SIZE least =
-                outer_size_for(data->settings->min_width, data->settings->min_height, dpi);
+            const SIZE least = outer_size_for(data->least.width, data->least.height, dpi);
             auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
             info->ptMinTrackSize = {least.cx, least.cy};
             return 0;
@@ -103,8 +103,18 @@ SIZE outer_size_for(int width, int height, UINT dpi) {
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+FirstSize fitted_size(const WindowSettings& settings, UINT dpi, const RECT& work_area) {
+    const SIZE frame = outer_size_for(0, 0, dpi);
+    return first_size({scaled(settings.width, dpi), scaled(settings.height, dpi)},
+                      {scaled(settings.min_width, dpi), scaled(settings.min_height, dpi)},
+                      {work_area.right - work_area.left, work_area.bottom - work_area.top},
+                      {frame.cx, frame.cy});
+}
+
 RECT centred_rect(const WindowSettings& settings, UINT dpi, const RECT& work_area) {
-    const SIZE size = outer_size_for(settings.width, settings.height, dpi);
+    const SIZE frame = outer_size_for(0, 0, dpi);
+    const Extent inner = fitted_size(settings, dpi, work_area).inner;
+    const SIZE size{inner.width + frame.cx, inner.height + frame.cy};
     const LONG area_width = work_area.right - work_area.left;
     const LONG area_height = work_area.bottom - work_area.top;
     const LONG left = work_area.left + std::max<LONG>(0, (area_width - size.cx) / 2);
@@ -128,7 +138,12 @@ Result<HWND> create_main_window(const WindowSettings& settings, WindowEvents& ev
         ReleaseDC(nullptr, screen);
     }
     const RECT rect = centred_rect(settings, dpi, info.rcWork);
-    auto* data = new WindowData{&settings, &events};
+    const Extent least = fitted_size(settings, dpi, info.rcWork).least;
+    auto* data = new WindowData{
+        &settings,
+        &events,
+        {MulDiv(least.width, static_cast<int>(kDefaultDpi), static_cast<int>(dpi)),
+         MulDiv(least.height, static_cast<int>(kDefaultDpi), static_cast<int>(dpi))}};
     const std::wstring title = platform::utf8_to_utf16(settings.title);
     HWND window = CreateWindowExW(kExtendedStyle, kWindowClass, title.c_str(), kStyle, rect.left,
                                   rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,

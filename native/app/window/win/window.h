@@ -1,6 +1,7 @@
 // The program's one Win32 window: its class, title, size in logical pixels (1440 × 900
-// inside, centred on the monitor under the cursor, no smaller than 1000 × 700 inside) and
-// the messages the shell needs from it.
+// inside, centred on the monitor under the cursor, no smaller than 1000 × 700 inside, each
+// cut down to the monitor's work area where it does not fit) and the messages the shell
+// needs from it.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <functional>
 
 #include "app/window/context.h"
+#include "app/window/first_size.h"
 #include "platform/result.h"
 
 namespace texmint::app {
@@ -29,8 +31,12 @@ struct WindowEvents {
 // at `dpi`, with the program's window styles.
 SIZE outer_size_for(int width, int height, UINT dpi);
 
-// Where the window goes: its outer size at `dpi`, centred in `work_area` (and moved
-// inside it when larger).
+// The window's first and least inner sizes at `dpi` in physical pixels: the settings' sizes,
+// cut down to what `work_area` holds with the frame around them.
+FirstSize fitted_size(const WindowSettings& settings, UINT dpi, const RECT& work_area);
+
+// Where the window goes: its outer size at `dpi` (fitted_size with the frame), centred in
+// `work_area`.
 RECT centred_rect(const WindowSettings& settings, UINT dpi, const RECT& work_area);
 
 // Creates the window (not yet shown). `events` must outlive it.
