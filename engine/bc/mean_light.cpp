@@ -156,9 +156,10 @@ EditableBlock nudged(const Texels& px, const EditableBlock& block, const LaidOut
     return out;
 }
 
-// The block's light against its texels', and what one stored step of every texel would move: the
-// test every block takes, so it reads the block's bytes straight and keeps its sums apart (two
-// chains of additions instead of one).
+// The block's light against its texels': the test every block takes, so it reads the block's
+// bytes straight and keeps its sums apart (two chains of additions instead of one). What one
+// stored step of every texel would move (`step`) is counted only for blocks that stray by more
+// than kStray.
 struct Stray {
     float target = 0, miss = 0, step = 0;
 };
@@ -172,25 +173,32 @@ Stray stray_of(const std::uint8_t rgba[64], std::uint16_t fit, const std::uint8_
     const Palette palette = make_palette(c0, c1, four);
     std::array<float, 4> entry{};
     for (int k = 0; k < (four ? 4 : 3); ++k) entry[k] = luminance(curve, palette.colour[k]);
-    std::uint32_t bits =
+    const std::uint32_t bits =
         block[4] | (block[5] << 8) | (block[6] << 16) | (std::uint32_t{block[7]} << 24);
-    // Texel t's share of the sums: its light, its step, and the light of the entry it takes.
-    const auto add = [&](int t, float& target, float& step, float& light) {
+    // Texel t's light, and the light of the entry it takes.
+    const auto add = [&](int t, float& target, float& light) {
         const float w = float((fit >> t) & 1);
         const std::uint8_t* p = rgba + 4 * t;
-        const ChannelLight &r = curve.channel[0][p[0]], &g = curve.channel[1][p[1]],
-                           &b = curve.channel[2][p[2]];
-        target += w * (r.light + g.light + b.light);
-        step += w * (r.step + g.step + b.step);
+        target += w * (curve.channel[0][p[0]].light + curve.channel[1][p[1]].light +
+                       curve.channel[2][p[2]].light);
         light += w * entry[(bits >> (2 * t)) & 3];
     };
-    float target0 = 0, target1 = 0, step0 = 0, step1 = 0, light0 = 0, light1 = 0;
+    float target0 = 0, target1 = 0, light0 = 0, light1 = 0;
     for (int t = 0; t < 16; t += 2) {
-        add(t, target0, step0, light0);
-        add(t + 1, target1, step1, light1);
+        add(t, target0, light0);
+        add(t + 1, target1, light1);
     }
-    const float target = target0 + target1;
-    return {target, std::fabs(light0 + light1 - target), step0 + step1};
+    Stray stray;
+    stray.target = target0 + target1;
+    stray.miss = std::fabs(light0 + light1 - stray.target);
+    if (stray.miss <= kStray * stray.target) return stray;
+    for (int t = 0; t < 16; ++t) {
+        const std::uint8_t* p = rgba + 4 * t;
+        stray.step +=
+            float((fit >> t) & 1) * (curve.channel[0][p[0]].step + curve.channel[1][p[1]].step +
+                                     curve.channel[2][p[2]].step);
+    }
+    return stray;
 }
 
 }  // namespace
