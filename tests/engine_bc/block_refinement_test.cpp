@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,8 @@ Vectors vectors(const Image& decoded, const Image& source) {
             dd += d[c] * d[c], ss += s[c] * s[c], ds += d[c] * s[c];
         }
         v.mean_length += std::sqrt(dd) / n;
-        v.mean_angle += std::acos(std::clamp(ds / std::sqrt(dd * ss), -1.0, 1.0)) * 180 / M_PI / n;
+        v.mean_angle +=
+            std::acos(std::clamp(ds / std::sqrt(dd * ss), -1.0, 1.0)) * 180 / std::numbers::pi / n;
     }
     return v;
 }
