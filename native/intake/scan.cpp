@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 #include "intake/file_kind.h"
 #include "intake/texture_records.h"
@@ -83,7 +84,11 @@ class ScanState {
     std::vector<FoundDictionary>& dictionaries() { return dictionaries_; }
 
     void problem(const NativeString& path, std::string reason, bool is_folder = false) {
-        records_.add_problem({platform::native_text_lossy(path), std::move(reason), is_folder});
+        ScanProblem found{platform::native_text_lossy(path), std::move(reason), is_folder};
+        if constexpr (std::is_same_v<NativeString, std::string>) {
+            if (!platform::native_text(path)) found.raw_path = path;
+        }
+        records_.add_problem(std::move(found));
     }
 
     void add_dictionary(NativeString path, const NativeString& name,

@@ -111,8 +111,9 @@ int usage_error(std::string_view message) {
 
 void report_problems(const std::vector<ScanProblem>& problems) {
     for (const ScanProblem& problem : problems) {
-        std::cerr << "texmint: " << terminal_safe(problem.path) << ": "
-                  << terminal_safe(problem.reason) << '\n';
+        const std::string& path = problem.raw_path.empty() ? problem.path : problem.raw_path;
+        std::cerr << "texmint: " << terminal_safe(path) << ": " << terminal_safe(problem.reason)
+                  << '\n';
     }
 }
 
