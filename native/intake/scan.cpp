@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <set>
-#include <type_traits>
 
 #include "intake/file_kind.h"
 #include "intake/texture_records.h"
@@ -74,6 +73,15 @@ std::string unreachable_entry(const std::error_code& error) {
     return "It could not be read: " + platform::describe(error);
 }
 
+// A path's own bytes where they are not text, for the command line to write escaped (a POSIX
+// name is bytes); on Windows the text with U+FFFD is all there is to show.
+[[maybe_unused]] std::string raw_bytes(const std::string& native) {
+    return platform::native_text(native) ? std::string() : native;
+}
+[[maybe_unused]] std::string raw_bytes(const std::wstring&) {
+    return {};
+}
+
 // What one scan gathers beside the textures, and how it is watched and stopped.
 class ScanState {
   public:
@@ -85,9 +93,7 @@ class ScanState {
 
     void problem(const NativeString& path, std::string reason, bool is_folder = false) {
         ScanProblem found{platform::native_text_lossy(path), std::move(reason), is_folder};
-        if constexpr (std::is_same_v<NativeString, std::string>) {
-            if (!platform::native_text(path)) found.raw_path = path;
-        }
+        found.raw_path = raw_bytes(path);
         records_.add_problem(std::move(found));
     }
 
