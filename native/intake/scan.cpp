@@ -75,11 +75,13 @@ std::string unreachable_entry(const std::error_code& error) {
 
 // A path's own bytes where they are not text, for the command line to write escaped (a POSIX
 // name is bytes); on Windows the text with U+FFFD is all there is to show.
-[[maybe_unused]] std::string raw_bytes(const std::string& native) {
-    return platform::native_text(native) ? std::string() : native;
-}
-[[maybe_unused]] std::string raw_bytes(const std::wstring&) {
+std::string raw_bytes(const NativeString& native) {
+#ifdef _WIN32
+    (void)native;
     return {};
+#else
+    return platform::native_text(native) ? std::string() : native;
+#endif
 }
 
 // What one scan gathers beside the textures, and how it is watched and stopped.
