@@ -8,7 +8,9 @@
 // The reference is a click on a part of the page that has no handler: the
 // cost of a frame itself (main-thread work is printed beyond it, since the
 // driver's own polling runs there too). Prints medians with min–max, ratios
-// to the reference frame, and whether each goal is met.
+// to the reference frame, and whether each goal is met, for the rows grouped
+// by folder (the corpus's 40 folders make that the default) and not grouped,
+// in interleaved rounds.
 //
 //   node bench/page/bench.mjs [records] [rounds]
 
@@ -115,10 +117,15 @@ async function main() {
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run", "--disable-extensions"],
   });
-  const results = { scan: [], tick: [], filter: [], select: [], bulk: [], busySelect: [], reference: [], memory: [], memoryBeforeGc: [], heap: [], emptyMemory: [], tasks: {}, handlers: {} };
+  const fresh = () => ({ scan: [], tick: [], filter: [], select: [], bulk: [], busySelect: [], reference: [], memory: [], memoryBeforeGc: [], heap: [], emptyMemory: [], tasks: {}, handlers: {} });
+  // The corpus spans 40 folders, so the table is grouped by folder; every round also runs
+  // the same actions with the rows ungrouped, interleaved.
+  const results = { grouped: fresh(), flat: fresh() };
   try {
     for (let round = 0; round < rounds; round += 1) {
-      await oneRound(browser, server, assets, records, thumbnails, results);
+      for (const layout of round % 2 ? ["flat", "grouped"] : ["grouped", "flat"]) {
+        await oneRound(browser, server, assets, records, thumbnails, results[layout], layout === "grouped");
+      }
       process.stderr.write(`round ${round + 1}/${rounds} done\n`);
     }
   } finally {
@@ -126,10 +133,13 @@ async function main() {
     await assets.close();
     await server.close();
   }
-  report(results);
+  for (const [layout, r] of Object.entries(results)) {
+    console.log(`--- rows ${layout === "grouped" ? "grouped by folder (40 folders)" : "not grouped"}`);
+    report(r);
+  }
 }
 
-async function oneRound(browser, server, assets, records, thumbnails, results) {
+async function oneRound(browser, server, assets, records, thumbnails, results, grouped) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
@@ -138,7 +148,7 @@ async function oneRound(browser, server, assets, records, thumbnails, results) {
   await page.addInitScript(installBridge, { assetBase: assets.base, thumbnails, delayMs: 2 });
   await page.addInitScript(installTimer);
   await page.goto(server.url);
-  await page.waitForFunction(() => window.__mock?.listening().length === 5);
+  await page.waitForFunction(() => window.__mock?.listening().length >= 5);
   const cpuBefore = await rendererTimes(browser);
   const emptyByPid = new Map([...cpuBefore.keys()].map((pid) => [pid, pssMiB(pid)]));
 
@@ -164,6 +174,7 @@ async function oneRound(browser, server, assets, records, thumbnails, results) {
   const busy = await measure(page, taskSeconds, 3, (i) => page.locator("#rows tr[data-id] td.dims").nth(i % 5).click());
   results.busySelect.push(...busy.times);
   await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor({ timeout: 600000 });
+  if ((await page.isChecked("#groupByFolder")) !== grouped) await page.click("#groupByFolder");
 
   const actions = {
     reference: (i) => page.locator(".brand .caption").click({ position: { x: 2 + (i % 3), y: 2 } }),

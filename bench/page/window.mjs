@@ -144,7 +144,6 @@ async function pickFolder(session) {
   x("xdotool", "key", "Return");
 }
 
-timed.handlers = {};
 const selectors = {
   "reference (no handler)": ".brand .caption",
   "row select": "#rows tr[data-id] td.dims",
@@ -153,8 +152,10 @@ const selectors = {
   "bulk apply": "#applyBulk",
 };
 
+/** Clicks `n` elements of `css` in turn; answers { times, handlers, cpu } (ms to the next frame, ms in the page's handlers, web process CPU ms per click). */
 async function timed(session, css, n) {
   const times = [];
+  const handlers = [];
   const cpuBefore = webCpuMs(driver.pid);
   for (let i = 0; i < n; i += 1) {
     await session.run("window.__bench.frames.length = 0; window.__bench.handlers.length = 0");
@@ -165,11 +166,18 @@ async function timed(session, css, n) {
     await session.waitFor("return window.__bench.idle() && window.__bench.frames.length > 0", 5000);
     const [frame, handler] = await session.run("return [window.__bench.frames[0], window.__bench.handlers[0] ?? null]");
     times.push(frame);
-    if (handler !== null) (timed.handlers[css] ??= []).push(handler);
+    if (handler !== null) handlers.push(handler);
     await sleep(100);
   }
-  (timed.cpu ??= {})[css] = (webCpuMs(driver.pid) - cpuBefore) / n;
-  return times;
+  return { times, handlers, cpu: (webCpuMs(driver.pid) - cpuBefore) / n };
+}
+
+/** Adds one pass's figures to those of a layout. */
+function add(into, name, pass) {
+  const kept = (into[name] ??= { times: [], handlers: [], cpu: [] });
+  kept.times.push(...pass.times);
+  kept.handlers.push(...pass.handlers);
+  kept.cpu.push(pass.cpu);
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -195,33 +203,42 @@ try {
   const count = await until(async () => {
     const text = await session.run("return document.querySelector('#rows tr[data-id]') ? document.getElementById('count').textContent : ''");
     return /^[1-9]\d* textures?$/.test(text) && text;
-  }, 30000, "the textures are listed");
-  await until(() => session.run("return document.getElementById('summaryLine').textContent === 'Ready to review and convert.'"), 120000, "the checks end");
+  }, 120000, "the textures are listed");
+  await until(() => session.run("return document.getElementById('summaryLine').textContent === 'Ready to review and convert.'"), 1200000, "the checks end");
   await sleep(2000);
   await session.run(TIMER);
   const idleBefore = webCpuMs(driver.pid);
   await sleep(3000);
   const idleCpu = (webCpuMs(driver.pid) - idleBefore) / 3;
-  const results = {
-    "reference (no handler)": await timed(session, selectors["reference (no handler)"], rounds),
-    "row select": await timed(session, selectors["row select"], rounds),
-    "row tick": await timed(session, selectors["row tick"], rounds),
-    filter: await timed(session, selectors.filter, rounds),
-  };
-  await session.run("document.getElementById('selectAll').click()");
-  await session.run("const s = document.getElementById('bulkResolution'); s.value = '1024'; s.dispatchEvent(new Event('change'))");
-  results["bulk apply"] = await timed(session, selectors["bulk apply"], rounds);
+  // The same clicks with the rows grouped by folder and not, in interleaved passes.
+  const results = { grouped: {}, flat: {} };
+  const perPass = Math.max(1, Math.ceil(rounds / 2));
+  for (const layout of ["grouped", "flat", "flat", "grouped"]) {
+    const grouped = await session.run("return document.getElementById('groupByFolder').checked");
+    if (grouped !== (layout === "grouped")) {
+      await session.run("const g = document.getElementById('groupByFolder'); g.checked = !g.checked; g.dispatchEvent(new Event('change'))");
+      await sleep(500);
+    }
+    for (const name of ["reference (no handler)", "row select", "row tick", "filter"]) {
+      add(results[layout], name, await timed(session, selectors[name], perPass));
+    }
+    await session.run("document.getElementById('selectAll').checked || document.getElementById('selectAll').click()");
+    await session.run("const s = document.getElementById('bulkResolution'); s.value = '1024'; s.dispatchEvent(new Event('change'))");
+    add(results[layout], "bulk apply", await timed(session, selectors["bulk apply"], perPass));
+  }
   await sleep(1000);
   const loaded = memory(driver.pid);
-  console.log(`real window: ${count} from ${folder}, ${rounds} clicks each; web process CPU at rest ${idleCpu.toFixed(0)} ms/s (empty page ${emptyCpu.toFixed(0)} ms/s)`);
-  for (const [name, times] of Object.entries(results)) {
-    const m = median(times);
-    const goal = name.startsWith("reference") ? "" : `  goal ≤ ${GOALS.click}${m <= GOALS.click ? "  met" : "  NOT MET"}`;
-    const ratio = name.startsWith("reference") ? "" : `  ×${(m / median(results["reference (no handler)"])).toFixed(1)} of the reference`;
-    const own = timed.handlers[selectors[name]];
-    const cpu = timed.cpu[selectors[name]];
-    const handlerText = `${own ? `  (page's handlers ${median(own).toFixed(1)} ms)` : ""}  web process CPU ${cpu.toFixed(0)} ms/click`;
-    console.log(`${`${name} to next frame`.padEnd(34)} ${m.toFixed(1).padStart(7)} ms (${spread(times)})${goal}${ratio}${handlerText}`);
+  console.log(`real window: ${count} from ${folder}, ${2 * perPass} clicks each per layout; web process CPU at rest ${idleCpu.toFixed(0)} ms/s (empty page ${emptyCpu.toFixed(0)} ms/s)`);
+  for (const [layout, figures] of Object.entries(results)) {
+    console.log(`--- rows ${layout === "grouped" ? "grouped by folder" : "not grouped"}`);
+    const reference = median(figures["reference (no handler)"].times);
+    for (const [name, { times, handlers, cpu }] of Object.entries(figures)) {
+      const m = median(times);
+      const goal = name.startsWith("reference") ? "" : `  goal ≤ ${GOALS.click}${m <= GOALS.click ? "  met" : "  NOT MET"}`;
+      const ratio = name.startsWith("reference") ? "" : `  ×${(m / reference).toFixed(1)} of the reference`;
+      const handlerText = `${handlers.length ? `  (page's handlers ${median(handlers).toFixed(1)} ms)` : ""}  web process CPU ${median(cpu).toFixed(0)} ms/click`;
+      console.log(`${`${name} to next frame`.padEnd(34)} ${m.toFixed(1).padStart(7)} ms (${spread(times)})${goal}${ratio}${handlerText}`);
+    }
   }
   console.log(`${"web process memory".padEnd(28)} ${loaded.web.toFixed(1).padStart(7)} MiB  goal ≤ ${GOALS.memory}${loaded.web <= GOALS.memory ? "  met" : "  NOT MET"}  (empty page ${empty.web.toFixed(1)} MiB, ratio ${(loaded.web / empty.web).toFixed(2)}x; program and all its processes ${loaded.all.toFixed(1)} MiB)`);
 } finally {

@@ -108,10 +108,13 @@ export function writeResource(root) {
     mkdirSync(dirname(join(root, path)), { recursive: true });
     writeFileSync(join(root, path), bytes);
   }
+  const broken = ["props/billboard_cut.png", "props/poster_empty.jpg"];
   return {
     count: files.size,
-    truncated: "props/billboard_cut.png",
-    empty: "props/poster_empty.jpg",
+    /** The paths (below `root`) of the textures that convert: all but the broken ones. */
+    converted: [...files.keys()].filter((path) => !broken.includes(path)),
+    truncated: broken[0],
+    empty: broken[1],
     shared: "jbib_diff_000_a_uni.png",
     peds: ["stream/peds/mp_m_freemode_01", "stream/peds/mp_f_freemode_01"],
     car: "stream/car",

@@ -6,6 +6,7 @@ import { CHOOSERS } from "./options.js";
 import { folderOf } from "./model.js";
 import { activeEntry } from "./state.js";
 import { convertTaken } from "./taken.js";
+import { convertOptions } from "./outputs.js";
 import { applyOutcome, applyReport, sentRecord } from "./outcomes.js";
 import { noteProgress, startConversion } from "./progress.js";
 import { errorText } from "./texts.js";
@@ -36,12 +37,21 @@ export async function outputModeChanged(app, mode) {
     const folder = await chooseOutputFolder(app);
     if (folder) app.toast("Output folder selected.");
     else state.outputMode = state.customOutputDir ? "custom" : "dds-folder";
-    app.refresh();
   }
+  app.planner?.soon({ outputChanged: true });
+  app.refresh();
 }
 
 export function existingModeChanged(app, mode) {
   app.state.existingMode = mode;
+  app.planner?.soon({ outputChanged: true });
+  app.refresh();
+}
+
+/** "Keep folder structure": the user's choice stands from now on. */
+export function keepFoldersChanged(app, keep) {
+  app.state.keepFolders = keep;
+  app.planner?.soon({ outputChanged: true });
   app.refresh();
 }
 
@@ -57,6 +67,7 @@ async function ensureOutputFolder(app) {
     app.toast("Choose an output folder first.");
     return false;
   }
+  app.planner?.soon({ outputChanged: true });
   app.refresh();
   return true;
 }
@@ -92,9 +103,7 @@ export async function convertBatch(app) {
   const sent = entries.map(sentRecord);
   keepInView(app, entries);
   const options = {
-    outputMode: state.outputMode,
-    existingMode: state.existingMode,
-    customOutputDir: state.customOutputDir ?? null,
+    ...convertOptions(state),
     // Sent only when packing: a plain conversion's options are those of the first version.
     ...(state.packMode === "ytd" ? { pack: "ytd" } : {}),
   };
@@ -120,6 +129,7 @@ export async function convertBatch(app) {
     clearInterval(ticker);
     state.conversion = null;
     app.refresh();
+    app.planner?.soon();
   }
 }
 

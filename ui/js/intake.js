@@ -8,6 +8,7 @@ import { backgroundChecks, probeWithThumbnail } from "./checks.js";
 import { setLoading } from "./render.js";
 import { addedText, errorText } from "./texts.js";
 import { reportProblems, walkPaths, walkProgressText } from "./walk.js";
+import { foldResults, takeExistingResult } from "./outputs.js";
 
 /** Desktop intake: walks the paths (with progress and Cancel) and adds the textures the
  *  batch does not hold yet; what could not be taken is said in a message. */
@@ -25,7 +26,10 @@ export async function intakeByPaths(app, paths) {
     }
     const dictionaries = (await app.takeDictionaries?.(walk.dictionaries)) ?? 0;
     reportProblems(app, walk.problems);
-    const kept = newRecords(state.files, walk.textures);
+    // A DDS beside a source of the same name is that texture's result, not a texture of its own.
+    const { kept: sources, results } = foldResults(newRecords(state.files, walk.textures), state.files, paths);
+    for (const entry of state.files) if (results.has(entry.path)) takeExistingResult(entry, results.get(entry.path));
+    const kept = sources;
     if (kept.length === 0) {
       if (dictionaries > 0) app.toast(dictionariesAddedText(dictionaries));
       else if (walk.problems.length === 0 && walk.dictionaries.length === 0) {
@@ -35,7 +39,9 @@ export async function intakeByPaths(app, paths) {
     }
     const toUrl = await app.shell.urlMaker();
     const entries = kept.map((record) => entryFromScan(record, toUrl));
+    for (const entry of entries) if (results.has(entry.path)) takeExistingResult(entry, results.get(entry.path));
     addEntries(state, entries);
+    app.planner?.soon();
     app.refresh();
     setLoading(app, null);
     app.toast(addedText(entries.length) + (dictionaries > 0 ? ` ${dictionariesAddedText(dictionaries)}` : ""));

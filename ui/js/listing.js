@@ -16,7 +16,7 @@ export function nameRanks(files) {
 
 const TYPE_ORDER = new Map(TYPES.map(([type], i) => [type, i]));
 const CHECK_ORDER = new Map(["! Resize", "! 4K", "? Check", "✓ Ready"].map((text, i) => [text, i]));
-const STATE_ORDER = new Map(["issue", "review", "ready", "converted"].map((state, i) => [state, i]));
+const STATE_ORDER = new Map(["issue", "review", "ready", "uptodate", "converted"].map((state, i) => [state, i]));
 const ALPHA_ORDER = new Map([[false, 0], [true, 1]]);
 
 /** The value each column sorts an entry by (null: unknown); `facts` holds name ranks and output costs. */

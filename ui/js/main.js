@@ -7,6 +7,7 @@ import { createShell, hasBridge } from "./shell.js";
 import { createState } from "./state.js";
 import { createToaster } from "./toast.js";
 import { createThumbnails } from "./previews.js";
+import { createPlanner } from "./outputs.js";
 import { attachRendering } from "./view.js";
 import { wirePage } from "./wiring.js";
 import { errorText } from "./texts.js";
@@ -28,6 +29,7 @@ function start() {
     toast: createToaster(els.toast),
   };
   app.thumbs = desktop ? createThumbnails(app) : null;
+  app.planner = desktop ? createPlanner(app) : null;
   app.textureThumbs = desktop ? createTextureThumbnails(app) : null;
   // The dictionaries a walk finds join the page as groups (see intake.js); answers how many were new.
   app.takeDictionaries = desktop

@@ -283,9 +283,20 @@ export function resolvedAlpha(entry) {
   return entry.alpha ?? null;
 }
 
+/** What of an entry's own settings its output plan was made with (outputs.js): changed since, its result is not the one wanted. */
+export function settingsKey(entry) {
+  return [entry.resolution, entry.customWidth, entry.customHeight, entry.compression, entry.alphaMode, entry.mips, entry.type].join("|");
+}
+
+/** Whether the entry's result is there and newer than its source, as planned, its settings unchanged since. */
+export function isUpToDate(entry) {
+  return Boolean(entry.plan?.upToDate) && entry.plan.settings === settingsKey(entry) && entry.status !== "failed";
+}
+
 export function entryState(entry) {
   if (entry.status === "converted") return "converted";
   if (entry.status === "failed" || entry.unreadable) return "issue";
+  if (isUpToDate(entry)) return "uptodate";
   return entry.review ? "review" : "ready";
 }
 

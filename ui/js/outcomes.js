@@ -3,7 +3,8 @@
 // the facts of the DDS file it wrote.
 
 import { DDS_HEADER_BYTES, entryCost } from "./costs.js";
-import { resolvedAlpha, textureInput } from "./model.js";
+import { resolvedAlpha } from "./model.js";
+import { plannedInput } from "./outputs.js";
 
 const FORMAT_LABELS = { bc1: "DXT1 / BC1", bc3: "DXT5 / BC3" };
 
@@ -17,7 +18,7 @@ export function sentRecord(entry) {
   const label = cost ? FORMAT_LABELS[cost.format] + (safe ? " (safe)" : "") : null;
   return {
     entry,
-    input: textureInput(entry),
+    input: plannedInput(entry),
     expected: {
       width: cost?.width ?? null,
       height: cost?.height ?? null,

@@ -10,12 +10,13 @@ import { batchBudget } from "./costs.js";
 import { nameRanks, visibleEntries } from "./listing.js";
 import { groupingOf, tableItems } from "./groups.js";
 import { convertTaken } from "./taken.js";
+import { keepsFolders, sharesNames } from "./outputs.js";
 import { fractionDone, progressText } from "./progress.js";
 import { createTable } from "./table.js";
 import { renderMips } from "./mips.js";
 import { renderCompare } from "./compare.js";
 import { findTexture, packPlanText } from "./dictionaries.js";
-import { dictionaryItems, renderTextureInspector, unfoldedTextures } from "./dictionaryView.js";
+import { dictionaryItems, renderTextureInspector, texturesWithRows } from "./dictionaryView.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
@@ -53,6 +54,7 @@ export function createView(els) {
     table: createTable(els.tableBox, els.rows),
     budgetCache: new Map(),
     ranks: { version: -1, map: new Map() },
+    sharedNames: { version: -1, value: false },
     /** The entries the table lists (folded groups' included), and its rows: entries and group headers. */
     listed: [],
     items: [],
@@ -65,8 +67,9 @@ function deriveFacts({ state, view }) {
   const budget = batchBudget(state.files, view.budgetCache);
   if (view.ranks.version !== state.filesVersion) {
     view.ranks = { version: state.filesVersion, map: nameRanks(state.files) };
+    view.sharedNames = { version: state.filesVersion, value: sharesNames(state.files) };
   }
-  return { ...budget, ranks: view.ranks.map };
+  return { ...budget, ranks: view.ranks.map, sharedNames: view.sharedNames.value };
 }
 
 /** The filter bar: one stop of the keyboard (a toolbar: the arrows go from one filter to the next). */
@@ -302,10 +305,13 @@ function footerText({ state }) {
   return `${packPlanText(batchBudget(convertTaken(state).entries).folders)} · ${text}`;
 }
 
-export function renderFooter({ state, els }, scope = null) {
+export function renderFooter({ state, els, view }, scope = null) {
   setValue(els.outputMode, state.outputMode);
   setValue(els.existing, state.existingMode);
   setValue(els.packMode, state.packMode);
+  setHidden(els.keepFoldersField, state.outputMode !== "custom");
+  const keep = keepsFolders(state, view.facts?.sharedNames ?? null);
+  if (els.keepFolders.checked !== keep) els.keepFolders.checked = keep;
   const text = footerText({ state });
   setText(els.outputText, text);
   setTitle(els.outputText, text);
@@ -342,7 +348,6 @@ export function render(app) {
   setValue(els.search, state.search);
   // Texture dictionaries: their groups above the batch's rows, one of their textures in the inspector.
   const dictionaries = dictionaryItems(state);
-  const textures = unfoldedTextures(state);
   const shownTexture = findTexture(state.dictionaries, state.activeTexture);
   const inspect = (entry) => {
     if (!shownTexture) return renderInspector(app, entry, facts);
@@ -350,7 +355,7 @@ export function render(app) {
     renderCompare(app, null, null);
     return renderTextureInspector(app, shownTexture) ? "texture" : null;
   };
-  const dictionaryFacts = { textures, texture: shownTexture?.texture ?? null };
+  const dictionaryFacts = { texture: shownTexture?.texture ?? null };
   if (!hasFiles) {
     view.listed = [];
     view.items = dictionaries;
@@ -359,7 +364,7 @@ export function render(app) {
     const need = inspect(null);
     renderFooter(app);
     renderResultBar(app);
-    return { need, rows: [], ...dictionaryFacts };
+    return { need, rows: [], textures: texturesWithRows(app), ...dictionaryFacts };
   }
   renderSummary(app, facts);
   const listed = visibleEntries(state, facts);
@@ -387,7 +392,7 @@ export function render(app) {
     upToDate: taken.upToDate,
   });
   renderResultBar(app);
-  return { need, rows, ...dictionaryFacts };
+  return { need, rows, textures: texturesWithRows(app), ...dictionaryFacts };
 }
 
 /** The grid's active descendant: the row the keys are on, while it has a row. */

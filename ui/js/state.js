@@ -24,6 +24,8 @@ export function createState() {
     outputMode: "dds-folder",
     existingMode: "rename",
     customOutputDir: null,
+    /** "Keep folder structure" below a chosen folder: the user's choice, or null (on when names are shared). */
+    keepFolders: null,
     /** The selection bar's three lists, until Apply. */
     bulk: { type: "", resolution: "", alphaMode: "" },
     loadDone: 0,

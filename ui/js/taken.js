@@ -1,14 +1,15 @@
 // What Convert takes: the selection when there is one (all of it: the user
 // chose those), else the batch without the textures that cannot or need not
 // be converted: those whose pixels cannot be read, and those whose result is
-// already up to date (upToDate in the entry, from the target planning).
+// already up to date (outputs.js).
 
 import { selectedEntries } from "./state.js";
+import { isUpToDate } from "./outputs.js";
 
 /** Whether an entry is left out of a conversion of the whole batch, and why ("unreadable", "upToDate"), or null. */
 export function leftOutBecause(entry) {
   if (entry.status !== "converted" && entry.unreadable) return "unreadable";
-  if (entry.upToDate) return "upToDate";
+  if (isUpToDate(entry)) return "upToDate";
   return null;
 }
 

@@ -90,6 +90,7 @@ const STATUS_BADGES = {
   ready: { text: "Ready", tone: "good" },
   review: { text: "Review", tone: "warn" },
   converted: { text: "Converted", tone: "good" },
+  uptodate: { text: "Up to date", tone: "good" },
   issue: { text: "Issue", tone: "bad" },
 };
 

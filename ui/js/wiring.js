@@ -12,8 +12,8 @@ import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
 import { cancelWalk } from "./walk.js";
 import { wireKeys } from "./keys.js";
 import {
-  cancelConversion, conversionProgress, convertBatch, dismissResult, existingModeChanged, openOutputFolder,
-  outputModeChanged, packModeChanged,
+  cancelConversion, conversionProgress, convertBatch, dismissResult, existingModeChanged, keepFoldersChanged,
+  openOutputFolder, outputModeChanged, packModeChanged,
 } from "./convert.js";
 
 const on = (el, type, handler) => el.addEventListener(type, handler);
@@ -210,6 +210,7 @@ function wireOutput(app) {
   const { els } = app;
   on(els.outputMode, "change", () => outputModeChanged(app, els.outputMode.value));
   on(els.existing, "change", () => existingModeChanged(app, els.existing.value));
+  on(els.keepFolders, "change", () => keepFoldersChanged(app, els.keepFolders.checked));
   on(els.packMode, "change", () => packModeChanged(app, els.packMode.value));
   on(els.convert, "click", () => convertBatch(app));
   on(els.cancelConvert, "click", () => cancelConversion(app));

@@ -360,10 +360,10 @@ describe("desktop mode", () => {
     const sent = (await calls(page, "convert_textures"))[0].args;
     assert.deepEqual(sent, {
       files: [
-        { path: path("body_d.png"), type: "diffuse", hasAlpha: false, resolution: "custom", customWidth: 4, customHeight: 512.5, compression: "bc1", mips: "auto" },
-        { path: path("glass.png"), type: "unclassified", hasAlpha: true, resolution: "original", customWidth: 1024, customHeight: 1024, compression: "auto", mips: "auto" },
+        { path: path("body_d.png"), type: "diffuse", hasAlpha: false, resolution: "custom", customWidth: 4, customHeight: 512.5, compression: "bc1", mips: "auto", relativePath: "car\\body_d.png" },
+        { path: path("glass.png"), type: "unclassified", hasAlpha: true, resolution: "original", customWidth: 1024, customHeight: 1024, compression: "auto", mips: "auto", relativePath: "car\\glass.png" },
       ],
-      options: { outputMode: "custom", existingMode: "skip", customOutputDir: "D:\\out" },
+      options: { outputMode: "custom", existingMode: "skip", customOutputDir: "D:\\out", keepFolders: false },
     });
     // Settings stay usable while the batch converts.
     await page.click('#filters [data-filter="all"]');

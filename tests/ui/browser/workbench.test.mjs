@@ -47,14 +47,14 @@ after(async () => {
   await server?.close();
 });
 
-async function loaded(records = RESOURCE, viewport = undefined, bridge = {}) {
+async function loaded(records = RESOURCE, viewport = undefined, bridge = {}, added = records.length) {
   const page = await newPage(browser.context, viewport);
   await page.addInitScript(installBridge, { assetBase: assets.base, ...bridge });
   await page.goto(server.url);
   await page.waitForFunction(() => window.__mock?.listening().length >= 5);
   await page.evaluate((value) => window.__mock.queue("scan_paths", { value }), records);
   await page.evaluate((root) => window.__mock.emit("drag-drop", { paths: [root], position: { x: 1, y: 1 } }), ROOT.slice(0, -1));
-  await page.locator("#toast.show", { hasText: `${records.length} textures added.` }).waitFor();
+  await page.locator("#toast.show", { hasText: `${added} textures added.` }).waitFor();
   await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor();
   return page;
 }
@@ -196,6 +196,51 @@ describe("the workbench", () => {
     assert.equal(await page.textContent("#convertScope"), "Converts the 1 texture selected");
     await page.click('.chip[data-filter="issue"]');
     assert.deepEqual(await rowNames(page), ["cut.png", "empty.jpg"]);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("re-runs: up to date results are left out, a DDS beside its source is its result, folders kept", async () => {
+    const records = [
+      ...RESOURCE,
+      record("hud/emblem.png", 256, 256, true),
+      // The earlier result of the HUD's emblem, beside it: shown as the emblem's result, not a texture.
+      record("hud/emblem.dds", 256, 256, true),
+    ];
+    const total = RESOURCE.length + 1;
+    const fresh = [ROOT + "stream/car/body_d.dds", ROOT + "stream/car/wheel_d.dds"];
+    const page = await loaded(records, undefined, { upToDate: fresh }, total);
+    assert.equal(await page.textContent("#count"), `${total} textures`);
+    await page.locator("#rows tr[data-id] .badge", { hasText: "Up to date" }).first().waitFor();
+    assert.equal(await rowOf(page, "stream/car/body_d.dds").locator("td").nth(7).textContent(), "Up to date");
+    assert.equal(await page.textContent("#convertScope"), `Converts ${total - 2} of ${total} textures (2 up to date)`);
+    await rowOf(page, "hud/emblem.png").locator("td.dims").click();
+    assert.equal(await page.isVisible("#previewTabs"), true, "the emblem's existing DDS is its result");
+    assert.equal(await page.textContent("#resultPath"), `${ROOT}hud/emblem.dds`);
+    await screenshot(page, "workbench-up-to-date-1440");
+
+    // Into a chosen folder: the peds share names, so their folders are kept.
+    await page.evaluate(() => window.__mock.queue("dialog|open", { value: "/home/me/out" }));
+    await page.selectOption("#outputMode", "custom");
+    await page.locator("#toast.show", { hasText: "Output folder selected." }).waitFor();
+    assert.equal(await page.isVisible("#keepFolders"), true);
+    assert.equal(await page.isChecked("#keepFolders"), true, "on: two textures share a name");
+    await page.evaluate(() => window.__mock.queue("convert_textures", { value: { converted: [], failed: [], skipped: [], outputs: [], message: "" } }));
+    await page.click("#convert");
+    await page.waitForFunction(() => window.__mock.calls.some((c) => c.cmd === "convert_textures"));
+    const { files, options } = await page.evaluate(() => window.__mock.calls.find((c) => c.cmd === "convert_textures").args);
+    assert.equal(options.keepFolders, true);
+    assert.deepEqual(files.map((f) => f.relativePath).filter((p) => p.includes("jbib")), [
+      "stream/peds/mp_m/jbib_diff_000_a_uni.dds", "stream/peds/mp_f/jbib_diff_000_a_uni.dds",
+    ]);
+    assert.equal(files.length, total, "planned again for the chosen folder: nothing is up to date there yet");
+    await page.uncheck("#keepFolders");
+    await page.waitForFunction(() => {
+      const last = window.__mock.calls.filter((c) => c.cmd === "plan_outputs").at(-1).args.options;
+      return last.outputMode === "custom" && last.keepFolders === false;
+    });
+    const plans = await page.evaluate(() => window.__mock.calls.filter((c) => c.cmd === "plan_outputs").map((c) => c.args.options));
+    assert.deepEqual(plans[0], { outputMode: "dds-folder", existingMode: "rename", customOutputDir: null, keepFolders: false });
     assert.deepEqual(page.problems, []);
     await page.close();
   });

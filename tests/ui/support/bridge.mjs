@@ -6,9 +6,10 @@
 // (path → PNG path), else fails with `thumbnailErrors` (path → error text) or
 // as a missing file, and `inspect_textures` from `pixels` (path → hasAlpha;
 // others unknown) and, when asked for, `mips` (path → what auto makes of it
-// by type), both after `delayMs`.
+// by type), both after `delayMs`; `plan_outputs` plans every file as new,
+// those in `upToDate` (paths) as up to date in their "DDS Output" folders.
 
-export function installBridge({ assetBase, thumbnails = {}, thumbnailErrors = {}, pixels = {}, mips = {}, delayMs = 0 }) {
+export function installBridge({ assetBase, thumbnails = {}, thumbnailErrors = {}, pixels = {}, mips = {}, upToDate = [], delayMs = 0 }) {
   const calls = [];
   const queues = {};
   const held = [];
@@ -18,6 +19,13 @@ export function installBridge({ assetBase, thumbnails = {}, thumbnailErrors = {}
   const standing = {
     generate_thumbnail: ({ path }) =>
       path in thumbnails ? { value: thumbnails[path] } : { error: thumbnailErrors[path] ?? "Texture file was not found." },
+    plan_outputs: ({ files, options }) => ({
+      value: files.map(({ path }) => {
+        const fresh = options.outputMode === "dds-folder" && upToDate.includes(path);
+        const target = path.replace(/\.[^.\\/]+$/, ".dds");
+        return { path, target, exists: fresh, upToDate: fresh, writes: fresh ? null : target, problem: null };
+      }),
+    }),
     inspect_textures: ({ paths, mips: asked }) => ({
       value: paths.map((path) => ({
         path, width: null, height: null, hasAlpha: pixels[path] ?? null, mips: asked ? mips[path] ?? null : null,
