@@ -194,6 +194,41 @@ TEST_F(Cli, ConvertPicksEachTexturesMipmaps) {
     EXPECT_EQ(texmint({"convert", "--mips", "sharp", at("mod")}).exit_code, 2);
 }
 
+// Beside another texconv (one whose --version does not name this engine's options) the modes
+// asked for are not applied: convert and ytd pack say so, and give that engine no option of
+// ours.
+TEST_F(Cli, AnotherEngineMakesPlainMipmapsAndTheCommandsSaySo) {
+    const fs::path bin = root() / "other";
+    fs::create_directories(bin);
+    fs::copy_file(texmint_, bin / "texmint");
+    const fs::path log = root() / "engine.log";
+    write_file(bin / "texconv",
+               "#!/bin/sh\n"
+               "printf '%s\\n' \"$*\" >> '" +
+                   log.string() +
+                   "'\n"
+                   "if [ \"$1\" = --version ]; then echo 'texconv 2024.1'; exit 0; fi\n"
+                   "exec '" +
+                   (fs::path(TEXMINT_BIN_DIR) / "texconv").string() + "' \"$@\"\n");
+    fs::permissions(bin / "texconv", fs::perms::owner_all);
+    write_file(root() / "mod" / "rock_n.png", testing::bmp_opaque(8, 8));
+    const std::string warning =
+        "the engine beside texmint makes plain mipmaps only: --mips normal is not applied";
+    const std::vector<std::vector<std::string>> commands = {
+        {"convert", "--mips", "normal", "--output-dir", at("out"), at("mod")},
+        {"ytd", "pack", "--mips", "normal", at("mod"), "-o", at("out.ytd")},
+    };
+    for (const auto& words : commands) {
+        const platform::ProcessOutcome run = platform::run_process(bin / "texmint", words);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_NE(run.err.find(warning), std::string::npos) << words[0] << ": " << run.err;
+    }
+    const std::string arguments = testing::read_file(log);
+    EXPECT_EQ(arguments.find("-nmap-mips"), std::string::npos) << arguments;
+    EXPECT_NE(arguments.find("-ft dds -f BC1_UNORM -if CUBIC -m 0 -y -o"), std::string::npos)
+        << arguments;
+}
+
 TEST_F(Cli, ConvertOptionsReachTheBatch) {
     write_file(root() / "mod" / "paint.tga", testing::tga_with_alpha(8, 8));
     write_file(root() / "mod" / "paint.dds", "an earlier result");

@@ -257,6 +257,15 @@ Result<ConvertCommand> parse_convert_command(std::string_view subcommand,
     return command;
 }
 
+void warn_unapplied_mips(MipMode asked) {
+    if (asked == MipMode::kAuto || asked == MipMode::kPlain) return;
+    const auto engine = runner::locate_engine();
+    if (engine && !runner::engine_has_mip_options(*engine)) {
+        std::cerr << "texmint: the engine beside texmint makes plain mipmaps only: --mips "
+                  << choice_text(kMipModes, asked) << " is not applied\n";
+    }
+}
+
 std::vector<TextureInput> textures_for(const ConvertCommand& command,
                                        const std::vector<ScannedTexture>& found) {
     std::vector<TextureInput> textures;
@@ -405,14 +414,7 @@ int run_convert(const Arguments& arguments) {
     const std::vector<ScannedTexture> found = std::move(scanned->textures);
     if (found.empty() && !problems) std::cerr << "texmint: no textures found in the given paths\n";
 
-    const MipMode asked = command->settings.mips;
-    if (asked != MipMode::kAuto && asked != MipMode::kPlain && !found.empty()) {
-        const auto engine = runner::locate_engine();
-        if (engine && !runner::engine_has_mip_options(*engine)) {
-            std::cerr << "texmint: the engine beside texmint makes plain mipmaps only: --mips "
-                      << choice_text(kMipModes, asked) << " is not applied\n";
-        }
-    }
+    if (!found.empty()) warn_unapplied_mips(command->settings.mips);
 
     convert::BatchSettings settings;
     settings.jobs = command->jobs;

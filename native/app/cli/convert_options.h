@@ -43,6 +43,10 @@ Result<ConvertCommand> parse_convert_command(std::string_view subcommand,
                                              const Arguments& arguments,
                                              const std::vector<FlagOption>& flags);
 
+// Says on standard error that `asked` (a mode other than auto and plain) is not applied when the
+// engine beside the program is another texconv, which makes plain mipmaps only.
+void warn_unapplied_mips(MipMode asked);
+
 // One TextureInput per texture found, with the command's settings. With --alpha auto the
 // verdict is left unknown, so that the conversion decides it from the file itself (pixels
 // where the header cannot tell), as the window does.

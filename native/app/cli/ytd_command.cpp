@@ -213,6 +213,7 @@ int run_pack(const ActionWords& words) {
     const auto inputs = ytd::pack_inputs(words.paths);
     if (!inputs) return failed(inputs.error());
     if (inputs->empty()) return failed("no textures found in the given paths");
+    warn_unapplied_mips(command->settings.mips);
     platform::CancelSource cancel;
     const platform::InterruptCatcher interrupts(cancel);
     ytd::PackSettings settings;
