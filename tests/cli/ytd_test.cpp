@@ -234,5 +234,26 @@ TEST_F(Ytd, PackRefusesPathsThatAreNotText) {
     }
 }
 
+// The dictionary never replaces a texture it packs, whatever --existing says.
+TEST_F(Ytd, PackNeverWritesOverItsInputs) {
+    std::string blocks;
+    for (int i = 0; i < 8; ++i) blocks += testing::whole::bc1_block(0xF800, 0x001F, 0x1B);
+    const std::string dds = testing::whole::dds(16, 8, "DXT1", blocks);
+    write_file(root() / "mod" / "paint.dds", dds);
+    for (const std::string existing : {"replace", "rename", "skip"}) {
+        for (const Strings& inputs : std::vector<Strings>{{at("mod")}, {at("mod/paint.dds")}}) {
+            Strings words = {"ytd", "pack", "--existing", existing};
+            words.insert(words.end(), inputs.begin(), inputs.end());
+            words.insert(words.end(), {"-o", at("mod/paint.dds")});
+            const platform::ProcessOutcome outcome = run(words);
+            EXPECT_EQ(outcome.exit_code, 1) << existing;
+            EXPECT_NE(outcome.err.find("it is one of the textures to pack"), std::string::npos)
+                << outcome.err;
+        }
+    }
+    EXPECT_EQ(testing::read_file(root() / "mod" / "paint.dds"), dds);
+    EXPECT_FALSE(fs::exists(root() / "mod" / "paint_1.dds"));
+}
+
 }  // namespace
 }  // namespace texmint::cli

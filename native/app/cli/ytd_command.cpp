@@ -213,6 +213,16 @@ int run_pack(const ActionWords& words) {
     const auto inputs = ytd::pack_inputs(words.paths);
     if (!inputs) return failed(inputs.error());
     if (inputs->empty()) return failed("no textures found in the given paths");
+    // The dictionary never takes the place of a texture it packs (--existing replace would
+    // remove it).
+    const fs::path target = platform::path_from_text(*output);
+    for (const fs::path& input : *inputs) {
+        std::error_code ec;
+        if (fs::equivalent(input, target, ec)) {
+            return failed("Could not write " + *output + ": it is one of the textures to pack (" +
+                          platform::path_text_lossy(input) + ")");
+        }
+    }
     warn_unapplied_mips(command->settings.mips);
     platform::CancelSource cancel;
     const platform::InterruptCatcher interrupts(cancel);
@@ -224,19 +234,18 @@ int run_pack(const ActionWords& words) {
     const auto packed = ytd::pack_textures(*inputs, settings);
     if (interrupts.exit_status() != 0) return interrupts.exit_status();
     if (!packed) return failed(packed.error());
-    const auto saved =
-        ytd::save_dictionary(packed->dictionary, platform::path_from_text(*output), *mode);
+    const auto saved = ytd::save_dictionary(packed->dictionary, target, *mode);
     if (!saved) return failed(saved.error());
-    const std::string target = terminal_safe(platform::path_text_lossy(saved->placed.path));
+    const std::string written = terminal_safe(platform::path_text_lossy(saved->placed.path));
     if (saved->placed.skipped) {
-        std::cout << "skipped    " << target << " (exists)\n";
+        std::cout << "skipped    " << written << " (exists)\n";
         return kExitOk;
     }
     std::size_t converted = 0;
     for (const ytd::PackedTexture& texture : packed->textures) converted += texture.converted;
     const std::size_t count = packed->textures.size();
     std::cout << "packed     " << count << (count == 1 ? " texture" : " textures") << " ("
-              << converted << " converted) into " << target << ": graphics "
+              << converted << " converted) into " << written << ": graphics "
               << mebibytes(saved->graphics_bytes) << ", " << verdict(saved->graphics_bytes) << '\n';
     return kExitOk;
 }
