@@ -11,7 +11,7 @@ import { groupHeaderMarkup } from "./groups.js";
 import { optionsMarkup } from "./dom.js";
 import {
   alphaCellText, dimensionsText, escapeHtml, fivemBadge, folderMarkup, middleMarkup, outputSizeText, ownSettingsText,
-  problemOf, rowTitle, statusBadge, targetText,
+  copyNote, problemOf, rowTitle, statusBadge, targetText,
 } from "./texts.js";
 
 const COLUMNS = 8;
@@ -40,9 +40,11 @@ function ownMarker(entry) {
 /** The row's second line: its folder, then its size and format, or why it failed or cannot be read. */
 function metaLine(entry) {
   const problem = problemOf(entry);
-  const facts = problem
-    ? `<span class="texFacts texProblem">${escapeHtml(problem.text)}</span>`
-    : `<span class="texFacts">${escapeHtml(`${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`)}</span>`;
+  const copy = copyNote(entry);
+  let facts;
+  if (problem) facts = `<span class="texFacts texProblem">${escapeHtml(problem.text)}</span>`;
+  else if (copy) facts = `<span class="texFacts texCopy">${escapeHtml(copy)}</span>`;
+  else facts = `<span class="texFacts">${escapeHtml(`${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`)}</span>`;
   if (!entry.folderLabel) return `<div class="texMeta">${facts}</div>`;
   const folder = folderMarkup(entry.folderLabel, { extraClass: "texFolder", title: entry.folder || entry.folderLabel });
   return `<div class="texMeta">${folder}${facts}</div>`;
