@@ -159,6 +159,11 @@ describe("the keyboard", () => {
     await page.locator("#resultBar:not([hidden])").waitFor();
     assert.equal(await focused(page), "convert");
     assert.equal(await page.getAttribute("#convert", "aria-disabled"), "false");
+    // Dismissed from the keyboard, the result bar hands the focus back to Convert.
+    await page.locator("#dismissResult").focus();
+    await page.keyboard.press("Enter");
+    assert.equal(await page.isHidden("#resultBar"), true);
+    assert.equal(await focused(page), "convert");
     assert.deepEqual(page.problems, []);
     await page.close();
   });
