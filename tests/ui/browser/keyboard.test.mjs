@@ -70,6 +70,7 @@ describe("the keyboard", () => {
     await page.keyboard.press("Enter");
     await page.locator("#toast.show", { hasText: "200 textures added." }).waitFor();
     await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor();
+    assert.equal(await focused(page), "filesBtn", "the focus is kept across the chooser and the walk");
 
     // The table is one stop, whatever the number of rows, and the keys walk it.
     const presses = await tabTo(page, "batchTable");
