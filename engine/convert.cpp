@@ -99,13 +99,18 @@ Status write_dds(Image top, const Options& options, ThreadPool& pool, PendingFil
     if (auto w = out.write(dds_header(options.format, top.width, top.height, levels)); !w) return w;
     Image level = std::move(top), next;
     std::vector<std::uint8_t> bytes;
-    const bc::EncodeSettings settings = encode_settings(options);
+    // The top level is the source's; the levels below, made at full precision, are refined
+    // block by block for what they hold.
+    const bc::EncodeSettings top_settings = encode_settings(options);
+    bc::EncodeSettings lower_settings = top_settings;
+    if (fine) lower_settings.refinement = fine->refinement();
     for (std::uint32_t i = 0; i < levels; ++i) {
         // 8-bit RGBA is already the stored layout: written as it is, without a copy.
         const bool as_is = options.format == PixelFormat::kRGBA8;
         const bool encoded = i == 0 && !top_blocks.empty();
         if (!as_is && !encoded) {
-            level_bytes(level, options.format, settings, &pool, bytes);
+            level_bytes(level, options.format, i == 0 ? top_settings : lower_settings, &pool,
+                        bytes);
         }
         if (auto w = out.write(as_is ? level.rgba : encoded ? top_blocks : bytes); !w) return w;
         if (encoded) top_blocks = std::vector<std::uint8_t>();  // gives the memory back

@@ -57,6 +57,12 @@ FineMips::FineMips(const MipSettings& settings, Filter filter, ThreadPool* pool,
     }
 }
 
+bc::Refinement FineMips::refinement() const {
+    if (light_) return bc::Refinement::kMeanLight;
+    if (layout_ == Layout::kVectors) return bc::Refinement::kUnitLength;
+    return bc::Refinement::kNone;
+}
+
 // The top level as 0..1 values in the chain's channels: colour (in linear light with -srgb) and
 // alpha; or vectors and alpha; or vectors, alpha and blue alone, with the vectors' third component
 // rebuilt from red and green.
@@ -116,7 +122,8 @@ Image FineMips::resized_top(const Image& source, Size size) {
 
 void FineMips::next_level(const Image& above, Image& next) {
     assert(&above != &next && above.width > 0 && above.height > 0);
-    if (!coverage_) coverage_ = coverage_of(above, alpha_cut_);
+    // The top level's coverage, counted once and only where it is kept.
+    if (settings_.coverage_reference && !coverage_) coverage_ = coverage_of(above, alpha_cut_);
     const bool weighted = layout_ == Layout::kColour && !opaque_;
     const std::uint32_t width = std::max(1u, above.width / 2);
     const std::uint32_t height = std::max(1u, above.height / 2);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "bc/bc.h"
 #include "image.h"
 #include "linear_light.h"
 #include "mip_settings.h"
@@ -36,6 +37,11 @@ class FineMips {
 
     // The 8-bit alpha value at which BC3 keeps texels on their side, 0 when coverage is not kept.
     std::uint8_t alpha_cut() const { return alpha_cut_; }
+
+    // How the block encoder refines the levels below the top, which this makes: keeping each
+    // block's linear light for colour filtered in linear light, its vectors' length for vectors
+    // whose third component is blue; nothing otherwise.
+    bc::Refinement refinement() const;
 
   private:
     enum class Layout { kColour, kVectors, kVectorsAndBlue };

@@ -269,6 +269,8 @@ std::string usage_text() {
         "-srgb writes the same format (no _SRGB). -keepcoverage scales each level's\n"
         "alpha, and BC3 keeps every texel on its side of ref. -nmap-mips recomputes blue with\n"
         "the vectors when the source's blue is their third component, else averages it alone.\n"
+        "Below the top level, BC1/BC3 blocks keep their mean linear light with -srgb, and\n"
+        "the length of their vectors with -nmap-mips (blue the third component).\n"
         "--version's second line names the options other texconv builds lack:\n"
         "  " +
         engine_line() + "\n";

@@ -10,8 +10,9 @@
 # /tmp/texmint-bench-cache, shared with the other engine benchmarks): cube2-data (normal maps,
 # grass, fonts, particles), extremetuxracer-data (trees), bzflag-data (fonts, mountains),
 # minetest-data; pick_corpus.sh chooses them from their pixels (cutouts, normal maps, high-contrast
-# colour; power-of-two sizes from 64 to 1024). mip_stats.cpp computes the figures and checks the
-# goals; the cost goal is bench/engine-pipeline's.
+# colour; power-of-two sizes from 64 to 1024), and five opaque particle textures of cube2's are
+# added to the colour by name (flames and flashes on black). mip_stats.cpp computes the figures
+# and checks the goals; the cost goal is bench/engine-pipeline's.
 #
 # Usage: bench/mips/run.sh [build dir, default build]   (TEXMINT_MIPS_FILTER: our -if, default
 # FANT, the box filter the goals' averages are; CUBIC shows the program's filter of today)
@@ -53,6 +54,14 @@ if [ ! -f "$cache/mips-classify.txt" ]; then
     mv "$cache/mips-classify.tmp" "$cache/mips-classify.txt"
 fi
 bash "$here/pick_corpus.sh" 12 < "$cache/mips-classify.txt" > "$work/corpus.txt"
+# Opaque high-contrast colour named here whatever the pick chooses: bright flames, a glowing ball
+# and muzzle flashes on black, whose blocks' colours turn a corner of the colour cube (white,
+# yellow, orange, dark red), which BC1's palette lines cut through darker browns. The colour
+# goal after BC is measured on them too.
+for name in flames.png ball2.png muzzleflash1.jpg muzzleflash2.jpg muzzleflash3.jpg; do
+    path="$cache/mips-x/usr/share/games/cube2/packages/particles/$name"
+    grep -qxF "colour $path" "$work/corpus.txt" || echo "colour $path" >> "$work/corpus.txt"
+done
 echo "corpus: $(cut -d' ' -f1 "$work/corpus.txt" | sort | uniq -c | awk '{printf "%s%d %s", (NR > 1 ? ", " : ""), $1, $2}')"
 echo "our filter: $filter; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 

@@ -24,7 +24,10 @@ def jpeg(width, height):
     app0 = b"\xff\xe0" + struct.pack(">H", 16) + b"JFIF\0\1\1\0\0\1\0\1\0\0"
     dqt = b"\xff\xdb" + struct.pack(">H", 67) + bytes(65)
     sof = b"\xff\xc0" + struct.pack(">HBHH", 17, 8, height, width) + bytes(9)
-    return b"\xff\xd8" + app0 + dqt + sof + b"\xff\xda\0\x02" + bytes(200) + b"\xff\xd9"
+    # As much scan data as a Huffman-coded image of that size holds at the least (a bit per 8x8
+    # block): less is a truncated file, which the scan refuses.
+    data = max(200, (width // 8) * (height // 8) // 8 + 1)
+    return b"\xff\xd8" + app0 + dqt + sof + b"\xff\xda\0\x02" + bytes(data) + b"\xff\xd9"
 
 
 def bmp(width, height):

@@ -18,6 +18,18 @@ enum class BlockFormat { kBC1, kBC3 };
 // versions, about three times slower and on natural textures within 0.01 dB of kFast either way.
 enum class ColourSearch { kFast, kExhaustive };
 
+// What a level's colour holds, for a refinement of each block after its fit. kNone, the default,
+// keeps the fitted blocks as they are.
+enum class Refinement {
+    kNone,
+    // sRGB-encoded colour: a block whose mean linear light strays from its texels' is brought
+    // back (bright detail keeps its brightness; see mean_light.h).
+    kMeanLight,
+    // Unit vectors in RGB (a normal map whose blue is the third component): a block whose
+    // vectors decode short is scaled out to unit length (see unit_length.h).
+    kUnitLength,
+};
+
 // How a level is encoded.
 struct EncodeSettings {
     ColourSearch search = ColourSearch::kFast;
@@ -25,6 +37,7 @@ struct EncodeSettings {
     // alpha at or above `alpha_cut` decode at or above it and the others below it, wherever the
     // block's endpoints allow. 0 sets no such bound.
     std::uint8_t alpha_cut = 0;
+    Refinement refinement = Refinement::kNone;
 };
 
 // Encodes one level. rgba: width*height*4 bytes (R,G,B,A), rows top to bottom, tightly packed.

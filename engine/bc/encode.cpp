@@ -11,6 +11,8 @@
 #include "block_batch.h"
 #include "colour_batch.h"
 #include "colour_block.h"
+#include "mean_light.h"
+#include "unit_length.h"
 
 namespace texmint::engine::bc {
 namespace {
@@ -81,14 +83,35 @@ void encode_colours(const BlockBatch& batch, ColourMode mode, ColourSearch searc
     }
 }
 
+// The refinement the settings ask for, block by block over the fitted colour halves.
+void refine_colours(const BlockBatch& batch, BlockFormat format, Refinement refinement,
+                    std::uint8_t* out, std::size_t stride) {
+    const bool bc1 = format == BlockFormat::kBC1;
+    for (int lane = 0; lane < batch.count; ++lane) {
+        std::uint8_t rgba[64];
+        take_block(batch, lane, rgba);
+        const std::uint16_t mask = batch.inside[lane];
+        const std::uint16_t transparent = bc1 ? transparent_texels(rgba, mask) : 0;
+        std::uint8_t* block = out + lane * stride;
+        if (refinement == Refinement::kMeanLight) {
+            keep_mean_light(rgba, mask & ~transparent, transparent, !bc1, block);
+        } else {
+            keep_unit_length(rgba, mask & ~transparent, transparent, !bc1, block);
+        }
+    }
+}
+
 void encode_batch(const BlockBatch& batch, BlockFormat format, const EncodeSettings& settings,
                   std::uint8_t* out) {
-    if (format == BlockFormat::kBC1) {
-        encode_colours(batch, ColourMode::kBestOfBoth, settings.search, out, 8);
-        return;
+    const bool bc1 = format == BlockFormat::kBC1;
+    std::uint8_t* colour = bc1 ? out : out + 8;
+    const std::size_t stride = bc1 ? 8 : 16;
+    if (!bc1) encode_alpha_batch(batch, out, 16, settings.alpha_cut);
+    encode_colours(batch, bc1 ? ColourMode::kBestOfBoth : ColourMode::kFourOnly, settings.search,
+                   colour, stride);
+    if (settings.refinement != Refinement::kNone) {
+        refine_colours(batch, format, settings.refinement, colour, stride);
     }
-    encode_alpha_batch(batch, out, 16, settings.alpha_cut);
-    encode_colours(batch, ColourMode::kFourOnly, settings.search, out + 8, 16);
 }
 
 void encode_row(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,

@@ -1,10 +1,13 @@
 // pixel_stats: the image decoded by stb_image straight from the file (read as the decoder asks
-// for it), and every texel counted once.
+// for it), or a DDS file's top level by its own reader, and every texel counted once.
 #include "intake/pixel_stats.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 
+#include "intake/dds_texels.h"
+#include "intake/pixel_reader.h"
 #include "platform/files.h"
 
 #define STB_IMAGE_STATIC
@@ -136,8 +139,31 @@ std::optional<DecodedImage> decode_rgba(const std::filesystem::path& path) {
     return image;
 }
 
+namespace {
+
+// A DDS file's top level (stb_image reads no DDS); nothing for other files, and for DDS files
+// in formats the reader leaves to the engine.
+std::optional<DecodedImage> dds_pixels(const std::filesystem::path& path) {
+    auto file = open(path);
+    if (!file) return std::nullopt;
+    const std::optional<std::uint64_t> size = file->size();
+    if (!size || *size > kEngineMaxFileBytes) return std::nullopt;
+    PixelReader reader(*file, *size);
+    const auto head = reader.peek_start(4);
+    if (!head || head->size() < 4 || std::memcmp(head->data(), "DDS ", 4) != 0) {
+        return std::nullopt;
+    }
+    return dds_top_texels(reader, kMaxStatsTexels);
+}
+
+}  // namespace
+
 std::optional<PixelStats> pixel_stats(const std::filesystem::path& path) {
     PixelStats stats;
+    if (const auto dds = dds_pixels(path)) {
+        stats.add(dds->rgba);
+        return stats;
+    }
     if (!with_pixels(path, [&](std::uint32_t, std::uint32_t, auto texels) { stats.add(texels); })) {
         return std::nullopt;
     }

@@ -44,8 +44,9 @@ struct DecodedImage {
 // another format, or is larger than kMaxStatsTexels.
 std::optional<DecodedImage> decode_rgba(const std::filesystem::path& path);
 
-// The statistics of the file's top level, decoded in one pass (PNG, JPEG, TGA and BMP); nothing
-// when the file cannot be read, is of another format (DDS), or is larger than kMaxStatsTexels.
+// The statistics of the file's top level, decoded in one pass (PNG, JPEG, TGA, BMP, and DDS in
+// the formats dds_texels.h decodes); nothing when the file cannot be read, is of another format
+// (DDS in BC4, BC5 or BC7), or is larger than kMaxStatsTexels.
 std::optional<PixelStats> pixel_stats(const std::filesystem::path& path);
 
 }  // namespace texmint::intake

@@ -73,6 +73,17 @@ std::string unreachable_entry(const std::error_code& error) {
     return "It could not be read: " + platform::describe(error);
 }
 
+// A path's own bytes where they are not text, for the command line to write escaped (a POSIX
+// name is bytes); on Windows the text with U+FFFD is all there is to show.
+std::string raw_bytes(const NativeString& native) {
+#ifdef _WIN32
+    (void)native;
+    return {};
+#else
+    return platform::native_text(native) ? std::string() : native;
+#endif
+}
+
 // What one scan gathers beside the textures, and how it is watched and stopped.
 class ScanState {
   public:
@@ -83,7 +94,9 @@ class ScanState {
     std::vector<FoundDictionary>& dictionaries() { return dictionaries_; }
 
     void problem(const NativeString& path, std::string reason, bool is_folder = false) {
-        records_.add_problem({platform::native_text_lossy(path), std::move(reason), is_folder});
+        ScanProblem found{platform::native_text_lossy(path), std::move(reason), is_folder};
+        found.raw_path = raw_bytes(path);
+        records_.add_problem(std::move(found));
     }
 
     void add_dictionary(NativeString path, const NativeString& name,

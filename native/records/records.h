@@ -47,6 +47,9 @@ struct ScanProblem {
     std::string path;
     std::string reason;
     bool is_folder = false;  // the path names a folder (for the command line; not on the wire)
+    // The path's own bytes where they are not valid text (POSIX), so that the command line can
+    // name the file exactly (escaped); empty otherwise. Not on the wire.
+    std::string raw_path = {};
 };
 
 // The detailed answer of scan_paths: each list in the order the walk met its entries. A

@@ -2,8 +2,10 @@
 #include <libdeflate.h>
 
 #include <memory>
+#include <thread>
 
 #include "ytd/deflate.h"
+#include "ytd/deflate_join.h"
 #include "ytd/deflate_zlib_stream.h"
 
 namespace texmint::ytd {
@@ -47,7 +49,9 @@ int writing_level() {
     return 7;
 }
 
-Status deflate(std::span<const std::uint8_t> data, int level, ByteBuffer& out) {
+namespace {
+
+Status deflate_whole(std::span<const std::uint8_t> data, int level, ByteBuffer& out) {
     const std::unique_ptr<libdeflate_compressor, FreeCompressor> deflater(
         libdeflate_alloc_compressor(level));
     if (!deflater) return make_error("out of memory");
@@ -57,6 +61,33 @@ Status deflate(std::span<const std::uint8_t> data, int level, ByteBuffer& out) {
         deflater.get(), data.data(), data.size(), out.data() + start, out.size() - start);
     if (written == 0) return make_error("could not compress the data");
     out.resize(start + written);
+    return Done{};
+}
+
+// Below this a buffer is compressed in one piece: two threads gain too little.
+constexpr std::size_t kSplitAbove = std::size_t{4} << 20;
+
+}  // namespace
+
+// A large buffer in two parts side by side (libdeflate compresses whole buffers only, on one
+// thread): the leading part, which is also inflated once more to be joined, is the smaller, so
+// that both threads end together. Starting the second part afresh costs it the first's window
+// (a few hundred bytes of 28 MiB of pages).
+Status deflate(std::span<const std::uint8_t> data, int level, ByteBuffer& out) {
+    if (data.size() < kSplitAbove || std::thread::hardware_concurrency() < 2) {
+        return deflate_whole(data, level, out);
+    }
+    const std::size_t lead = data.size() * 2 / 5;
+    ByteBuffer first, second;
+    Status second_done = Done{};
+    {
+        const std::jthread other(
+            [&] { second_done = deflate_whole(data.subspan(lead), level, second); });
+        if (Status done = deflate_whole(data.first(lead), level, first); !done) return done;
+    }
+    if (!second_done) return second_done;
+    if (Status joined = append_leading_part(first, out); !joined) return joined;
+    out.insert(out.end(), second.begin(), second.end());
     return Done{};
 }
 

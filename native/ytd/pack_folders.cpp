@@ -118,6 +118,9 @@ std::optional<ConvertedGroup> convert_group(const Result<fs::path>& engine,
     inner.jobs = settings.jobs;
     inner.memory_budget = settings.memory_budget;
     inner.cancel = settings.cancel;
+    if (settings.started) {
+        inner.started = [&](std::size_t k) { settings.started(group.indices[k]); };
+    }
     ConvertedGroup converted;
     converted.mips.resize(batch.size());
     inner.progress = [&converted](const convert::TextureEnd& end) {

@@ -55,6 +55,7 @@ TEST_F(Cli, ScanAndConvertSayWhatTheWalkCouldNotTake) {
     write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(8, 8));
     write_file(root() / "mod" / "closed" / "hidden.bmp", testing::bmp_opaque(8, 8));
     ASSERT_EQ(::mkfifo((root() / "mod" / "pipe.png").c_str(), 0600), 0);
+    write_file(root() / "mod" / "bad\xFFname.png", testing::bmp_opaque(8, 8));
     const testing::ClosedPath closed(root() / "mod" / "closed");
     const std::string unreadable =
         "texmint: " + at("mod/closed") + ": The folder could not be read: Permission denied\n";
@@ -65,6 +66,10 @@ TEST_F(Cli, ScanAndConvertSayWhatTheWalkCouldNotTake) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find(unreadable), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(pipe), std::string::npos) << run.err;
+    // A name that is not text is named by its bytes, escaped as ls -b writes them.
+    EXPECT_NE(run.err.find("texmint: " + at("mod/bad\\377name.png") + ": The name is not valid"),
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.out.find("1 texture\n"), std::string::npos) << run.out;
 
     run = texmint_closed({"convert", "--output-dir", at("out"), at("mod")});
@@ -72,7 +77,7 @@ TEST_F(Cli, ScanAndConvertSayWhatTheWalkCouldNotTake) {
     EXPECT_NE(run.err.find(unreadable), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(pipe), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("1 converted"), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("texmint: 2 items the walk met could not be taken"), std::string::npos)
+    EXPECT_NE(run.err.find("texmint: 3 items the walk met could not be taken"), std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::exists(root() / "out" / "paint.dds"));
 }

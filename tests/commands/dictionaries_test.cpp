@@ -11,6 +11,7 @@
 #include "commands/dispatcher.h"
 #include "support/images.h"
 #include "support/tree.h"
+#include "ytd/pack_folders.h"
 #include "ytd/read_dictionary.h"
 
 namespace texmint::commands {
@@ -298,6 +299,43 @@ TEST_F(Dictionaries, AFolderWithATextureThatFailsIsNotWritten) {
     EXPECT_TRUE(fs::exists(signs / "DDS Output/signs.ytd"));
     EXPECT_TRUE(!fs::exists(root() / "tmp/QuillmoorTexmint/convert") ||
                 fs::is_empty(root() / "tmp/QuillmoorTexmint/convert"));
+}
+
+// Cancelled before it starts, or while a folder converts: that folder writes nothing, its
+// textures are listed cancelled and tell no progress.
+TEST_F(Dictionaries, ACancelledPackingConversionWritesNoDictionary) {
+    std::vector<TextureInput> files;
+    for (const char* name : {"a.bmp", "b.bmp"}) {
+        const fs::path path = write_file(root() / "mod/hud" / name, testing::bmp_opaque(256, 256));
+        files.push_back(
+            {path.string(), "diffuse", {}, Resolution::kOriginal, 0, 0, Compression::kAuto});
+    }
+    const ConvertOptions options{OutputMode::kSame, ExistingMode::kRename, std::nullopt,
+                                 PackMode::kYtd};
+    const Result<fs::path> engine = fs::path(TEXMINT_BIN_DIR) / "texconv";
+    for (const bool at_start : {true, false}) {
+        platform::CancelSource cancel;
+        if (at_start) cancel.cancel();
+        convert::BatchSettings settings;
+        settings.cancel = &cancel;
+        settings.jobs = 1;
+        std::size_t told = 0;
+        settings.progress = [&](const convert::TextureEnd&) { ++told; };
+        // While converting: cancelled as the first engine starts.
+        std::size_t started = 0;
+        settings.started = [&](std::size_t) {
+            ++started;
+            cancel.cancel();
+        };
+        const auto report = ytd::convert_into_dictionaries(engine, files, options, settings);
+        ASSERT_TRUE(report) << report.error();
+        EXPECT_EQ(report->cancelled.size(), 2u) << at_start;
+        EXPECT_TRUE(report->converted.empty());
+        EXPECT_TRUE(report->dictionaries.empty());
+        EXPECT_EQ(told, 0u);
+        EXPECT_EQ(started, at_start ? 0u : 1u);
+        EXPECT_FALSE(fs::exists(root() / "mod/hud/hud.ytd"));
+    }
 }
 
 TEST(PackOption, MissingOrNullIsAPlainConversionAndAnythingButAStringFails) {

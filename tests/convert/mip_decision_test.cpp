@@ -62,6 +62,8 @@ TEST_P(DecideMips, PicksTheModeOfTheTable) {
     const std::filesystem::path file = root() / c.name;
     if (c.pixels == Pixels::kNotAnImage) {
         testing::write_file(file, "not an image at all");
+    } else if (file.extension() == ".dds") {
+        testing::write_file(file, testing::whole::dds_rgba(picture_of(c.pixels)));
     } else {
         testing::write_file(file, testing::whole::png_image(picture_of(c.pixels), 6, 8));
     }
@@ -92,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"wall_nor.png", "unclassified", Pixels::kNormalMap, false, kAuto,
                      MipMode::kNormal},
         DecisionCase{"bumps.png", "normal", Pixels::kNormalMap, false, kAuto, MipMode::kNormal},
+        // DDS sources' pixels are read too.
+        DecisionCase{"rock_n.dds", "unclassified", Pixels::kNormalMap, false, kAuto,
+                     MipMode::kNormal},
+        DecisionCase{"paint_n.dds", "unclassified", Pixels::kOpaqueColour, false, kAuto,
+                     MipMode::kPlain},
+        DecisionCase{"leaves.dds", "diffuse", Pixels::kCutout, true, kAuto, MipMode::kCutout},
         // ... but pixels that are not vectors, or that cannot be read, are left plain.
         DecisionCase{"paint_n.png", "unclassified", Pixels::kOpaqueColour, false, kAuto,
                      MipMode::kPlain},

@@ -129,7 +129,11 @@ describe("texture dictionaries in the window", () => {
         throw new Error(`${error.message}; the inspector shows ${JSON.stringify(shown)}`);
       });
     assert.equal(await session.run("return document.getElementById('metaFormat').textContent"), "A8R8G8B8 · 8 levels");
-    await session.waitFor("return document.querySelectorAll('#rows tr.dictTex img.thumb').length >= 3", 30000);
+    // The rows in view get their thumbnails, rendered from the dictionary's data.
+    await session.waitFor(
+      "return document.querySelector(\"#rows tr.dictTex[data-texture$=':Leather_2'] img.thumb\")?.complete",
+      30000,
+    );
     saveShot("ytd-01-dropped", windowId);
     // Folded again, the groups after it are in view.
     await session.run("document.getElementById('tableBox').scrollTop = 0");

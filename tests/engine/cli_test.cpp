@@ -422,6 +422,86 @@ TEST(Mipmaps, KeptCoverageSurvivesBc3) {
     }
 }
 
+// Flames: blobs of light through black, dark red, orange, yellow and white, whose blocks' colours
+// turn a corner of the colour cube at every level.
+Image flames(std::uint32_t side) {
+    Image image = make_image(side, side);
+    for (std::uint32_t y = 0; y < side; ++y)
+        for (std::uint32_t x = 0; x < side; ++x) {
+            const double heat = std::clamp(
+                0.5 + 0.5 * std::sin(x * 0.9 + 2 * std::sin(y * 0.45)) * std::cos(y * 0.7), 0.0,
+                1.0);
+            std::uint8_t* p = &image.rgba[(std::size_t{y} * side + x) * 4];
+            p[0] = static_cast<std::uint8_t>(255 * std::min(1.0, heat * 2.2));
+            p[1] = static_cast<std::uint8_t>(255 * std::clamp(heat * 2.2 - 0.8, 0.0, 1.0));
+            p[2] = static_cast<std::uint8_t>(255 * std::clamp(heat * 3.0 - 2.0, 0.0, 1.0));
+            p[3] = 255;
+        }
+    return image;
+}
+
+// Unit vectors that tilt fast from texel to texel, blue their third component.
+Image bumpy_normals(std::uint32_t side) {
+    Image image = make_image(side, side);
+    for (std::uint32_t y = 0; y < side; ++y)
+        for (std::uint32_t x = 0; x < side; ++x) {
+            const double nx = 0.6 * std::sin(x * 1.3 + y * 0.4), ny = 0.6 * std::cos(y * 1.7);
+            const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+            std::uint8_t* p = &image.rgba[(std::size_t{y} * side + x) * 4];
+            p[0] = static_cast<std::uint8_t>(std::lround((nx + 1) * 127.5));
+            p[1] = static_cast<std::uint8_t>(std::lround((ny + 1) * 127.5));
+            p[2] = static_cast<std::uint8_t>(std::lround((nz + 1) * 127.5));
+            p[3] = 255;
+        }
+    return image;
+}
+
+TEST(Mipmaps, LevelsBelowTheTopAreRefinedForWhatTheyHold) {
+    // The blocks of every level below the top are those the encoder makes of the level (as
+    // written uncompressed) with the refinement for what it holds; the top's are the plain ones.
+    struct Case {
+        const char* name;
+        Image image;
+        const char* options;
+        bc::Refinement refinement;
+    };
+    for (const Case& c :
+         {Case{"colour in linear light", flames(64), "-srgb", bc::Refinement::kMeanLight},
+          Case{"normal vectors", bumpy_normals(64), "-nmap-mips", bc::Refinement::kUnitLength}}) {
+        ScratchDir dir;
+        const auto source = dir / "a.png";
+        magick_encode(c.image, source, "", "PNG24:");
+        const std::string common =
+            std::string("-nologo -ft dds -m 0 ") + c.options + " -y -o " + shell_quoted(dir) + " ";
+        ASSERT_EQ(texconv(common + "-f R8G8B8A8_UNORM " + shell_quoted(source)).exit_code, 0);
+        const auto levels = rgba_levels(read_bytes(dir / "a.dds"));
+        ASSERT_EQ(texconv(common + "-f BC1_UNORM " + shell_quoted(source)).exit_code, 0);
+        const auto file = read_bytes(dir / "a.dds");
+        std::size_t at = 128, refined = 0;
+        bool top_would_change = false;
+        bc::EncodeSettings settings;
+        settings.refinement = c.refinement;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const Image& l = levels[i];
+            const auto plain = bc::encode_level(l.rgba, l.width, l.height, bc::BlockFormat::kBC1);
+            const auto expected = i == 0 ? plain
+                                         : bc::encode_level(l.rgba, l.width, l.height,
+                                                            bc::BlockFormat::kBC1, 0, settings);
+            ASSERT_LE(at + expected.size(), file.size());
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + at))
+                << c.name << " level " << i;
+            refined += expected != plain;
+            if (i == 0) {
+                top_would_change = bc::encode_level(l.rgba, l.width, l.height,
+                                                    bc::BlockFormat::kBC1, 0, settings) != plain;
+            }
+            at += expected.size();
+        }
+        EXPECT_GE(refined, 1u) << c.name << ": the fixture has levels to refine";
+        EXPECT_TRUE(top_would_change) << c.name << ": and a top the refinement would change";
+    }
+}
+
 TEST(Mipmaps, LinearLightKeepsTheFormatAndHeader) {
     ScratchDir dir;
     const auto source = dir / "a.png";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "coverage.h"
 #include "fine_mips.h"
@@ -180,6 +181,35 @@ TEST(FineMips, NormalVectorsKeepUnitLength) {
                 EXPECT_LT(plain_length / n, 0.95) << "the bumps do shorten";
             }
         }
+    }
+}
+
+TEST(FineMips, LevelsBelowTheTopAreRefinedForWhatTheyHold) {
+    // Colour in linear light keeps each block's light; vectors with blue as their third
+    // component keep their length; vectors whose blue is something else, and colour filtered as
+    // stored, are encoded as fitted.
+    struct Case {
+        const char* name;
+        Image top;
+        bool linear, normal;
+        std::optional<float> coverage;
+        bc::Refinement refinement;
+    };
+    for (const Case& c :
+         {Case{"linear light", leaf(16), true, false, std::nullopt, bc::Refinement::kMeanLight},
+          Case{"linear light, kept coverage", leaf(16), true, false, 0.5f,
+               bc::Refinement::kMeanLight},
+          Case{"kept coverage alone", leaf(16), false, false, 0.5f, bc::Refinement::kNone},
+          Case{"vectors with blue", bumps(16, true), false, true, std::nullopt,
+               bc::Refinement::kUnitLength},
+          Case{"vectors, blue apart", bumps(16, false), false, true, std::nullopt,
+               bc::Refinement::kNone}}) {
+        MipSettings settings;
+        settings.linear_light = c.linear;
+        settings.normal_map = c.normal;
+        settings.coverage_reference = c.coverage;
+        EXPECT_EQ(FineMips(settings, Filter::kFant, nullptr, c.top).refinement(), c.refinement)
+            << c.name;
     }
 }
 

@@ -159,6 +159,7 @@ TEST(ScanPaths, ANameThatIsNotValidTextIsRefusedByName) {
     ASSERT_EQ(found->problems.size(), 1u);
     EXPECT_EQ(found->problems[0].path, text(temp.path()) + "/sub/bad\xEF\xBF\xBDname.png");
     EXPECT_NE(found->problems[0].reason.find("not valid UTF-8"), std::string::npos);
+    EXPECT_EQ(found->problems[0].raw_path, text(temp.path()) + "/sub/" + bad_name);
 
     const auto direct = scan_paths({text(temp / "sub" / bad_name)}, {});
     EXPECT_TRUE(direct->textures.empty());

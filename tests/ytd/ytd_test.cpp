@@ -14,6 +14,8 @@
 #include "ytd/bytes.h"
 #include "ytd/dds_file.h"
 #include "ytd/deflate.h"
+#include "ytd/deflate_join.h"
+#include "ytd/deflate_zlib_stream.h"
 #include "ytd/fit.h"
 #include "ytd/fit_file.h"
 #include "ytd/pack.h"
@@ -344,6 +346,47 @@ TEST(Fit, InPlaceKeepsTheOriginalAndRefusesWhenItsNameIsTaken) {
     EXPECT_NE(again.error().find(".orig exists already"), std::string::npos) << again.error();
     EXPECT_EQ(testing::read_file(path), fitted);
     EXPECT_EQ(testing::read_file(kept_original_path(path)), before);
+}
+
+// Parts compressed on their own and joined inflate to the parts back to back, as zlib reads
+// them too, whichever bit the leading part's last block ends on; a large buffer is deflated
+// that way, side by side.
+TEST(Deflate, JoinedPartsInflateToTheWholeBuffer) {
+    std::mt19937 random(20);
+    std::vector<unsigned> ends;
+    for (int round = 0; round < 48; ++round) {
+        Bytes a(1 + random() % 3000), b(1 + random() % 3000);
+        for (auto& byte : a) byte = static_cast<std::uint8_t>(random() % (1 + round % 7));
+        for (auto& byte : b) byte = static_cast<std::uint8_t>(random());
+        Bytes first, joined;
+        ASSERT_TRUE(deflate(a, writing_level(), first));
+        const auto block = find_final_block(first);
+        ASSERT_TRUE(block);
+        ends.push_back(static_cast<unsigned>(block->end_bit % 8));
+        ASSERT_TRUE(append_leading_part(first, joined));
+        ASSERT_TRUE(deflate(b, writing_level(), joined));
+        Bytes whole(a.begin(), a.end());
+        whole.insert(whole.end(), b.begin(), b.end());
+        Bytes back(whole.size());
+        ASSERT_TRUE(inflate_exactly(joined, back)) << round;
+        EXPECT_TRUE(same_bytes(back, whole)) << round;
+        ASSERT_TRUE(zlib_inflate_exactly(joined, back, nullptr)) << round;
+        EXPECT_TRUE(same_bytes(back, whole)) << round;
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    EXPECT_GE(ends.size(), 6u) << "the leading parts end on most bits of a byte";
+    Bytes nowhere;
+    EXPECT_FALSE(append_leading_part(Bytes{1, 2, 3}, nowhere)) << "not a deflate stream";
+
+    Bytes big(9u << 20);
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<std::uint8_t>((i * 2654435761u >> 13) % 23);
+    }
+    Bytes packed, back(big.size());
+    ASSERT_TRUE(deflate(big, writing_level(), packed));
+    ASSERT_TRUE(inflate_exactly(packed, back));
+    EXPECT_TRUE(same_bytes(back, big));
 }
 
 // A fit cancelled at any stage writes nothing, whichever output it was to go to.

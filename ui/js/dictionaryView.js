@@ -98,11 +98,13 @@ export function dictionaryItems(state) {
   return items;
 }
 
-/** The textures of the dictionaries that are unfolded, for their thumbnails. */
-export function unfoldedTextures(state) {
+/** The dictionaries' textures that have rows now (the table draws those in view), for their thumbnails. */
+export function texturesWithRows({ state, els }) {
+  if (state.dictionaries.length === 0) return [];
   const textures = [];
-  for (const d of state.dictionaries) {
-    if (!state.collapsed.has(dictionaryGroupId(d.path))) textures.push(...d.textures);
+  for (const row of els.rows.querySelectorAll("tr[data-texture]")) {
+    const found = findTexture(state.dictionaries, row.dataset.texture);
+    if (found) textures.push(found.texture);
   }
   return textures;
 }

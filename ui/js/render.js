@@ -16,7 +16,7 @@ import { createTable } from "./table.js";
 import { renderMips } from "./mips.js";
 import { renderCompare } from "./compare.js";
 import { findTexture, packPlanText } from "./dictionaries.js";
-import { dictionaryItems, renderTextureInspector, unfoldedTextures } from "./dictionaryView.js";
+import { dictionaryItems, renderTextureInspector, texturesWithRows } from "./dictionaryView.js";
 import {
   alphaFactText, batchBytesText, blankPreviewText, checksFor, convertScopeText, convertingText, countText,
   dimensionsText, escapeHtml, hiddenSelectionText, middleMarkup, noMatchText, outputText, overBudgetText,
@@ -354,7 +354,6 @@ export function render(app) {
   setValue(els.search, state.search);
   // Texture dictionaries: their groups above the batch's rows, one of their textures in the inspector.
   const dictionaries = dictionaryItems(state);
-  const textures = unfoldedTextures(state);
   const shownTexture = findTexture(state.dictionaries, state.activeTexture);
   const inspect = (entry) => {
     if (!shownTexture) return renderInspector(app, entry, facts);
@@ -362,7 +361,7 @@ export function render(app) {
     renderCompare(app, null, null);
     return renderTextureInspector(app, shownTexture) ? "texture" : null;
   };
-  const dictionaryFacts = { textures, texture: shownTexture?.texture ?? null };
+  const dictionaryFacts = { texture: shownTexture?.texture ?? null };
   if (!hasFiles) {
     view.listed = [];
     view.items = dictionaries;
@@ -371,7 +370,7 @@ export function render(app) {
     const need = inspect(null);
     renderFooter(app);
     renderResultBar(app);
-    return { need, rows: [], pending: facts.pending, ...dictionaryFacts };
+    return { need, rows: [], pending: facts.pending, textures: texturesWithRows(app), ...dictionaryFacts };
   }
   renderSummary(app, facts);
   const listed = visibleEntries(state, facts);
@@ -399,7 +398,7 @@ export function render(app) {
     upToDate: taken.upToDate,
   });
   renderResultBar(app);
-  return { need, rows, pending: facts.pending, ...dictionaryFacts };
+  return { need, rows, pending: facts.pending, textures: texturesWithRows(app), ...dictionaryFacts };
 }
 
 /** The grid's active descendant: the row the keys are on, while it has a row. */

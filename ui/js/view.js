@@ -9,7 +9,7 @@ import { render, renderWindow } from "./render.js";
 import { requestResultPreview, requestSourcePreview } from "./previews.js";
 import { requestMipFacts, wantsMipFacts } from "./mips.js";
 import { requestComparison, wantsComparison } from "./compare.js";
-import { requestTexturePreview } from "./dictionaryView.js";
+import { requestTexturePreview, texturesWithRows } from "./dictionaryView.js";
 
 function followUp(app, { need, rows, pending = false, textures = [], texture = null }) {
   // Folder budgets left over: the next frame works them out.
@@ -67,6 +67,7 @@ export function attachRendering(app) {
       windowFrame = requestAnimationFrame(() => {
         windowFrame = 0;
         app.thumbs?.want(renderWindow(app));
+        app.textureThumbs?.want(texturesWithRows(app));
       });
     }
   };

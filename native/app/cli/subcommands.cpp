@@ -110,10 +110,13 @@ int usage_error(std::string_view message) {
 }
 
 void report_problems(const std::vector<ScanProblem>& problems) {
+    // One write: standard error is unbuffered, and a walk may meet thousands.
+    std::string text;
     for (const ScanProblem& problem : problems) {
-        std::cerr << "texmint: " << terminal_safe(problem.path) << ": "
-                  << terminal_safe(problem.reason) << '\n';
+        const std::string& path = problem.raw_path.empty() ? problem.path : problem.raw_path;
+        text += "texmint: " + terminal_safe(path) + ": " + terminal_safe(problem.reason) + '\n';
     }
+    std::cerr << text;
 }
 
 }  // namespace texmint::cli
