@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "convert/driver.h"
+#include "convert/type_from_name.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "runner/work_folders.h"
@@ -91,6 +92,21 @@ Result<std::vector<fs::path>> pack_inputs(const std::vector<std::string>& paths)
         std::sort(found.begin(), found.end());
         files.insert(files.end(), found.begin(), found.end());
     }
+    // A texture is named after its file and converted by its path's text: a path that is not
+    // text would give a garbled name, or a conversion of a file that is not there.
+    for (const fs::path& file : files) {
+        if (platform::path_text(file)) continue;
+        // Its bytes as they are, for the message to show them escaped.
+        const std::string shown = platform::path_argument(file);
+        if (!platform::path_text(file.filename())) {
+            return make_error(shown +
+                              ": the name is not valid UTF-8 text, so it cannot name a texture; "
+                              "rename the file to use it");
+        }
+        return make_error(shown +
+                          ": a folder's name in the path is not valid UTF-8 text, so the file "
+                          "cannot be converted; rename the folder to use it");
+    }
     return files;
 }
 
@@ -123,6 +139,7 @@ Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
         for (std::size_t i : to_convert) {
             TextureInput input = settings.settings;
             input.path = platform::path_text_lossy(inputs[i]);
+            input.type = convert::type_for_path(input.path);  // as the window would guess it
             batch.push_back(std::move(input));
         }
         // Every stem is distinct (checked above), so one folder holds every result.

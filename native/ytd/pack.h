@@ -25,7 +25,7 @@ bool is_packable_extension(std::string_view ext);
 
 // The texture files `paths` name: files as they are, folders as the files in them with a
 // texture extension (not their subfolders), in name order. An error names a path that does
-// not exist or a folder that cannot be listed.
+// not exist, a folder that cannot be listed, or a file whose path is not valid text.
 Result<std::vector<std::filesystem::path>> pack_inputs(const std::vector<std::string>& paths);
 
 struct PackSettings {

@@ -40,8 +40,10 @@ Result<Temporary> write_temporary(std::span<const std::uint8_t> bytes, const fs:
         work->note_temporary(temporary);
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
-            return make_error("Could not write " + platform::path_text_lossy(target) +
-                              ": the folder cannot be written to");
+            const std::string why = fs::is_directory(folder.empty() ? fs::path(".") : folder, ec)
+                                        ? "the folder cannot be written to"
+                                        : "there is no folder " + platform::path_text_lossy(folder);
+            return make_error("Could not write " + platform::path_text_lossy(target) + ": " + why);
         }
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));

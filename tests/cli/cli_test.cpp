@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/dispatcher.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "support/files.h"
@@ -23,6 +24,10 @@ TEST(Cli, VersionAndHelp) {
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("invoke"), std::string::npos);
     EXPECT_NE(help.out.find("scan"), std::string::npos);
+    // invoke's line names every command it runs.
+    for (std::string_view command : commands::command_names()) {
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+    }
 }
 
 TEST(Cli, UsageErrorsExitWithTwo) {

@@ -144,7 +144,9 @@ TEST_F(Cli, ConvertPrintsTheReportAsJson) {
 }
 
 // The mipmaps each texture gets: normal maps by name and pixels, cutouts by their alpha, colour
-// otherwise; --mips makes every texture's one way. The report names the mode of each.
+// otherwise; --mips makes every texture's one way. The report names the mode of each. The names
+// are read as the window reads them for its Type: the game's own "jbib_normal_000_a_uni" is a
+// normal map there, and "jbib_spec_000_a_uni" a specular map.
 TEST_F(Cli, ConvertPicksEachTexturesMipmaps) {
     using testing::whole::Picture;
     Picture bumps(16, 16), leaves(16, 16), paint(16, 16, {200, 90, 40, 255});
@@ -158,6 +160,9 @@ TEST_F(Cli, ConvertPicksEachTexturesMipmaps) {
     write_file(root() / "mod" / "rock_n.png", testing::whole::png_image(bumps, 6, 8));
     write_file(root() / "mod" / "leaves.png", testing::whole::png_image(leaves, 6, 8));
     write_file(root() / "mod" / "paint.png", testing::whole::png_image(paint, 6, 8));
+    write_file(root() / "mod" / "jbib_normal_000_a_uni.png",
+               testing::whole::png_image(bumps, 6, 8));
+    write_file(root() / "mod" / "jbib_spec_000_a_uni.png", testing::whole::png_image(paint, 6, 8));
     const auto modes = [&](const std::vector<std::string>& extra, const std::string& out) {
         std::vector<std::string> arguments = {"convert", "--json", "--output-dir", at(out)};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -173,10 +178,16 @@ TEST_F(Cli, ConvertPicksEachTexturesMipmaps) {
         return found;
     };
     using Modes = std::map<std::string, std::string>;
-    EXPECT_EQ(modes({}, "auto"),
-              (Modes{{"leaves.png", "cutout"}, {"paint.png", "colour"}, {"rock_n.png", "normal"}}));
-    EXPECT_EQ(modes({"--mips", "plain"}, "plain"),
-              (Modes{{"leaves.png", "plain"}, {"paint.png", "plain"}, {"rock_n.png", "plain"}}));
+    EXPECT_EQ(modes({}, "auto"), (Modes{{"jbib_normal_000_a_uni.png", "normal"},
+                                        {"jbib_spec_000_a_uni.png", "plain"},
+                                        {"leaves.png", "cutout"},
+                                        {"paint.png", "colour"},
+                                        {"rock_n.png", "normal"}}));
+    EXPECT_EQ(modes({"--mips", "plain"}, "plain"), (Modes{{"jbib_normal_000_a_uni.png", "plain"},
+                                                          {"jbib_spec_000_a_uni.png", "plain"},
+                                                          {"leaves.png", "plain"},
+                                                          {"paint.png", "plain"},
+                                                          {"rock_n.png", "plain"}}));
     // The options reached the engine: the normal map's lower levels differ from the plain ones.
     EXPECT_NE(testing::read_file(root() / "auto" / "rock_n.dds"),
               testing::read_file(root() / "plain" / "rock_n.dds"));

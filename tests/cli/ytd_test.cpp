@@ -2,7 +2,9 @@
 // a folder is what pack writes, bad dictionaries write nothing, fit halves through the engine.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/process.h"
 #include "support/image_files.h"
@@ -163,6 +165,73 @@ TEST_F(Ytd, FitHalvesASingleLevelTextureThroughTheEngine) {
     EXPECT_EQ(texture["levels"], 1);
     EXPECT_EQ(texture["name"], "sign");
     EXPECT_LE(listed[0]["graphicsBytes"].get<std::uint64_t>(), 104858u);
+}
+
+// The textures pack converts are converted as convert converts them, --mips included and the
+// mipmaps "auto" picks by the name: the data packed is that of convert's DDS file.
+TEST_F(Ytd, PackConvertsWithConvertsMipmapOptions) {
+    Picture bumps(16, 16);
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            bumps.at(x, y) = x % 2 ? testing::whole::Texel{150, 128, 250, 255}
+                                   : testing::whole::Texel{128, 106, 250, 255};
+        }
+    }
+    write_file(root() / "mod" / "jbib_normal_000_a_uni.png",
+               testing::whole::png_image(bumps, 6, 8));
+    std::map<std::string, std::string> data;
+    for (const std::string mips : {"auto", "plain"}) {
+        const std::string out = at(mips + ".ytd");
+        const platform::ProcessOutcome packed =
+            run({"ytd", "pack", "--mips", mips, at("mod"), "-o", out});
+        ASSERT_EQ(packed.exit_code, 0) << packed.err;
+        ASSERT_EQ(run({"ytd", "unpack", out, "-o", at("unpacked-" + mips)}).exit_code, 0);
+        const platform::ProcessOutcome converted =
+            run({"convert", "--mips", mips, "--output-dir", at("converted-" + mips), at("mod")});
+        ASSERT_EQ(converted.exit_code, 0) << converted.err;
+        const std::string from_pack =
+            testing::read_file(root() / ("unpacked-" + mips) / "jbib_normal_000_a_uni.dds")
+                .substr(128);
+        EXPECT_EQ(from_pack,
+                  testing::read_file(root() / ("converted-" + mips) / "jbib_normal_000_a_uni.dds")
+                      .substr(128))
+            << mips;
+        data[mips] = from_pack;
+    }
+    EXPECT_NE(data["auto"], data["plain"]) << "the normal map's levels are renormalised";
+}
+
+// A dictionary to write into a folder that is not there is refused, naming the folder.
+TEST_F(Ytd, PackNamesAMissingOutputFolder) {
+    write_file(root() / "mod" / "paint.bmp", testing::bmp_opaque(8, 8));
+    const platform::ProcessOutcome outcome =
+        run({"ytd", "pack", at("mod"), "-o", at("nowhere/out.ytd")});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_NE(outcome.err.find("Could not write " + at("nowhere/out.ytd") +
+                               ": there is no folder " + at("nowhere")),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(root() / "nowhere"));
+}
+
+// A path that is not text (a name in another encoding) cannot name a texture, nor be converted
+// by its text: refused, its bytes shown escaped, nothing written.
+TEST_F(Ytd, PackRefusesPathsThatAreNotText) {
+    write_file(root() / "mod" / "caf\xe9.bmp", testing::bmp_opaque(8, 8));
+    write_file(root() / "d\xe9" / "paint.bmp", testing::bmp_opaque(8, 8));
+    const std::vector<std::pair<Strings, std::string>> cases = {
+        {{at("mod")}, at("mod/caf\\351.bmp") + ": the name is not valid UTF-8 text"},
+        {{at("d\xe9/paint.bmp")}, at("d\\351/paint.bmp") + ": a folder's name in the path is not"},
+    };
+    for (const auto& [inputs, message] : cases) {
+        Strings words = {"ytd", "pack"};
+        words.insert(words.end(), inputs.begin(), inputs.end());
+        words.insert(words.end(), {"-o", at("out.ytd")});
+        const platform::ProcessOutcome outcome = run(words);
+        EXPECT_EQ(outcome.exit_code, 1) << message;
+        EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(root() / "out.ytd"));
+    }
 }
 
 }  // namespace

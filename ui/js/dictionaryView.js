@@ -137,6 +137,9 @@ export function renderTextureInspector({ els }, { dictionary, texture }) {
   els.previewTabs.hidden = true;
   els.resultBox.hidden = true;
   els.budgetBar.hidden = true;
+  // A dictionary's texture is shown, not converted: no conversion settings (the controls would
+  // still hold the texture shown before).
+  els.settingsBox.hidden = true;
   for (const control of [els.typeSelect, els.resolution, els.compression, els.customW, els.customH]) {
     control.disabled = true;
   }

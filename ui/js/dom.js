@@ -14,7 +14,7 @@ const IDS = [
   "compareBox", "compareToggle", "compareControls", "compareLevel", "compareLayout", "compareZoom", "compareAlpha",
   "compareStage", "compareSource", "compareResult", "compareResultCaption", "compareSlider", "compareFigures",
   "metaFormat", "metaSize", "metaAlpha", "metaType", "metaFileSize", "metaBudget", "budgetBar", "fitFolder",
-  "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "mipsSelect", "mipsNote", "checks",
+  "settingsBox", "typeSelect", "resolution", "compression", "customDims", "customW", "customH", "mipsSelect", "mipsNote", "checks",
   "footer", "outputText", "outputMode", "keepFoldersField", "keepFolders", "existing", "progress", "progressFill", "progressText",
   "cancelConvert", "convert", "convertScope", "resultBar", "resultText", "showFailed", "dismissResult", "toast", "packMode",
   "inspector", "askDialog", "askText", "askYes", "askNo",

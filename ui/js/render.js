@@ -194,6 +194,7 @@ function renderPicture(els, { url, loading, error }) {
 }
 
 function renderSettings(els, entry) {
+  setHidden(els.settingsBox, false);
   els.typeSelect.disabled = false;
   // A dictionary's texture shown before has none of these settings.
   for (const control of [els.resolution, els.compression, els.customW, els.customH]) control.disabled = false;

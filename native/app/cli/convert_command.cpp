@@ -22,6 +22,7 @@
 
 #include "commands/write_records.h"
 #include "convert/driver.h"
+#include "convert/type_from_name.h"
 #include "convert_options.h"
 #include "intake/scan.h"
 #include "platform/cancel.h"
@@ -263,6 +264,8 @@ std::vector<TextureInput> textures_for(const ConvertCommand& command,
         TextureInput texture = command.settings;
         texture.path = scanned.path;
         texture.relative_path = scanned.relative_path;
+        // The type the window would guess for it, which "auto" mipmaps go by.
+        texture.type = convert::type_for_path(scanned.path);
         texture.has_alpha = command.alpha;  // auto: the conversion reads the file itself
         textures.push_back(std::move(texture));
     }

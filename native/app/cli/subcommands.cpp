@@ -16,9 +16,10 @@ namespace {
 
 const std::array<Subcommand, 7> kSubcommands{{
     {"invoke", "[--] <command> <json-arguments | ->",
-     "run one of the page's commands (scan_paths, generate_preview, generate_thumbnail, "
-     "inspect_textures, plan_outputs, convert_textures, cancel_conversion, compare_textures) "
-     "with JSON arguments (- reads them from standard input) and print the JSON result",
+     "run one of the page's commands (scan_paths, cancel_scan, generate_preview, "
+     "generate_thumbnail, inspect_textures, plan_outputs, convert_textures, cancel_conversion, "
+     "compare_textures, read_dictionaries, fit_dictionary, cancel_fit) with JSON arguments (- "
+     "reads them from standard input) and print the JSON result",
      run_invoke, nullptr},
     {"scan", "[--json] PATH...", "list the textures in files and folders with their header facts",
      run_scan, scan_options},

@@ -91,6 +91,10 @@ describe("texture dictionaries", () => {
     // Dictionary textures are not conversion sources: the batch holds the one source.
     assert.deepEqual(await texts(page, "#rows tr[data-id] .texName"), ["bar_d.png"]);
 
+    // The batch's source first: its settings are shown.
+    await page.locator("#rows tr[data-id] .texName").first().click();
+    await page.locator("#previewName", { hasText: "bar_d.png" }).waitFor();
+    assert.equal(await page.isVisible("#settingsBox"), true);
     await queue(page, "generate_preview", { value: PREVIEW });
     await page.locator("#rows tr.dictTex", { hasText: "Leather_2" }).click();
     await page.locator("#previewImg:not([hidden])").waitFor();
@@ -99,6 +103,8 @@ describe("texture dictionaries", () => {
     assert.equal(await page.textContent("#metaFormat"), "A8R8G8B8 · 10 levels");
     assert.equal(await page.textContent("#metaBudget"), "17.0 MiB, over 16 MiB");
     assert.equal(await page.isDisabled("#resolution"), true);
+    // Not converted, so no conversion settings (those shown were the source's).
+    assert.equal(await page.isVisible("#settingsBox"), false);
     const thumbnails = (await calls(page, "generate_thumbnail")).filter((c) => c.args.texture);
     assert.deepEqual(thumbnails.map((c) => c.args.texture).sort(), ["21", "Leather_2"]);
     await screenshot(page, "dictionaries-group");
@@ -107,6 +113,7 @@ describe("texture dictionaries", () => {
     await page.locator("#rows tr[data-id] .texName").first().click();
     await page.locator("#previewName", { hasText: "bar_d.png" }).waitFor();
     assert.equal(await page.isDisabled("#resolution"), false);
+    assert.equal(await page.isVisible("#settingsBox"), true);
 
     // Folded, the group keeps its header only.
     await header.locator(".dictName").click();
