@@ -153,11 +153,12 @@ const selectors = {
 };
 
 /** Clicks `n` elements of `css` in turn; answers { times, handlers, cpu } (ms to the next frame, ms in the page's handlers, web process CPU ms per click). */
-async function timed(session, css, n) {
+async function timed(session, css, n, before = null) {
   const times = [];
   const handlers = [];
   const cpuBefore = webCpuMs(driver.pid);
   for (let i = 0; i < n; i += 1) {
+    if (before) await session.run(before, i);
     await session.run("window.__bench.frames.length = 0; window.__bench.handlers.length = 0");
     const elements = await session.command("POST", "/elements", { using: "css selector", value: css });
     // The first rows only: those further down may lie under the fixed footer.
@@ -223,8 +224,10 @@ try {
       add(results[layout], name, await timed(session, selectors[name], perPass));
     }
     await session.run("document.getElementById('selectAll').checked || document.getElementById('selectAll').click()");
-    await session.run("const s = document.getElementById('bulkResolution'); s.value = '1024'; s.dispatchEvent(new Event('change'))");
-    add(results[layout], "bulk apply", await timed(session, selectors["bulk apply"], perPass));
+    // Each Apply changes every texture's size (Apply empties the lists it took).
+    const size = `const s = document.getElementById('bulkResolution'); s.value = arguments[0] % 2 ? 'original' : '1024';
+      s.dispatchEvent(new Event('change'))`;
+    add(results[layout], "bulk apply", await timed(session, selectors["bulk apply"], perPass, size));
   }
   await sleep(1000);
   const loaded = memory(driver.pid);

@@ -115,13 +115,21 @@ const OPENING_CLASSES = [5, 9];
 
 /** Bytes of one page of size class `c` (0 the largest) under `shift`. */
 function pageSize(shift, c) {
-  return (SMALLEST_BASE_PAGE * 2 ** shift * 16) / 2 ** c;
+  return PAGE_SIZES[shift][c];
 }
+
+/** The page sizes of every shift and class, worked out once (the packing asks for them millions of times). */
+const PAGE_SIZES = Array.from({ length: LARGEST_SHIFT + 1 }, (_, shift) =>
+  MOST_PAGES.map((_, c) => (SMALLEST_BASE_PAGE * 2 ** shift * 16) / 2 ** c));
 
 /** The largest blocks left, each taken when it fits in what is left of `space`. */
 function fill(blocks, placed, firstLeft, space, taken) {
   let used = 0;
+  // The blocks are sorted largest first: once the room left is below the smallest of all,
+  // no block after this one fits either.
+  const smallest = blocks[blocks.length - 1];
   for (let i = firstLeft; i < blocks.length; i++) {
+    if (space - used < smallest) break;
     if (placed[i] || blocks[i] > space - used) continue;
     used += blocks[i];
     if (taken) taken.push(i);

@@ -31,9 +31,13 @@ export function entryCost(entry) {
 /**
  * The budget of a batch: per folder { folder, textures, bytes, graphicsBytes,
  * over }, and the batch's bytes. `cache` (a Map kept by the caller) keeps each
- * folder's graphics size while its textures' sizes stay the same.
+ * folder's graphics size while its textures' sizes stay the same. Past
+ * `deadline` (a performance.now() time) a folder that changed keeps its last
+ * graphics size and `pending` is true: the caller works out the rest in the
+ * next frame, so that one change to thousands of textures does not hold up
+ * the frame that shows it.
  */
-export function batchBudget(files, cache = new Map()) {
+export function batchBudget(files, cache = new Map(), { deadline = Infinity } = {}) {
   const byFolder = new Map();
   const costs = new Map();
   let bytes = 0;
@@ -52,10 +56,13 @@ export function batchBudget(files, cache = new Map()) {
     }
   }
   const folders = new Map();
+  let pending = false;
   for (const { folder, textures, sizes } of byFolder.values()) {
     const key = sizes.join(",");
     let graphics = cache.get(folder);
-    if (!graphics || graphics.key !== key) {
+    if (graphics && graphics.key !== key && performance.now() > deadline) {
+      pending = true;
+    } else if (!graphics || graphics.key !== key) {
       graphics = { key, bytes: graphicsBytes(sizes) };
       cache.set(folder, graphics);
     }
@@ -66,7 +73,7 @@ export function batchBudget(files, cache = new Map()) {
   }
   for (const folder of cache.keys()) if (!folders.has(folder)) cache.delete(folder);
   const overFolders = new Set([...folders.values()].filter((f) => f.over).map((f) => f.folder));
-  return { costs, folders, overFolders, bytes };
+  return { costs, folders, overFolders, bytes, pending };
 }
 
 /** The "Up to" choices, the smallest first. */

@@ -45,6 +45,17 @@ function gridActions(app) {
   };
 }
 
+/**
+ * After an action that hid the control the keyboard was on (Remove, Clear,
+ * Dismiss…), the focus goes to `next` instead of being lost to the page.
+ */
+export function keepFocus(next) {
+  const at = document.activeElement;
+  if (!at || at === document.body || !at.isConnected || at.closest("[hidden]") || at.offsetParent === null) {
+    next.focus({ preventScroll: true });
+  }
+}
+
 /** Escape: the search, else the selection, else (asked first) the running conversion. */
 export async function escape(app) {
   const { state, els } = app;

@@ -62,9 +62,13 @@ export function createView(els) {
   };
 }
 
+/** Milliseconds of a render that may go to folders' graphics sizes. */
+const BUDGET_MS = 8;
+
 /** Facts derived from the state: output costs, folder budgets, name order. */
 function deriveFacts({ state, view }) {
-  const budget = batchBudget(state.files, view.budgetCache);
+  // Folder budgets left for the next frame past this (see batchBudget).
+  const budget = batchBudget(state.files, view.budgetCache, { deadline: performance.now() + BUDGET_MS });
   if (view.ranks.version !== state.filesVersion) {
     view.ranks = { version: state.filesVersion, map: nameRanks(state.files) };
     view.sharedNames = { version: state.filesVersion, value: sharesNames(state.files) };
@@ -338,6 +342,8 @@ export function renderFooter({ state, els, view }, scope = null) {
  */
 export function render(app) {
   const { state, els, view } = app;
+  // The table's scroll, read before anything is written (see table.js).
+  const geometry = view.table.measure();
   const hasFiles = state.files.length > 0;
   if (els.drop.classList.contains("compact") !== hasFiles) els.drop.classList.toggle("compact", hasFiles);
   setHidden(els.summary, !hasFiles);
@@ -365,7 +371,7 @@ export function render(app) {
     const need = inspect(null);
     renderFooter(app);
     renderResultBar(app);
-    return { need, rows: [], textures: texturesWithRows(app), ...dictionaryFacts };
+    return { need, rows: [], pending: facts.pending, textures: texturesWithRows(app), ...dictionaryFacts };
   }
   renderSummary(app, facts);
   const listed = visibleEntries(state, facts);
@@ -376,7 +382,7 @@ export function render(app) {
   if (els.tableBox.classList.contains("byFolder") !== (grouping === "folder")) {
     els.tableBox.classList.toggle("byFolder", grouping === "folder");
   }
-  const rows = view.table.render(view.items, state, facts);
+  const rows = view.table.render(view.items, state, facts, geometry);
   renderGridFocus(app);
   renderNoMatch(app, listed.length === 0);
   renderSortMarks(app);
@@ -393,7 +399,7 @@ export function render(app) {
     upToDate: taken.upToDate,
   });
   renderResultBar(app);
-  return { need, rows, textures: texturesWithRows(app), ...dictionaryFacts };
+  return { need, rows, pending: facts.pending, textures: texturesWithRows(app), ...dictionaryFacts };
 }
 
 /** The grid's active descendant: the row the keys are on, while it has a row. */
@@ -418,7 +424,15 @@ export function setLoading({ els }, line) {
   const on = line !== null;
   setText(els.dropTitle, on ? DROP_TEXT.loading : DROP_TEXT.idle[0]);
   setText(els.dropLine, on ? line : DROP_TEXT.idle[1]);
+  // The add buttons are disabled meanwhile; the one that had the keyboard's focus gets it back.
+  const focused = [els.filesBtn, els.folderBtn].find((button) => button === document.activeElement);
+  if (on && focused) els.drop.__refocus = focused;
   els.filesBtn.disabled = on;
   els.folderBtn.disabled = on;
+  if (!on && els.drop.__refocus) {
+    const button = els.drop.__refocus;
+    els.drop.__refocus = null;
+    if (document.activeElement === document.body || document.activeElement === null) button.focus({ preventScroll: true });
+  }
   els.drop.classList.toggle("loading", on);
 }

@@ -11,7 +11,7 @@ import { groupHeaderMarkup } from "./groups.js";
 import { optionsMarkup } from "./dom.js";
 import {
   alphaCellText, dimensionsText, escapeHtml, fivemBadge, folderMarkup, middleMarkup, outputSizeText, ownSettingsText,
-  problemOf, rowTitle, statusBadge, targetText,
+  copyNote, problemOf, rowTitle, statusBadge, targetText,
 } from "./texts.js";
 
 const COLUMNS = 8;
@@ -40,9 +40,11 @@ function ownMarker(entry) {
 /** The row's second line: its folder, then its size and format, or why it failed or cannot be read. */
 function metaLine(entry) {
   const problem = problemOf(entry);
-  const facts = problem
-    ? `<span class="texFacts texProblem">${escapeHtml(problem.text)}</span>`
-    : `<span class="texFacts">${escapeHtml(`${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`)}</span>`;
+  const copy = copyNote(entry);
+  let facts;
+  if (problem) facts = `<span class="texFacts texProblem">${escapeHtml(problem.text)}</span>`;
+  else if (copy) facts = `<span class="texFacts texCopy">${escapeHtml(copy)}</span>`;
+  else facts = `<span class="texFacts">${escapeHtml(`${formatSize(entry.size)} · ${String(entry.ext).toUpperCase()}`)}</span>`;
   if (!entry.folderLabel) return `<div class="texMeta">${facts}</div>`;
   const folder = folderMarkup(entry.folderLabel, { extraClass: "texFolder", title: entry.folder || entry.folderLabel });
   return `<div class="texMeta">${folder}${facts}</div>`;
@@ -141,11 +143,19 @@ export function createTable(box, body) {
     return id;
   };
 
-  function windowOf(count) {
+  /**
+   * Where the box is scrolled to: read once a render, before the render
+   * writes anything (a read after a write would make the browser lay the page
+   * out there and then, a second time in the frame).
+   */
+  function measure() {
     const head = body.offsetTop;
-    const scroll = Math.max(0, box.scrollTop - head);
+    return { scroll: Math.max(0, box.scrollTop - head), height: box.clientHeight };
+  }
+
+  function windowOf(count, { scroll, height }) {
     const first = Math.max(0, Math.floor(scroll / rowHeight) - OVERSCAN);
-    const last = Math.min(count, Math.ceil((scroll + box.clientHeight) / rowHeight) + OVERSCAN);
+    const last = Math.min(count, Math.ceil((scroll + height) / rowHeight) + OVERSCAN);
     return { first, last: Math.max(first, last) };
   }
 
@@ -215,8 +225,8 @@ export function createTable(box, body) {
    * (see costs.js); `state` gives the selection and the active entry.
    * Answers the entries that have rows now, those in view first.
    */
-  function render(items, state, facts) {
-    const { first, last } = windowOf(items.length);
+  function render(items, state, facts, geometry = measure()) {
+    const { first, last } = windowOf(items.length, geometry);
     const shown = items.slice(first, last);
     const wanted = new Set(shown.map((item) => item.id));
     for (const [id, row] of rows) if (!wanted.has(id)) drop(id, row);
@@ -248,18 +258,16 @@ export function createTable(box, body) {
         measured = true;
         if (Math.abs(height - rowHeight) > 0.5) {
           rowHeight = height;
-          return render(items, state, facts);
+          return render(items, state, facts, geometry);
         }
       }
     }
-    return inViewFirst(shown, first, items.length);
+    return inViewFirst(shown, first, items.length, geometry);
   }
 
-  function inViewFirst(shown, first, count) {
-    const head = body.offsetTop;
-    const scroll = Math.max(0, box.scrollTop - head);
+  function inViewFirst(shown, first, count, { scroll, height }) {
     const from = Math.floor(scroll / rowHeight) - first;
-    const to = Math.min(count, Math.ceil((scroll + box.clientHeight) / rowHeight)) - first;
+    const to = Math.min(count, Math.ceil((scroll + height) / rowHeight)) - first;
     const inView = shown.slice(Math.max(0, from), Math.max(0, to));
     const around = shown.filter((item, i) => i < from || i >= to);
     return [...inView, ...around].filter((item) => item.type === "entry").map((item) => item.entry);
@@ -279,6 +287,7 @@ export function createTable(box, body) {
 
   return {
     render,
+    measure,
     reveal,
     pageRows,
     /** The element id of an item's row while it has one, else null. */

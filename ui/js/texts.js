@@ -215,6 +215,19 @@ export function batchBytesText(bytes, folderCount) {
   return `DDS data ${formatSize(bytes)} in ${folderCount} ${folderCount === 1 ? "folder" : "folders"}`;
 }
 
+const fileName = (path) => String(path).split(/[\\/]/).pop();
+
+/**
+ * What converting it now would write when that is not its result's own name
+ * (under "Create a Copy" a numbered copy): "writes body_d_1.dds (body_d.dds is
+ * taken)"; null otherwise or while it is up to date.
+ */
+export function copyNote(entry) {
+  const plan = entry.plan;
+  if (!plan || plan.upToDate || !plan.writes || !plan.target || plan.writes === plan.target) return null;
+  return `writes ${fileName(plan.writes)} (${fileName(plan.target)} is taken)`;
+}
+
 /** A row's tooltip: why it failed or cannot be read, or where its DDS went; null otherwise. */
 export function rowTitle(entry) {
   if (entry.status === "failed") return failureSentence(entry);

@@ -11,7 +11,9 @@ import { requestMipFacts, wantsMipFacts } from "./mips.js";
 import { requestComparison, wantsComparison } from "./compare.js";
 import { requestTexturePreview, texturesWithRows } from "./dictionaryView.js";
 
-function followUp(app, { need, rows, textures = [], texture = null }) {
+function followUp(app, { need, rows, pending = false, textures = [], texture = null }) {
+  // Folder budgets left over: the next frame works them out.
+  if (pending) app.nextFrame();
   const entry = activeEntry(app.state);
   app.textureThumbs?.want(textures);
   if (need === "texture" && texture) {
@@ -51,6 +53,14 @@ export function attachRendering(app) {
         app.refresh();
       });
     }, Math.max(0, last + BACKGROUND_MS - performance.now()));
+  };
+  app.nextFrame = () => {
+    if (!frame) {
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        app.refresh();
+      });
+    }
   };
   app.scrolled = () => {
     if (!windowFrame) {

@@ -10,7 +10,7 @@ import {
 } from "./batch.js";
 import { browserIntake, chooseAndAdd, intakeByPaths } from "./intake.js";
 import { cancelWalk } from "./walk.js";
-import { wireKeys } from "./keys.js";
+import { keepFocus, wireKeys } from "./keys.js";
 import {
   cancelConversion, conversionProgress, convertBatch, dismissResult, existingModeChanged, keepFoldersChanged,
   openOutputFolder, outputModeChanged, packModeChanged,
@@ -36,21 +36,28 @@ function wireAdding(app) {
   }
 }
 
+// The whole page takes drops (once the batch has rows the drop zone is only a
+// bar); entering and leaving its elements one after the other keeps the bar lit.
 function wireBrowserDrops(app) {
   const { els } = app;
-  const stop = (event) => event.preventDefault();
-  for (const type of ["dragenter", "dragover"]) {
-    on(els.drop, type, (event) => {
-      stop(event);
-      highlight(els, true);
-    });
-  }
-  on(els.drop, "dragleave", (event) => {
-    stop(event);
-    highlight(els, false);
+  let inside = 0;
+  on(document, "dragenter", (event) => {
+    event.preventDefault();
+    inside += 1;
+    highlight(els, true);
   });
-  on(els.drop, "drop", (event) => {
-    stop(event);
+  on(document, "dragover", (event) => {
+    event.preventDefault();
+    highlight(els, true);
+  });
+  on(document, "dragleave", (event) => {
+    event.preventDefault();
+    inside = Math.max(0, inside - 1);
+    if (inside === 0) highlight(els, false);
+  });
+  on(document, "drop", (event) => {
+    event.preventDefault();
+    inside = 0;
     highlight(els, false);
     browserIntake(app, event.dataTransfer?.files);
   });
@@ -157,10 +164,19 @@ function wireBatch(app) {
   on(els.bulkAlpha, "change", () => setBulk(app, "alphaMode", els.bulkAlpha.value));
   on(els.applyBulk, "click", () => applyBulk(app));
   on(els.fitSelection, "click", () => fitSelection(app));
-  on(els.removeSelected, "click", () => removeSelected(app));
-  on(els.showAll, "click", () => showAll(app));
+  on(els.removeSelected, "click", () => {
+    removeSelected(app);
+    keepFocus(app.state.files.length > 0 ? els.batchTable : els.filesBtn);
+  });
+  on(els.showAll, "click", () => {
+    showAll(app);
+    keepFocus(els.batchTable);
+  });
   on(els.detectBtn, "click", () => detectAll(app));
-  on(els.clearBtn, "click", () => clearBatch(app));
+  on(els.clearBtn, "click", () => {
+    clearBatch(app);
+    keepFocus(els.filesBtn);
+  });
 }
 
 function wireInspector(app) {
@@ -214,15 +230,19 @@ function wireOutput(app) {
   on(els.packMode, "change", () => packModeChanged(app, els.packMode.value));
   on(els.convert, "click", () => convertBatch(app));
   on(els.cancelConvert, "click", () => cancelConversion(app));
-  on(els.dismissResult, "click", () => dismissResult(app));
+  on(els.dismissResult, "click", () => {
+    dismissResult(app);
+    keepFocus(els.convert);
+  });
   on(els.showFailed, "click", () => setFilter(app, "failed"));
 }
 
 export function wirePage(app) {
   wireAdding(app);
-  guardWindowDrops(app.els);
-  if (app.desktop) wireDesktopEvents(app);
-  else wireBrowserDrops(app);
+  if (app.desktop) {
+    guardWindowDrops(app.els);
+    wireDesktopEvents(app);
+  } else wireBrowserDrops(app);
   wireRows(app);
   wireBatch(app);
   wireInspector(app);

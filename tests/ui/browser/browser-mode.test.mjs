@@ -303,6 +303,17 @@ describe("browser mode", () => {
     assert.equal(await page.evaluate(() => window.__litWhileDragged), true);
     assert.equal(await page.locator("#drop.dragging").count(), 0);
     assert.deepEqual((await cells(page, "dropped_d.png")).slice(3), ["8×8", "No", "✓ Ready", "Ready"]);
+    // Once rows exist the drop zone is a bar, and a drop anywhere on the page counts.
+    await page.evaluate((bytes) => {
+      const table = document.getElementById("tableBox");
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], "elsewhere_d.png", { type: "image/png" }));
+      table.dispatchEvent(new DragEvent("dragenter", { dataTransfer: data, bubbles: true, cancelable: true }));
+      window.__barLit = document.getElementById("drop").classList.contains("dragging");
+      table.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, pngBytes);
+    await rowOf(page, "elsewhere_d.png").waitFor();
+    assert.equal(await page.evaluate(() => window.__barLit), true);
 
     // A folder pick reports paths that begin with the folder's name.
     const root = await mkdtemp(join(tmpdir(), "texmint-folder-"));
@@ -312,7 +323,7 @@ describe("browser mode", () => {
     await writeFile(join(folder, "inner", "pack_n.png"), png(4, 4, normalBlue));
     await writeFile(join(folder, "readme.txt"), "not a texture");
     await page.setInputFiles("#folderInput", folder);
-    await page.locator("#count", { hasText: "10 textures" }).waitFor();
+    await page.locator("#count", { hasText: "11 textures" }).waitFor();
     assert.equal(await rowOf(page, "pack_n.png").locator(".texName").getAttribute("title"), "pack/inner/pack_n.png");
     await rm(root, { recursive: true, force: true });
     await page.close();

@@ -70,6 +70,7 @@ describe("the keyboard", () => {
     await page.keyboard.press("Enter");
     await page.locator("#toast.show", { hasText: "200 textures added." }).waitFor();
     await page.locator("#summaryLine", { hasText: "Ready to review and convert." }).waitFor();
+    assert.equal(await focused(page), "filesBtn", "the focus is kept across the chooser and the walk");
 
     // The table is one stop, whatever the number of rows, and the keys walk it.
     const presses = await tabTo(page, "batchTable");
@@ -159,6 +160,11 @@ describe("the keyboard", () => {
     await page.locator("#resultBar:not([hidden])").waitFor();
     assert.equal(await focused(page), "convert");
     assert.equal(await page.getAttribute("#convert", "aria-disabled"), "false");
+    // Dismissed from the keyboard, the result bar hands the focus back to Convert.
+    await page.locator("#dismissResult").focus();
+    await page.keyboard.press("Enter");
+    assert.equal(await page.isHidden("#resultBar"), true);
+    assert.equal(await focused(page), "convert");
     assert.deepEqual(page.problems, []);
     await page.close();
   });

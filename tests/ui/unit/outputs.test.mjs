@@ -5,7 +5,7 @@ import {
   applyPlan, convertOptions, foldResults, isUpToDate, keepsFolders, plannedInput, sharesNames, takeExistingResult,
 } from "../../../ui/js/outputs.js";
 import { convertTaken } from "../../../ui/js/taken.js";
-import { statusBadge } from "../../../ui/js/texts.js";
+import { copyNote, statusBadge } from "../../../ui/js/texts.js";
 
 const record = (path, relativePath = path.split("/").slice(-2).join("/")) => {
   const name = path.split("/").pop();
@@ -58,4 +58,9 @@ test("up to date as planned, until the texture's own settings change; Convert le
   assert.deepEqual(convertTaken(state).entries, [a], "selected, it converts again");
   a.resolution = "1024";
   assert.equal(isUpToDate(a), false, "a new size wants a new result");
+  // A result older than its source, under "Create a Copy": the row says a numbered copy would be written.
+  applyPlan(b, { path: b.path, target: "/r/hud/DDS Output/b.dds", exists: true, upToDate: false, writes: "/r/hud/DDS Output/b_1.dds", problem: null });
+  assert.equal(copyNote(b), "writes b_1.dds (b.dds is taken)");
+  applyPlan(b, { path: b.path, target: "C:\\out\\b.dds", exists: false, upToDate: false, writes: "C:\\out\\b.dds", problem: null });
+  assert.equal(copyNote(b), null);
 });
