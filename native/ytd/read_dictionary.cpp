@@ -1,6 +1,8 @@
 #include "ytd/read_dictionary.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -284,32 +286,75 @@ Result<Dictionary> read_dictionary_summary(std::span<const std::uint8_t> file) {
     return read(file, false);
 }
 
+namespace {
+
+// At most `limit` bytes of the file, from its start (`head`, read already, first).
+Result<ByteBuffer> read_file_start(platform::InputFile& file, const std::string& name,
+                                   std::span<const std::uint8_t> head, std::uint64_t limit) {
+    const auto size = file.size();
+    if (!size) return make_error(name + ": the file's size cannot be read");
+    const std::uint64_t wanted = std::max<std::uint64_t>(head.size(), std::min(*size, limit));
+    ByteBuffer bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(wanted));
+    } catch (const std::bad_alloc&) {
+        return make_error(name + ": not enough memory to read it");
+    }
+    std::copy(head.begin(), head.end(), bytes.begin());
+    const auto read_bytes = file.read(std::span(bytes).subspan(head.size()));
+    if (!read_bytes) return make_error(name + ": the file cannot be read");
+    bytes.resize(head.size() + *read_bytes);
+    return bytes;
+}
+
+// A dictionary's compressed data is never much larger than its pages (deflate's stored blocks
+// add 5 bytes in 65535, and no literal takes more than 15 bits): twice the pages, and a MiB,
+// hold every stream a writer makes.
+std::uint64_t most_compressed_bytes(std::uint64_t pages) {
+    return 2 * pages + (1u << 20);
+}
+
+// The file's bytes a dictionary reader needs: the header, then at most what the pages it
+// declares can have been compressed to. A file that is no dictionary, or one far longer than
+// its pages (a large file misnamed .ytd), is not read whole: memory stays within what the
+// header declares.
+Result<ByteBuffer> read_dictionary_bytes(const std::filesystem::path& path) {
+    const std::string name = platform::path_text_lossy(path);
+    auto file = platform::InputFile::open(path);
+    if (!file) return make_error(name + ": the file cannot be opened");
+    std::array<std::uint8_t, kHeaderSize> head{};
+    const auto got = file->read(head);
+    if (!got) return make_error(name + ": the file cannot be read");
+    std::uint64_t limit = *got;  // the header's own faults need nothing more
+    if (*got == kHeaderSize) {
+        const ResourceHeader header = read_header(head);
+        const std::uint64_t pages =
+            declared_bytes(header.system_flags) + declared_bytes(header.graphics_flags);
+        if (header.magic == kResourceMagic && header.version == kDictionaryVersion &&
+            pages <= 2 * kLargestSegment) {
+            limit = kHeaderSize + most_compressed_bytes(pages);
+        }
+    }
+    return read_file_start(*file, name, std::span(head).first(*got), limit);
+}
+
+}  // namespace
+
 Result<ByteBuffer> read_whole_file(const std::filesystem::path& path) {
     const std::string name = platform::path_text_lossy(path);
     auto file = platform::InputFile::open(path);
     if (!file) return make_error(name + ": the file cannot be opened");
-    const auto size = file->size();
-    if (!size) return make_error(name + ": the file's size cannot be read");
-    ByteBuffer bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(*size));
-    } catch (const std::bad_alloc&) {
-        return make_error(name + ": not enough memory to read it");
-    }
-    const auto read_bytes = file->read(bytes);
-    if (!read_bytes) return make_error(name + ": the file cannot be read");
-    bytes.resize(*read_bytes);
-    return bytes;
+    return read_file_start(*file, name, {}, std::numeric_limits<std::uint64_t>::max());
 }
 
 Result<Dictionary> read_dictionary_file(const std::filesystem::path& path) {
-    const auto bytes = read_whole_file(path);
+    const auto bytes = read_dictionary_bytes(path);
     if (!bytes) return bytes.failure();
     return named(path, read_dictionary(*bytes));
 }
 
 Result<Dictionary> read_dictionary_summary_file(const std::filesystem::path& path) {
-    const auto bytes = read_whole_file(path);
+    const auto bytes = read_dictionary_bytes(path);
     if (!bytes) return bytes.failure();
     return named(path, read_dictionary_summary(*bytes));
 }

@@ -515,6 +515,43 @@ TEST(Reader, NamesTheFileInItsErrors) {
     EXPECT_EQ(read.error().rfind((folder / "broken.ytd").string() + ": ", 0), 0u) << read.error();
 }
 
+#ifndef _WIN32
+// A large file named .ytd is not read whole (its memory would be the file's size): a file that
+// is no dictionary is told from its header, a dictionary followed by far more than its pages
+// can have been compressed to is read up to that. Sparse files of 64 GiB, more than the machine
+// holds.
+TEST(Reader, ReadsNoMoreOfAFileThanItsHeaderDeclares) {
+    testing::TempFolder folder;
+    const Bytes squaremap = sample_bytes("Project-Sloth_ps-hud_squaremap.ytd");
+    struct Case {
+        std::string what;
+        std::string start;
+        std::string reason;  // empty: read as the sample
+    };
+    const std::vector<Case> cases = {
+        {"a video named .ytd", "\x1A\x45\xDF\xA3 matroska", "not a texture dictionary"},
+        {"a dictionary and zeros", std::string(squaremap.begin(), squaremap.end()), ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = folder / "big.ytd";
+        testing::write_file(file, c.start);
+        fs::resize_file(file, std::uint64_t{64} << 30);
+        for (const bool summary : {false, true}) {
+            const auto read =
+                summary ? read_dictionary_summary_file(file) : read_dictionary_file(file);
+            if (c.reason.empty()) {
+                ASSERT_TRUE(read) << c.what << ": " << read.error();
+                ASSERT_EQ(read->textures.size(), 1u);
+                EXPECT_EQ(read->textures[0].name, "radarmasksm");
+            } else {
+                ASSERT_FALSE(read) << c.what;
+                EXPECT_NE(read.error().find(c.reason), std::string::npos) << read.error();
+            }
+        }
+    }
+}
+#endif
+
 // Tools that sized levels below 4x4 too small left one texture's last levels running into the
 // next texture's data; the game reads those bytes, and so does the reader.
 TEST(Reader, ReadsLevelsThatRunIntoTheNextTexture) {
