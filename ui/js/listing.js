@@ -15,7 +15,7 @@ export function nameRanks(files) {
 }
 
 const TYPE_ORDER = new Map(TYPES.map(([type], i) => [type, i]));
-const CHECK_ORDER = new Map(["! Resize", "! 4K", "? Check", "✓ Ready"].map((text, i) => [text, i]));
+const CHECK_ORDER = new Map(["✗ Unreadable", "! Resize", "! 4K", "? Check", "✓ Ready"].map((text, i) => [text, i]));
 const STATE_ORDER = new Map(["issue", "review", "ready", "uptodate", "converted"].map((state, i) => [state, i]));
 const ALPHA_ORDER = new Map([[false, 0], [true, 1]]);
 

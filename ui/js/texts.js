@@ -80,6 +80,8 @@ export function typeFactText(entry) {
 
 /** The FiveM check badge of a row: { text, tone }. */
 export function fivemBadge(entry) {
+  // Nothing can be told of a file whose pixels cannot be read, whatever its header says.
+  if (entry.unreadable) return { text: "✗ Unreadable", tone: "bad" };
   if (entry.p2 === false) return { text: "! Resize", tone: "warn" };
   if (entry.large) return { text: "! 4K", tone: "warn" };
   if (entry.p2 === true) return { text: "✓ Ready", tone: "good" };

@@ -36,6 +36,11 @@ test("badges", () => {
     assert.deepEqual(fivemBadge(e), { text, tone });
     assert.equal(statusBadge(e).text, status);
   }
+  // A header that looks fine says nothing of a file whose pixels cannot be read.
+  const cut = entry({ width: 512, height: 512 });
+  cut.unreadable = "Its pixels cannot be decoded.";
+  assert.deepEqual(fivemBadge(cut), { text: "✗ Unreadable", tone: "bad" });
+  assert.equal(statusBadge(cut).text, "Unreadable");
   const failed = entry({ name: "logo.png" });
   failed.status = "failed";
   assert.deepEqual(statusBadge(failed), { text: "Issue", tone: "bad" });
