@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "convert/mip_decision.h"
 #include "platform/path_parts.h"
 
 namespace texmint::convert {
@@ -86,6 +87,14 @@ std::string type_for_path(std::string_view path) {
     const auto name = parts.file_name();
     const TextureType type = name ? type_from_name(*name) : TextureType::kUnclassified;
     return std::string(choice_text(kTextureTypes, type));
+}
+
+std::string unchosen_type_for_path(std::string_view path) {
+    const MipFacts named = name_facts(path);
+    if (named.normal_name || named.data_name) {
+        return std::string(choice_text(kTextureTypes, TextureType::kUnclassified));
+    }
+    return type_for_path(path);
 }
 
 }  // namespace texmint::convert

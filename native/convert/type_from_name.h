@@ -23,4 +23,10 @@ TextureType type_from_name(std::string_view file_name);
 // The type text ("normal", ..., "unclassified") a texture at `path` takes by its file name.
 std::string type_for_path(std::string_view path);
 
+// The type text for a texture no one chose a type for (the command line's): "unclassified"
+// when its stem ends as the mipmap rules read a name (a normal map's or a data map's suffix:
+// "glow_color_nm" is a normal map, though the page would guess it emissive by "glow"), else
+// type_for_path's.
+std::string unchosen_type_for_path(std::string_view path);
+
 }  // namespace texmint::convert

@@ -139,7 +139,7 @@ Result<PackResult> pack_textures(const std::vector<fs::path>& inputs,
         for (std::size_t i : to_convert) {
             TextureInput input = settings.settings;
             input.path = platform::path_text_lossy(inputs[i]);
-            input.type = convert::type_for_path(input.path);  // as the window would guess it
+            input.type = convert::unchosen_type_for_path(input.path);  // as convert takes it
             batch.push_back(std::move(input));
         }
         // Every stem is distinct (checked above), so one folder holds every result.

@@ -146,7 +146,8 @@ TEST_F(Cli, ConvertPrintsTheReportAsJson) {
 // The mipmaps each texture gets: normal maps by name and pixels, cutouts by their alpha, colour
 // otherwise; --mips makes every texture's one way. The report names the mode of each. The names
 // are read as the window reads them for its Type: the game's own "jbib_normal_000_a_uni" is a
-// normal map there, and "jbib_spec_000_a_uni" a specular map.
+// normal map there, and "jbib_spec_000_a_uni" a specular map; a stem's ending the mipmap rules
+// read wins over a word elsewhere ("glow_color_nm" is a normal map, not emissive colour).
 TEST_F(Cli, ConvertPicksEachTexturesMipmaps) {
     using testing::whole::Picture;
     Picture bumps(16, 16), leaves(16, 16), paint(16, 16, {200, 90, 40, 255});
@@ -163,6 +164,7 @@ TEST_F(Cli, ConvertPicksEachTexturesMipmaps) {
     write_file(root() / "mod" / "jbib_normal_000_a_uni.png",
                testing::whole::png_image(bumps, 6, 8));
     write_file(root() / "mod" / "jbib_spec_000_a_uni.png", testing::whole::png_image(paint, 6, 8));
+    write_file(root() / "mod" / "glow_color_nm.png", testing::whole::png_image(bumps, 6, 8));
     const auto modes = [&](const std::vector<std::string>& extra, const std::string& out) {
         std::vector<std::string> arguments = {"convert", "--json", "--output-dir", at(out)};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -178,12 +180,14 @@ TEST_F(Cli, ConvertPicksEachTexturesMipmaps) {
         return found;
     };
     using Modes = std::map<std::string, std::string>;
-    EXPECT_EQ(modes({}, "auto"), (Modes{{"jbib_normal_000_a_uni.png", "normal"},
+    EXPECT_EQ(modes({}, "auto"), (Modes{{"glow_color_nm.png", "normal"},
+                                        {"jbib_normal_000_a_uni.png", "normal"},
                                         {"jbib_spec_000_a_uni.png", "plain"},
                                         {"leaves.png", "cutout"},
                                         {"paint.png", "colour"},
                                         {"rock_n.png", "normal"}}));
-    EXPECT_EQ(modes({"--mips", "plain"}, "plain"), (Modes{{"jbib_normal_000_a_uni.png", "plain"},
+    EXPECT_EQ(modes({"--mips", "plain"}, "plain"), (Modes{{"glow_color_nm.png", "plain"},
+                                                          {"jbib_normal_000_a_uni.png", "plain"},
                                                           {"jbib_spec_000_a_uni.png", "plain"},
                                                           {"leaves.png", "plain"},
                                                           {"paint.png", "plain"},

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "convert/type_from_name.h"
 
@@ -20,6 +22,21 @@ TEST(TypeFromName, AnswersThePagesTable) {
         const std::string expected = entry.at(1).get<std::string>();
         EXPECT_EQ(choice_text(kTextureTypes, type_from_name(name)), expected) << name;
     }
+}
+
+// Where no one chose a type, a stem's ending that the mipmap rules read wins over a word
+// elsewhere in it; other names take the page's guess.
+TEST(TypeFromName, AnUnchosenTypeLeavesTheEndingToTheMipmapRules) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/m/jbib_normal_000_a_uni.png", "normal"},
+        {"/m/jbib_spec_000_a_uni.png", "specular"},
+        {"/m/glow.png", "emissive"},
+        {"/m/glow_color_nm.png", "unclassified"},
+        {"/m/plain_color_nm.png", "unclassified"},
+        {"/m/rock_normal_mask.png", "unclassified"},
+        {"/m/logo.png", "unclassified"},
+    };
+    for (const auto& [path, type] : cases) EXPECT_EQ(unchosen_type_for_path(path), type) << path;
 }
 
 TEST(TypeFromName, StemDropsOnlyTheLastExtension) {

@@ -273,8 +273,8 @@ std::vector<TextureInput> textures_for(const ConvertCommand& command,
         TextureInput texture = command.settings;
         texture.path = scanned.path;
         texture.relative_path = scanned.relative_path;
-        // The type the window would guess for it, which "auto" mipmaps go by.
-        texture.type = convert::type_for_path(scanned.path);
+        // The type its name gives it, which "auto" mipmaps go by.
+        texture.type = convert::unchosen_type_for_path(scanned.path);
         texture.has_alpha = command.alpha;  // auto: the conversion reads the file itself
         textures.push_back(std::move(texture));
     }
