@@ -314,6 +314,7 @@ ordered_json to_json(const preview::Comparison& comparison) {
     record["source"] = comparison.source;
     record["result"] = comparison.result;
     record["format"] = comparison.format;
+    record["colourChannels"] = preview::channels_name(comparison.colour);
     record["sourceWidth"] = comparison.source_width;
     record["sourceHeight"] = comparison.source_height;
     record["levels"] = std::move(levels);

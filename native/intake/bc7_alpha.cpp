@@ -1,54 +1,22 @@
 #include "intake/bc7_alpha.h"
 
 #include <array>
-#include <cassert>
+
+#include "intake/bc7_bits.h"
 
 namespace texmint::intake {
 namespace {
 
-// Reads a 128-bit block least significant bit first.
-class Bits {
-  public:
-    explicit Bits(const std::uint8_t* block) : block_(block) {}
-    unsigned read(int count) {
-        assert(count >= 0 && count <= 8 && position_ + count <= 128);
-        unsigned value = 0;
-        for (int i = 0; i < count; ++i, ++position_) {
-            value |= ((block_[position_ >> 3] >> (position_ & 7)) & 1u) << i;
-        }
-        return value;
-    }
-    void skip(int count) { position_ += count; }
-
-  private:
-    const std::uint8_t* block_;
-    int position_ = 0;
-};
-
-constexpr std::array<int, 4> kWeights2 = {0, 21, 43, 64};
-constexpr std::array<int, 8> kWeights3 = {0, 9, 18, 27, 37, 46, 55, 64};
-constexpr std::array<int, 16> kWeights4 = {0,  4,  9,  13, 17, 21, 26, 30,
-                                           34, 38, 43, 47, 51, 55, 60, 64};
-
-// A `width`-bit endpoint value widened to 8 bits by repeating its top bits.
-int widen(unsigned value, int width) {
-    const unsigned shifted = value << (8 - width);
-    return static_cast<int>(shifted | (shifted >> width));
-}
-
-int interpolate(int e0, int e1, int weight) {
-    return ((64 - weight) * e0 + weight * e1 + 32) >> 6;
-}
+using bc7::Bits;
+using bc7::interpolate;
+using bc7::weights_for;
+using bc7::widen;
 
 // The 16 indices of `bits` bits each, texel 0 (the anchor) stored with one bit less.
 std::array<unsigned, 16> indices(Bits& bits, int width) {
     std::array<unsigned, 16> out{};
     for (int i = 0; i < 16; ++i) out[i] = bits.read(i == 0 ? width - 1 : width);
     return out;
-}
-
-const int* weights_for(int width) {
-    return width == 2 ? kWeights2.data() : width == 3 ? kWeights3.data() : kWeights4.data();
 }
 
 bool any_below_full(const std::array<int, 2>& ends, const std::array<unsigned, 16>& index,

@@ -96,8 +96,8 @@ AlphaKnowledge dds_pixel_alpha(PixelReader& reader) {
     const std::optional<DdsTop> top = read_dds_top(reader);
     if (!top) return std::nullopt;
     switch (top->layout.texels) {
-        case DdsTexels::kNoAlphaBlocks8:
-        case DdsTexels::kNoAlphaBlocks16:
+        case DdsTexels::kBC4:
+        case DdsTexels::kBC5:
             return false;
         case DdsTexels::kMasked:
             if (top->layout.masks[3] == 0) return false;

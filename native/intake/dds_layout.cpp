@@ -20,6 +20,7 @@ struct FourCCEntry {
     std::uint32_t code;
     DdsTexels texels;
     bool premultiplied = false;
+    bool signed_values = false;
 };
 constexpr FourCCEntry kFourCCs[] = {
     {fourcc("DXT1"), DdsTexels::kBC1},
@@ -27,12 +28,12 @@ constexpr FourCCEntry kFourCCs[] = {
     {fourcc("DXT3"), DdsTexels::kBC2},
     {fourcc("DXT4"), DdsTexels::kBC3, true},
     {fourcc("DXT5"), DdsTexels::kBC3},
-    {fourcc("ATI1"), DdsTexels::kNoAlphaBlocks8},
-    {fourcc("BC4U"), DdsTexels::kNoAlphaBlocks8},
-    {fourcc("BC4S"), DdsTexels::kNoAlphaBlocks8},
-    {fourcc("ATI2"), DdsTexels::kNoAlphaBlocks16},
-    {fourcc("BC5U"), DdsTexels::kNoAlphaBlocks16},
-    {fourcc("BC5S"), DdsTexels::kNoAlphaBlocks16},
+    {fourcc("ATI1"), DdsTexels::kBC4},
+    {fourcc("BC4U"), DdsTexels::kBC4},
+    {fourcc("BC4S"), DdsTexels::kBC4, false, true},
+    {fourcc("ATI2"), DdsTexels::kBC5},
+    {fourcc("BC5U"), DdsTexels::kBC5},
+    {fourcc("BC5S"), DdsTexels::kBC5, false, true},
 };
 
 constexpr std::array<std::uint32_t, 4> kRgbaMasks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};
@@ -42,13 +43,18 @@ constexpr std::array<std::uint32_t, 4> kBgrxMasks = {0xFF0000, 0xFF00, 0xFF, 0};
 struct DxgiEntry {
     std::uint32_t first, last;  // a range of DXGI_FORMAT values (typeless, unorm, srgb...)
     DdsLayout layout;
+    bool engine = true;  // the engine reads it too
 };
+constexpr DdsLayout kSignedBC4{DdsTexels::kBC4, 0, {}, false, false, true};
+constexpr DdsLayout kSignedBC5{DdsTexels::kBC5, 0, {}, false, false, true};
 constexpr DxgiEntry kDxgiFormats[] = {
     {70, 72, {DdsTexels::kBC1}},
     {73, 75, {DdsTexels::kBC2}},
     {76, 78, {DdsTexels::kBC3}},
-    {79, 81, {DdsTexels::kNoAlphaBlocks8}},
-    {82, 84, {DdsTexels::kNoAlphaBlocks16}},
+    {79, 80, {DdsTexels::kBC4}},
+    {81, 81, kSignedBC4},
+    {82, 83, {DdsTexels::kBC5}},
+    {84, 84, kSignedBC5},
     {97, 99, {DdsTexels::kBC7}},
     {27, 29, {DdsTexels::kMasked, 32, kRgbaMasks}},
     {87, 87, {DdsTexels::kMasked, 32, kBgraMasks}},
@@ -58,6 +64,9 @@ constexpr DxgiEntry kDxgiFormats[] = {
     {49, 50, {DdsTexels::kMasked, 16, {0xFF, 0xFF00, 0, 0}}},
     {60, 61, {DdsTexels::kMasked, 8, {0xFF, 0, 0, 0}}},
     {65, 65, {DdsTexels::kMasked, 8, {0, 0, 0, 0xFF}}},
+    {85, 85, {DdsTexels::kMasked, 16, {0xF800, 0x7E0, 0x1F, 0}}, false},
+    {86, 86, {DdsTexels::kMasked, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}}, false},
+    {115, 115, {DdsTexels::kMasked, 16, {0xF00, 0xF0, 0xF, 0xF000}}, false},
 };
 
 std::uint32_t le32(const std::uint8_t* p) {
@@ -65,20 +74,25 @@ std::uint32_t le32(const std::uint8_t* p) {
            std::uint32_t{p[3]} << 24;
 }
 
-std::optional<DdsLayout> dx10_layout(std::uint32_t format) {
+}  // namespace
+
+std::optional<DdsLayout> dx10_dds_layout(std::uint32_t format, bool engine_only) {
     for (const auto& entry : kDxgiFormats) {
-        if (format >= entry.first && format <= entry.last) return entry.layout;
+        if (format >= entry.first && format <= entry.last && (entry.engine || !engine_only)) {
+            return entry.layout;
+        }
     }
     return std::nullopt;
 }
 
-std::optional<DdsLayout> legacy_layout(const std::uint8_t* head) {
+std::optional<DdsLayout> legacy_dds_layout(const std::uint8_t* head) {
     const std::uint32_t flags = le32(head + 80), code = le32(head + 84), bits = le32(head + 88);
     if (flags & kFourCC) {
         for (const auto& entry : kFourCCs) {
             if (entry.code == code) {
                 DdsLayout layout{entry.texels};
                 layout.premultiplied = entry.premultiplied;
+                layout.signed_values = entry.signed_values;
                 return layout;
             }
         }
@@ -96,6 +110,8 @@ std::optional<DdsLayout> legacy_layout(const std::uint8_t* head) {
     layout.luminance = (flags & kLuminance) != 0;
     return layout;
 }
+
+namespace {
 
 std::uint64_t level_bytes(const DdsLayout& l, std::uint32_t width, std::uint32_t height) {
     if (l.texels == DdsTexels::kMasked) return std::uint64_t{width} * height * (l.bits / 8);
@@ -115,7 +131,7 @@ std::uint64_t chain_bytes(const DdsLayout& l, std::uint32_t width, std::uint32_t
 }  // namespace
 
 std::size_t dds_block_bytes(DdsTexels texels) {
-    return texels == DdsTexels::kBC1 || texels == DdsTexels::kNoAlphaBlocks8 ? 8 : 16;
+    return texels == DdsTexels::kBC1 || texels == DdsTexels::kBC4 ? 8 : 16;
 }
 
 std::array<int, 8> bc3_alpha_ramp(int a0, int a1) {
@@ -155,9 +171,9 @@ std::optional<DdsTop> read_dds_top(PixelReader& reader) {
     std::optional<DdsLayout> layout;
     if (dx10) {
         if (!reader.read(std::span(head).subspan(kLegacyHeader))) return std::nullopt;
-        layout = dx10_layout(le32(&head[kLegacyHeader]));
+        layout = dx10_dds_layout(le32(&head[kLegacyHeader]), true);
     } else {
-        layout = legacy_layout(head.data());
+        layout = legacy_dds_layout(head.data());
     }
     if (!layout) return std::nullopt;
     const std::uint32_t levels = std::max<std::uint32_t>(1, le32(&head[28]));

@@ -1,6 +1,6 @@
-// The top level of a DDS file as the engine finds it: how its texels are stored (blocks, or
-// uncompressed texels with channel masks), through the legacy header or the DX10 one. Shared by
-// the pixel check and the decoding for the pixel statistics.
+// How a DDS file stores its texels (blocks, or uncompressed texels with channel masks), through
+// the legacy header or the DX10 one, and its top level as the engine finds it. Shared by the
+// pixel check, the decoding for the pixel statistics and the comparison of results.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 
 namespace texmint::intake {
 
-enum class DdsTexels { kBC1, kBC2, kBC3, kNoAlphaBlocks8, kNoAlphaBlocks16, kBC7, kMasked };
+enum class DdsTexels { kBC1, kBC2, kBC3, kBC4, kBC5, kBC7, kMasked };
 
 struct DdsLayout {
     DdsTexels texels = DdsTexels::kMasked;
@@ -21,12 +21,20 @@ struct DdsLayout {
     std::array<std::uint32_t, 4> masks{};  // R, G, B, A of masked texels; 0: the channel is absent
     bool luminance = false;                // masked texels: red's value stands for all three
     bool premultiplied = false;            // DXT2, DXT4: colour stored times alpha
+    bool signed_values = false;            // BC4S, BC5S: values of -1 to 1
 };
 
 struct DdsTop {
     DdsLayout layout;
     std::uint32_t width = 0, height = 0;
 };
+
+// The layout a legacy header (its first 128 bytes) describes; nothing for another format.
+std::optional<DdsLayout> legacy_dds_layout(const std::uint8_t* head);
+
+// The layout of a DX10 header's DXGI format; nothing for another format. Without
+// `engine_only` also the 16-bit formats the engine does not read (B5G6R5, B5G5R5A1, B4G4R4A4).
+std::optional<DdsLayout> dx10_dds_layout(std::uint32_t format, bool engine_only);
 
 // Reads the header; the reader then stands at the top level's first byte. Nothing when the file
 // is not a DDS the engine reads (its format, its size, a mip chain the file does not hold).

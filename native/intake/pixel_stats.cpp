@@ -142,7 +142,7 @@ std::optional<DecodedImage> decode_rgba(const std::filesystem::path& path) {
 namespace {
 
 // A DDS file's top level (stb_image reads no DDS); nothing for other files, and for DDS files
-// in formats the reader leaves to the engine.
+// in formats the statistics do not take (dds_texels.h).
 std::optional<DecodedImage> dds_pixels(const std::filesystem::path& path) {
     auto file = open(path);
     if (!file) return std::nullopt;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "intake/pixel_stats.h"
 #include "platform/system.h"
@@ -12,7 +11,6 @@
 #include "preview/cache.h"
 #include "preview/dds_levels.h"
 #include "preview/render.h"
-#include "runner/engine.h"
 #include "runner/work_folders.h"
 
 namespace texmint::preview {
@@ -21,7 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Texel = std::array<float, 4>;  // linear light times alpha (three), alpha: 0 to 1
+// A source texel as a level is measured against it: for colour, linear light times alpha
+// (three) and alpha, 0 to 1; for a normal map's x and y, the vector (three, -1 to 1) and its
+// length. Averages of either stay meaningful: light adds up, and so do vectors, whose averaged
+// length says how long their average is to be.
+using Texel = std::array<float, 4>;
 
 struct LinearTable {
     std::array<float, 256> decode{};
@@ -45,17 +47,22 @@ double encoded(double light) {
     return v * 255.0;
 }
 
+Texel light_texel(const std::uint8_t* t) {
+    const float a = t[3] / 255.0f;
+    const auto& d = linear().decode;
+    return {d[t[0]] * a, d[t[1]] * a, d[t[2]] * a, a};
+}
+
+Texel vector_texel(const std::uint8_t* t) {
+    const float x = t[0] / 127.5f - 1, y = t[1] / 127.5f - 1, z = t[2] / 127.5f - 1;
+    return {x, y, z, std::sqrt(x * x + y * y + z * z)};
+}
+
 // The source averaged down: width x height texels.
 struct Reference {
     std::uint32_t width = 0, height = 0;
     std::vector<Texel> texels;
 };
-
-Texel texel_of(const std::uint8_t* t) {
-    const float a = t[3] / 255.0f;
-    const auto& d = linear().decode;
-    return {d[t[0]] * a, d[t[1]] * a, d[t[2]] * a, a};
-}
 
 // The share of source cells [i * scale, (i + 1) * scale) that each source index covers.
 struct Cover {
@@ -117,38 +124,64 @@ double psnr(double squared_error, double count) {
     return std::min(kIdenticalPsnr, 10.0 * std::log10(255.0 * 255.0 / mse));
 }
 
+// Squared errors and how much they weigh.
+struct Errors {
+    double squared = 0, weight = 0;
+    void add(double error, double w) {
+        squared += w * error * error;
+        weight += w;
+    }
+};
+
 // The figures of one decoded level against its reference texels (`ref(x, y)`).
 template <class Ref>
-void measure(const intake::DecodedImage& level, const Ref& ref, bool with_alpha,
+void measure(const intake::DecodedImage& level, const Ref& ref, const DdsFormat& format,
              LevelComparison& out) {
-    double colour_error = 0, colour_weight = 0, alpha_error = 0;
+    Errors colour, alpha;
     for (std::uint32_t y = 0; y < level.height; ++y) {
         for (std::uint32_t x = 0; x < level.width; ++x) {
             const Texel r = ref(x, y);
             const std::uint8_t* t = level.rgba.data() + (std::size_t{y} * level.width + x) * 4;
-            const double a = r[3];
-            if (a > 0) {
-                for (int c = 0; c < 3; ++c) {
-                    const double e = encoded(r[c] / a) - t[c];
-                    colour_error += a * e * e;
+            switch (format.colour) {
+                case ColourChannels::kRgb:
+                    if (r[3] > 0) {
+                        for (int c = 0; c < 3; ++c) colour.add(encoded(r[c] / r[3]) - t[c], r[3]);
+                    }
+                    break;
+                case ColourChannels::kGrey:
+                    if (r[3] > 0) {
+                        const double luminance = 0.2126 * r[0] + 0.7152 * r[1] + 0.0722 * r[2];
+                        colour.add(encoded(luminance / r[3]) - t[0], r[3]);
+                    }
+                    break;
+                case ColourChannels::kNormalXy: {
+                    // The average vector at the length of the vectors it averages.
+                    const double n =
+                        std::sqrt(double(r[0]) * r[0] + double(r[1]) * r[1] + double(r[2]) * r[2]);
+                    const double scale = n > 1e-6 ? r[3] / n : 1.0;
+                    for (int c = 0; c < 2; ++c) colour.add((r[c] * scale + 1) * 127.5 - t[c], 1);
+                    break;
                 }
-                colour_weight += 3 * a;
+                case ColourChannels::kNone:
+                    break;
             }
-            const double e = a * 255.0 - t[3];
-            alpha_error += e * e;
+            if (format.alpha) alpha.add(r[3] * 255.0 - t[3], 1);
         }
     }
-    if (colour_weight > 0) out.colour_psnr = psnr(colour_error, colour_weight);
-    if (with_alpha) out.alpha_psnr = psnr(alpha_error, double(level.width) * level.height);
+    if (colour.weight > 0) out.colour_psnr = psnr(colour.squared, colour.weight);
+    if (format.alpha) out.alpha_psnr = psnr(alpha.squared, alpha.weight);
 }
 
 Result<intake::DecodedImage> read_source(const std::string& source) {
     const fs::path path = platform::path_from_text(source);
+    if (starts_as_dds(path)) {
+        Result<DdsLevels> dds = read_dds_levels(path, "The source");
+        if (!dds) return dds.failure();
+        return decode_level(*dds, 0);
+    }
     if (auto image = intake::decode_rgba(path)) return std::move(*image);
-    if (auto dds = read_dds_levels(path)) return decode_level(*dds, 0);
     return make_error(
-        "The source could not be read for a comparison (PNG, JPEG, TGA, BMP, or "
-        "a DDS file in DXT1, DXT5 or 32-bit RGBA).");
+        "The source could not be read for a comparison (PNG, JPEG, TGA, BMP or DDS).");
 }
 
 bool exists_at(const fs::path& path) {
@@ -156,42 +189,18 @@ bool exists_at(const fs::path& path) {
     return fs::exists(fs::status(path, ec)) && !ec;
 }
 
-// Each level's PNG, rendered by the engine from a DDS file of that level alone, in one cache
-// folder for the result (named by its path, size and write time).
-Status render_levels(const std::string& result, const DdsLevels& dds, Comparison& comparison,
-                     const platform::CancelSource* cancel) {
-    Result<fs::path> engine = runner::locate_engine();
-    if (!engine) return engine.failure();
+// The folder of the result's level pictures in the cache (named by its path, size and write
+// time).
+Result<fs::path> pictures_folder(const std::string& result) {
     const fs::path file = platform::path_from_text(result);
-    const std::string key = preview_key("levels of " + result, stamp_of(file));
+    const std::string key = preview_key("level pictures of " + result, stamp_of(file));
     Result<fs::path> root = runner::private_temp_area(runner::kPreviewRootName);
     if (!root) return make_error("Could not create preview folder: " + root.error());
     const fs::path folder = *root / key;
     if (Status made = platform::ensure_private_folder(folder); !made) {
         return make_error("Could not create preview folder: " + made.error());
     }
-    for (LevelComparison& level : comparison.levels) {
-        const std::string stem = "level-" + std::to_string(level.level);
-        const fs::path image = folder / (stem + ".png");
-        if (!exists_at(image)) {
-            // The level's file goes into a work folder, removed when done (or by the next run).
-            const Result<runner::WorkFolder> work = runner::create_work_folder(result);
-            if (!work) return work.failure();
-            const fs::path alone = work->path() / (stem + ".dds");
-            const std::vector<std::uint8_t> bytes = single_level_file(dds, level.level);
-            {
-                std::ofstream out(alone, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(bytes.data()),
-                          static_cast<std::streamsize>(bytes.size()));
-                if (!out.flush()) return make_error("Could not write the level to preview.");
-            }
-            const Status rendered =
-                render_into(*engine, platform::path_text_lossy(alone), image, {}, cancel);
-            if (!rendered) return rendered.failure();
-        }
-        level.image = platform::path_text_lossy(image);
-    }
-    return Done{};
+    return folder;
 }
 
 }  // namespace
@@ -202,15 +211,23 @@ Result<Comparison> compare_textures(const std::string& source, const std::string
         !exists_at(platform::path_from_text(result))) {
         return make_error("Texture file was not found.");
     }
-    Result<DdsLevels> dds = read_dds_levels(platform::path_from_text(result));
+    Result<DdsLevels> dds = read_dds_levels(platform::path_from_text(result), "The result");
     if (!dds) return dds.failure();
     Result<intake::DecodedImage> original = read_source(source);
     if (!original) return original.failure();
-    Comparison comparison{source,          result,           format_name(dds->format),
+    std::optional<fs::path> pictures;
+    if (render) {
+        Result<fs::path> folder = pictures_folder(result);
+        if (!folder) return folder.failure();
+        pictures = *folder;
+    }
+    const DdsFormat& format = dds->format;
+    Comparison comparison{source,          result,           format.name, format.colour,
                           original->width, original->height, {}};
-    const bool with_alpha = dds->format != LevelFormat::kBC1;
+    const bool vectors = format.colour == ColourChannels::kNormalXy;
     const auto source_texel = [&](std::uint32_t x, std::uint32_t y) {
-        return texel_of(original->rgba.data() + (std::size_t{y} * original->width + x) * 4);
+        const std::uint8_t* t = original->rgba.data() + (std::size_t{y} * original->width + x) * 4;
+        return vectors ? vector_texel(t) : light_texel(t);
     };
     Reference reference;  // the level above's, once it is not the source itself
     for (std::size_t i = 0; i < dds->levels.size(); ++i) {
@@ -218,7 +235,7 @@ Result<Comparison> compare_textures(const std::string& source, const std::string
         LevelComparison level{static_cast<std::uint32_t>(i), at.width, at.height, {}, {}, {}};
         const intake::DecodedImage decoded = decode_level(*dds, i);
         if (i == 0 && at.width == original->width && at.height == original->height) {
-            measure(decoded, source_texel, with_alpha, level);
+            measure(decoded, source_texel, format, level);
         } else {
             // Each level from the finest average known: the source for the top, else the level
             // above (box averages of box averages are box averages of the source).
@@ -239,14 +256,22 @@ Result<Comparison> compare_textures(const std::string& source, const std::string
                 [&](std::uint32_t x, std::uint32_t y) {
                     return reference.texels[std::size_t{y} * reference.width + x];
                 },
-                with_alpha, level);
+                format, level);
+        }
+        if (pictures) {
+            // Each level as the comparison decodes it, made once.
+            const fs::path image = *pictures / ("level-" + std::to_string(i) + ".png");
+            if (!exists_at(image)) {
+                if (cancel != nullptr && cancel->cancelled()) {
+                    return make_error("This texture could not be previewed.");
+                }
+                if (Status stored = store_picture(decoded, result, image); !stored) {
+                    return stored.failure();
+                }
+            }
+            level.image = platform::path_text_lossy(image);
         }
         comparison.levels.push_back(level);
-    }
-    if (render) {
-        if (Status rendered = render_levels(result, *dds, comparison, cancel); !rendered) {
-            return rendered.failure();
-        }
     }
     return comparison;
 }

@@ -1,20 +1,18 @@
-// The levels of a DDS file as this program writes them (DXT1 and DXT5, the legacy header or the
-// DX10 one with BC1/BC3, and uncompressed 32-bit RGBA): where each level's bytes lie, each level
-// decoded to RGBA, and a level alone as a DDS file of its own.
+// The levels of a 2D DDS file in any format the comparison reads (dds_format.h), through the
+// legacy header or the DX10 one: where each level's bytes lie, and each level decoded to RGBA
+// as the comparison shows and measures it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "intake/pixel_stats.h"
 #include "platform/result.h"
+#include "preview/dds_format.h"
 
 namespace texmint::preview {
-
-enum class LevelFormat { kBC1, kBC3, kRGBA8 };
 
 struct DdsLevel {
     std::uint32_t width = 0;
@@ -24,21 +22,22 @@ struct DdsLevel {
 };
 
 struct DdsLevels {
-    LevelFormat format = LevelFormat::kBC1;
-    std::vector<DdsLevel> levels;
+    DdsFormat format;
+    std::vector<DdsLevel> levels;     // as many as its header says (one without a mip count)
     std::vector<std::uint8_t> bytes;  // the whole file
 };
 
-// "DXT1", "DXT5" or "RGBA".
-std::string format_name(LevelFormat format);
+// Whether the file begins as a DDS file does ("DDS ").
+bool starts_as_dds(const std::filesystem::path& path);
 
-// Reads the file; fails with the user's words when it is not such a DDS file or is cut short.
-Result<DdsLevels> read_dds_levels(const std::filesystem::path& path);
+// Reads the file; fails with the user's words, naming the file as `subject` ("The result"):
+// not found, not a DDS file, a cube map, volume or array, a format it does not read (named),
+// too large, or cut short.
+Result<DdsLevels> read_dds_levels(const std::filesystem::path& path, std::string_view subject);
 
-// Level `index` decoded to RGBA (BC1's transparent texels as clear black).
+// Level `index` decoded to RGBA: one-channel formats (ATI1/BC4, R8) as grey, two-channel ones
+// (ATI2/BC5, R8G8) with blue made from red and green as a normal map's z, A8 as black with its
+// alpha.
 intake::DecodedImage decode_level(const DdsLevels& dds, std::size_t index);
-
-// Level `index` alone: a DDS file with the legacy header and one level.
-std::vector<std::uint8_t> single_level_file(const DdsLevels& dds, std::size_t index);
 
 }  // namespace texmint::preview

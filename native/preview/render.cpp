@@ -5,6 +5,7 @@
 #include "platform/moves.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "preview/png_file.h"
 #include "runner/engine.h"
 #include "runner/work_folders.h"
 
@@ -24,6 +25,23 @@ std::vector<std::string> preview_arguments(const fs::path& folder, std::string_v
 std::optional<fs::path> find_png(const fs::path& folder) {
     return runner::find_first_with_extension(folder, "png");
 }
+
+namespace {
+
+// Two requests for one file may race: whichever finishes first provides the image.
+Status move_into_cache(const runner::WorkFolder& work, const fs::path& png, const fs::path& image) {
+    const std::error_code moved =
+        platform::move_file(png, image, platform::MoveMode::kReplace,
+                            [&](const fs::path& temporary) { work.note_temporary(temporary); });
+    if (platform::is_disk_full(moved)) {
+        return make_error(std::string(platform::kNoSpaceText) + ": " +
+                          platform::path_text_lossy(image.parent_path()));
+    }
+    if (moved) return make_error("Preview image was not created.");
+    return Done{};
+}
+
+}  // namespace
 
 Status render_into(const fs::path& engine, std::string_view path, const fs::path& image,
                    const std::vector<std::string>& size, const platform::CancelSource* cancel) {
@@ -47,16 +65,21 @@ Status render_into(const fs::path& engine, std::string_view path, const fs::path
     }
     const std::optional<fs::path> png = find_png(folder);
     if (!png) return make_error("Preview image was not created.");
-    // Two requests for one file may race: whichever finishes first provides the image.
-    const std::error_code moved =
-        platform::move_file(*png, image, platform::MoveMode::kReplace,
-                            [&](const fs::path& temporary) { work->note_temporary(temporary); });
-    if (platform::is_disk_full(moved)) {
-        return make_error(std::string(platform::kNoSpaceText) + ": " +
-                          platform::path_text_lossy(image.parent_path()));
+    return move_into_cache(*work, *png, image);
+}
+
+Status store_picture(const intake::DecodedImage& picture, std::string_view path,
+                     const fs::path& image) {
+    Result<runner::WorkFolder> work = runner::create_work_folder(path);
+    if (!work) return work.failure();
+    const fs::path png = work->path() / image.filename();
+    if (Status written = write_png(picture, png); !written) {
+        if (runner::has_no_room_for(work->path(), 0)) {
+            return make_error(runner::work_volume_full_message(work->path().parent_path()));
+        }
+        return written;
     }
-    if (moved) return make_error("Preview image was not created.");
-    return Done{};
+    return move_into_cache(*work, png, image);
 }
 
 }  // namespace texmint::preview

@@ -1,6 +1,6 @@
 // One engine run that renders a file to PNG in a work folder of its own (under "convert",
 // where an abandoned one is cleaned up as a conversion's is), and the move of that PNG into
-// the cache.
+// the cache; and the same for a picture this program has decoded itself.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "intake/pixel_stats.h"
 #include "platform/cancel.h"
 #include "platform/result.h"
 
@@ -29,5 +30,10 @@ std::optional<std::filesystem::path> find_png(const std::filesystem::path& folde
 Status render_into(const std::filesystem::path& engine, std::string_view path,
                    const std::filesystem::path& image, const std::vector<std::string>& size = {},
                    const platform::CancelSource* cancel = nullptr);
+
+// Writes `picture` as a PNG inside a fresh work folder (made for `path`, the file it shows) and
+// moves it to `image` in one step, as render_into does with the engine's PNG.
+Status store_picture(const intake::DecodedImage& picture, std::string_view path,
+                     const std::filesystem::path& image);
 
 }  // namespace texmint::preview

@@ -1,6 +1,7 @@
 // texmint compare SOURCE RESULT.dds [--json]: how near each level of a DDS result comes to its
 // source (PSNR of the colour, and of the alpha where the result has one), as a table or as the
-// JSON record compare_textures answers (without renderings).
+// JSON record compare_textures answers (without renderings). For a result of one or two channels
+// (or alpha alone) a line says what its colour figure measures.
 #include <cstdio>
 #include <iostream>
 
@@ -20,10 +21,26 @@ std::string figure(const std::optional<double>& psnr) {
     return text;
 }
 
+// What the colour figure of a result with these channels measures; nothing for red, green and
+// blue.
+const char* colour_meaning(preview::ColourChannels channels) {
+    switch (channels) {
+        case preview::ColourChannels::kGrey:
+            return "colour: its one channel as grey, against the source's luminance";
+        case preview::ColourChannels::kNormalXy:
+            return "colour: red and green as a normal map's x and y, against the source's vectors";
+        case preview::ColourChannels::kNone:
+            return "colour: none (alpha only)";
+        default:
+            return nullptr;
+    }
+}
+
 void print_table(const preview::Comparison& comparison, std::ostream& out) {
     out << "source " << terminal_safe(comparison.source) << " (" << comparison.source_width << "x"
         << comparison.source_height << "), result " << terminal_safe(comparison.result) << " ("
         << comparison.format << ")\n";
+    if (const char* meaning = colour_meaning(comparison.colour)) out << meaning << '\n';
     char line[96];
     std::snprintf(line, sizeof line, "%-6s %-12s %12s %12s\n", "LEVEL", "SIZE", "COLOUR PSNR",
                   "ALPHA PSNR");

@@ -30,8 +30,12 @@ const std::array<Subcommand, 7> kSubcommands{{
     {"preview", "[--] FILE", "render a TGA or DDS file to a cached PNG and print its path",
      run_preview, nullptr},
     {"compare", "[--json] [--] SOURCE RESULT.dds",
-     "how near each mip level of a DDS result comes to its source: PSNR of the colour (averaged "
-     "in linear light) and of the alpha",
+     "how near each mip level of a DDS result (DXT1, DXT3, DXT5, BC7, ATI1/BC4, ATI2/BC5, "
+     "A8R8G8B8, X8R8G8B8, A8B8G8R8, A1R5G5B5, A8, L8 and other uncompressed formats, legacy "
+     "or DX10 header) comes to its source: PSNR of the colour (averaged in linear light) and of "
+     "the alpha where the result has alpha; the colour of ATI1/BC4, L8 and R8 is their one "
+     "channel as grey (against the source's luminance), of ATI2/BC5 and R8G8 red and green as "
+     "a normal map's x and y (against the source's vectors), and A8 has alpha alone",
      run_compare, compare_options},
     {"budget", "[--json] [--check] [convert options] PATH...",
      "per folder (one texture dictionary): the textures, the bytes convert with the same options "
