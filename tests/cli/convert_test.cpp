@@ -12,6 +12,7 @@
 
 #include "platform/process.h"
 #include "support/closed_folders.h"
+#include "support/dds_fixtures.h"
 #include "support/image_files.h"
 #include "support/images.h"
 #include "support/tree.h"
@@ -344,6 +345,35 @@ TEST_F(Cli, ConvertSaysWhyATextureFailedAndWhichPathsAreMissing) {
     // A missing path alone is a failure too, not "0 converted" and success.
     run = texmint({"convert", at("absent.png")});
     EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST_F(Cli, CompareSaysWhatTheColourOfAOneOrTwoChannelResultIs) {
+    using namespace testing::fixtures;
+    const testing::whole::Picture grey(4, 4, {90, 90, 90, 255});
+    write_file(root() / "mask.png", testing::whole::png_image(grey, 6, 8));
+    write_file(root() / "mask.dds", legacy_header(4, 4, 1, kLuminance, 8, {0xFF, 0, 0, 0}) +
+                                        masked_texels(grey, 8, {0xFF, 0, 0, 0}));
+    write_file(root() / "bump.dds",
+               legacy_header(4, 4, 1, kFourCC, code("ATI2")) +
+                   blocks(testing::whole::Picture(4, 4, {128, 128, 0, 255}), Blocks::kBc5));
+    platform::ProcessOutcome run = texmint({"compare", at("mask.png"), at("mask.dds")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(
+        run.out.find("(L8)\ncolour: its one channel as grey, against the source's luminance\n"),
+        std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("100.00 dB"), std::string::npos) << run.out;
+    run = texmint({"compare", "--json", at("mask.png"), at("bump.dds")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const nlohmann::json record = nlohmann::json::parse(run.out);
+    EXPECT_EQ(record["format"], "ATI2");
+    EXPECT_EQ(record["colourChannels"], "normal-xy");
+    EXPECT_TRUE(record["levels"][0]["alphaPsnr"].is_null());
+    // A format it does not read is named.
+    write_file(root() / "hdr.dds", dx10_header(4, 4, 1, 10) + std::string(128, '\0'));
+    run = texmint({"compare", at("mask.png"), at("hdr.dds")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "The result is in R16G16B16A16_FLOAT, a format that cannot be compared.\n");
 }
 
 TEST_F(Cli, ARelativeSourceThatLooksLikeAnOptionIsAFile) {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <optional>
 
-#include "dds_fixtures.h"
 #include "intake/pixel_stats.h"
 #include "preview/dds_levels.h"
+#include "support/dds_fixtures.h"
 #include "support/image_files.h"
 #include "support/tree.h"
 #include "ytd/dds_file.h"
