@@ -16,9 +16,19 @@ export function compareView(state) {
 
 const dB = (value) => (value === null || value === undefined ? "—" : value >= 100 ? "identical" : `${value.toFixed(2)} dB`);
 
-/** "Level 2 · 64×64 · colour 38.20 dB · alpha 44.10 dB" for one level of a comparison. */
-export function levelFiguresText(level) {
-  const parts = [`Level ${level.level}`, `${level.width}×${level.height}`, `colour ${dB(level.colourPsnr)}`];
+// What the colour figure is called for each `colourChannels` of a comparison: a
+// one-channel result (ATI1/BC4, L8) is measured as grey, a two-channel one
+// (ATI2/BC5) as a normal map's x and y, and A8 has no colour figure at all.
+const COLOUR_LABELS = { rgb: "colour", grey: "grey", "normal-xy": "normal x/y", none: null };
+
+/**
+ * "Level 2 · 64×64 · colour 38.20 dB · alpha 44.10 dB" for one level of a
+ * comparison whose colour figure measures `channels`.
+ */
+export function levelFiguresText(level, channels = "rgb") {
+  const parts = [`Level ${level.level}`, `${level.width}×${level.height}`];
+  const label = channels in COLOUR_LABELS ? COLOUR_LABELS[channels] : "colour";
+  if (label) parts.push(`${label} ${dB(level.colourPsnr)}`);
   if (level.alphaPsnr !== null && level.alphaPsnr !== undefined) parts.push(`alpha ${dB(level.alphaPsnr)}`);
   return parts.join(" · ");
 }
@@ -152,7 +162,7 @@ export function renderCompare(app, entry, mode) {
   const index = Math.min(view.level, levels.length - 1);
   els.compareLevel.value = String(index);
   const level = levels[index];
-  els.compareFigures.textContent = levelFiguresText(level);
+  els.compareFigures.textContent = levelFiguresText(level, held.data.colourChannels);
   els.compareStage.classList.toggle("slider", view.layout === "slider");
   els.compareSlider.hidden = view.layout !== "slider";
   sizeCanvases(els, level, view.zoom);
@@ -162,7 +172,7 @@ export function renderCompare(app, entry, mode) {
   const result = level.url ? loaded(level.url, redraw) : null;
   draw(els.compareSource, source, level.width, level.height, view.alpha);
   draw(els.compareResult, result, level.width, level.height, view.alpha);
-  els.compareResultCaption.textContent = `DDS level ${level.level}`;
+  els.compareResultCaption.textContent = held.data.format ? `DDS level ${level.level} · ${held.data.format}` : `DDS level ${level.level}`;
   els.compareSource.style.clipPath = view.layout === "slider" ? `inset(0 ${100 - Number(els.compareSlider.value)}% 0 0)` : "";
   return false;
 }

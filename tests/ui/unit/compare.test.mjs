@@ -11,6 +11,14 @@ test("a level's figures: colour always, alpha only where the result has it", () 
   assert.equal(levelFiguresText({ level: 9, width: 1, height: 1, colourPsnr: null, alphaPsnr: 12 }), "Level 9 · 1×1 · colour — · alpha 12.00 dB");
 });
 
+test("the colour figure is named for what it measures: grey, a normal map's x and y, or nothing for alpha alone", () => {
+  const level = { level: 0, width: 8, height: 8, colourPsnr: 40, alphaPsnr: null };
+  assert.equal(levelFiguresText(level, "rgb"), "Level 0 · 8×8 · colour 40.00 dB");
+  assert.equal(levelFiguresText(level, "grey"), "Level 0 · 8×8 · grey 40.00 dB");
+  assert.equal(levelFiguresText(level, "normal-xy"), "Level 0 · 8×8 · normal x/y 40.00 dB");
+  assert.equal(levelFiguresText({ ...level, colourPsnr: null, alphaPsnr: 30 }, "none"), "Level 0 · 8×8 · alpha 30.00 dB");
+});
+
 test("the level list, and a comparison that belongs to the current output only", () => {
   const data = { levels: [{ level: 0, width: 8, height: 8 }, { level: 1, width: 4, height: 4 }] };
   assert.deepEqual(levelOptions(data), [["0", "Level 0 · 8×8"], ["1", "Level 1 · 4×4"]]);
