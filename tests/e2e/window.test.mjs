@@ -233,7 +233,7 @@ describe("the program under WebDriver", () => {
       zoom.value = '4';
       zoom.dispatchEvent(new Event('change'));`);
     await session.waitFor("return document.getElementById('compareFigures').textContent.startsWith('Level 2 · 16×16')");
-    // Both pictures are drawn from pixels: the source and the engine's rendering of level 2.
+    // Both pictures are drawn from pixels: the source and the picture of level 2 as decoded.
     const drawn = await session.waitFor(`
       const sample = (id) => {
         const c = document.getElementById(id);
